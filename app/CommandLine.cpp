@@ -1,0 +1,98 @@
+// Command-line parsing with CLI11. Bad input exits 2 with one line and the usage.
+#include "app/CommandLine.h"
+
+#include <CLI/CLI.hpp>
+
+#include <regex>
+
+namespace app {
+namespace {
+
+constexpr int kMaxPixels = 16384;
+
+std::string Usage(const CLI::App& cli) {
+    return cli.help();
+}
+
+}  // namespace
+
+ParseResult ParseCommandLine(const std::vector<std::string>& args) {
+    CLI::App cli{"Ozrith: drag rolled dice onto a demon's 4 x 4 board; full lines shatter.",
+                 "ozrith"};
+    cli.set_help_flag("--help", "Print this help and exit");
+    Options o;
+    std::string size, safeArea;
+    std::string seedText;
+    bool version = false;
+    cli.add_option("--data-dir", o.dataDir, "Folder for saves (default: the per-user data folder)");
+    cli.add_option("--seed", seedText, "Seed of the random generator (default: from entropy)");
+    cli.add_option("--size", size, "Window or headless screen size in pixels, WxH");
+    cli.add_option("--safe-area", safeArea, "Pixels cut from the top and bottom, T,B");
+    cli.add_flag("--headless", o.headless, "No window and no sound; fixed 1/60 s frames");
+    cli.add_option("--script", o.script, "Driver script for --headless ('-' reads standard input)");
+    cli.add_flag("--trace", o.trace, "Print every game event as a JSON line");
+    cli.add_flag("--fullscreen", o.fullscreen, "Open the window full screen");
+    cli.add_flag("--version", version, "Print the version and exit");
+
+    ParseResult result;
+    auto fail = [&](const std::string& message) {
+        result.exitCode = 2;
+        result.err = "ozrith: " + message + "\n" + Usage(cli);
+        return result;
+    };
+
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    try {
+        cli.parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        result.out = Usage(cli);
+        return result;
+    } catch (const CLI::ParseError& e) {
+        return fail(e.what());
+    }
+    if (version) {
+        result.out = std::string("ozrith ") + OZRITH_VERSION + "\n";
+        return result;
+    }
+    if (!seedText.empty()) {
+        if (!std::regex_match(seedText, std::regex("[0-9]{1,19}"))) {
+            return fail("--seed wants a whole number, not \"" + seedText + "\"");
+        }
+        o.seed = std::stoull(seedText);
+    }
+    if (!size.empty()) {
+        std::smatch m;
+        if (!std::regex_match(size, m, std::regex("([0-9]{1,5})x([0-9]{1,5})"))) {
+            return fail("--size wants WxH in pixels, as 1080x2340, not \"" + size + "\"");
+        }
+        const int w = std::stoi(m[1]), h = std::stoi(m[2]);
+        if (w < 16 || h < 16 || w > kMaxPixels || h > kMaxPixels) {
+            return fail("--size must be between 16 and " + std::to_string(kMaxPixels) +
+                        " pixels a side");
+        }
+        o.width = w;
+        o.height = h;
+    }
+    if (!safeArea.empty()) {
+        std::smatch m;
+        if (!std::regex_match(safeArea, m, std::regex("([0-9]{1,5}),([0-9]{1,5})"))) {
+            return fail("--safe-area wants T,B in pixels, as 120,60, not \"" + safeArea + "\"");
+        }
+        o.safeTop = std::stoi(m[1]);
+        o.safeBottom = std::stoi(m[2]);
+        const int height = o.height.value_or(2340);
+        if (o.safeTop + o.safeBottom >= height) {
+            return fail("--safe-area leaves no screen");
+        }
+    }
+    if (!o.script.empty() && !o.headless) {
+        return fail("--script needs --headless");
+    }
+    if (o.headless && o.script.empty()) {
+        return fail("--headless needs --script FILE (or - for standard input)");
+    }
+    result.options = o;
+    return result;
+}
+
+}  // namespace app

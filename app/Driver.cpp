@@ -1,0 +1,128 @@
+// Script execution: each touch step and each frame goes through the same input state and the
+// same frame function as the window.
+#include "app/Driver.h"
+
+#include "app/Probe.h"
+#include "platform/Engine.h"
+#include "platform/input/Input.h"
+#include "platform/render/Camera.h"
+
+using namespace platform;
+
+namespace app {
+namespace {
+enum Phase { DOWN, MOVE, UP };
+constexpr long long kFinger = 1;
+}  // namespace
+
+Driver::Driver(Engine& engine, std::function<void(const std::string&)> out)
+    : _engine(engine), _out(std::move(out)) {}
+
+void Driver::Step() {
+    _engine.Frame(FRAME_TIME);
+    Input::BeginFrame();
+}
+
+std::optional<Vec3> Driver::Resolve(const Point& p, std::string& error) const {
+    if (p.world) {
+        return p.world;
+    }
+    return Probe::ResolveTarget(p.target, error);
+}
+
+void Driver::Touch(int phase, Vec3 world) {
+    const Camera* camera = Camera::Main();
+    const Vec3 screen = camera != nullptr ? camera->WorldToScreenPoint(world) : world;
+    // The scripted source feeds both the touch list and the mouse, as a phone and a desktop would.
+    switch (phase) {
+        case DOWN:
+            Input::FingerDown(kFinger, screen);
+            Input::MouseButton(true, screen);
+            break;
+        case MOVE:
+            Input::FingerMove(kFinger, screen);
+            Input::MouseMove(screen);
+            break;
+        default:
+            Input::FingerUp(kFinger, screen);
+            Input::MouseButton(false, screen);
+            break;
+    }
+    Step();
+}
+
+DriverResult Driver::Run(const ParsedScript& script) {
+    Input::BeginFrame();
+    auto fail = [](const Command& c, const std::string& message) {
+        return DriverResult{1, "script line " + std::to_string(c.line) + ": " + message};
+    };
+    for (const Command& c : script.commands) {
+        std::string error;
+        switch (c.kind) {
+            case Command::Kind::FRAMES:
+                for (int i = 0; i < c.count; ++i) {
+                    Step();
+                }
+                break;
+            case Command::Kind::UNTIL: {
+                int frames = 0;
+                while (Probe::CurrentState() != c.text) {
+                    if (frames++ >= c.count) {
+                        return fail(c, "state " + c.text + " not reached in " +
+                                           std::to_string(c.count) + " frames");
+                    }
+                    Step();
+                }
+                break;
+            }
+            case Command::Kind::DOWN:
+            case Command::Kind::MOVE:
+            case Command::Kind::UP:
+            case Command::Kind::TAP: {
+                const auto p = Resolve(c.a, error);
+                if (!p) {
+                    return fail(c, error);
+                }
+                if (c.kind == Command::Kind::TAP) {
+                    Touch(DOWN, *p);
+                    Touch(UP, *p);
+                } else {
+                    Touch(c.kind == Command::Kind::DOWN   ? DOWN
+                          : c.kind == Command::Kind::MOVE ? MOVE
+                                                          : UP,
+                          *p);
+                }
+                break;
+            }
+            case Command::Kind::DRAG: {
+                const auto from = Resolve(c.a, error);
+                if (!from) {
+                    return fail(c, error);
+                }
+                const auto to = Resolve(c.b, error);
+                if (!to) {
+                    return fail(c, error);
+                }
+                Touch(DOWN, *from);
+                for (int i = 1; i <= c.count; ++i) {
+                    Touch(MOVE, Vec3::Lerp(*from, *to, static_cast<float>(i) / c.count));
+                }
+                Touch(UP, *to);
+                break;
+            }
+            case Command::Kind::DUMP:
+                _out(Probe::Dump().dump());
+                break;
+            case Command::Kind::SCREENSHOT:
+                if (!_engine.Screenshot(c.text)) {
+                    return fail(c, "cannot write screenshot " + c.text);
+                }
+                break;
+            case Command::Kind::QUIT:
+                return {};
+        }
+    }
+    return {};
+}
+
+}  // namespace app

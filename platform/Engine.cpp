@@ -1,0 +1,64 @@
+// The frame loop body and the per-scene layout of the screen.
+#include "platform/Engine.h"
+
+#include "platform/audio/Audio.h"
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+#include "platform/input/Input.h"
+#include "platform/render/RenderDevice.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/Screen.h"
+#include "platform/scene/Scene.h"
+
+namespace platform {
+
+Engine::Engine(const EngineConfig& config) : _config(config) {
+    Render::SetDevice(config.render);
+    Audio::SetBackend(config.audio);
+    SceneManager::SetOnLoaded([this](int) { LayOut(); });
+}
+
+Engine::~Engine() {
+    Scene::Clear();
+    Audio::Reset();
+    Audio::SetBackend(nullptr);
+    Render::SetDevice(nullptr);
+    SceneManager::SetOnLoaded(nullptr);
+}
+
+void Engine::LayOut() {
+    // Each scene is laid out once for the screen it has when it loads, as on a phone; a later
+    // resize letterboxes the picture until the next load.
+    int w = _config.width, h = _config.height;
+    if (_config.render != nullptr) {
+        w = _config.render->OutputWidth();
+        h = _config.render->OutputHeight();
+        _config.render->ReleaseTextures();
+    }
+    Screen::Configure(w, h, _config.safeTop, _config.safeBottom);
+}
+
+void Engine::Start(int firstScene) {
+    SceneManager::LoadSceneNow(firstScene);
+}
+
+void Engine::Frame(float seconds) {
+    Time::BeginFrame(seconds);
+    Scene::UpdateAll();
+    Audio::Advance(Time::DeltaTime());
+    RenderSystem::BuildFrame(_frame);
+    if (_config.presentEveryFrame && _config.render != nullptr) {
+        _config.render->Submit(_frame);
+    }
+    Scene::EndOfFrame();
+}
+
+bool Engine::Screenshot(const std::string& path) {
+    if (_config.render == nullptr) {
+        Log::Line("cannot write screenshot " + path + ": nothing draws in this run");
+        return false;
+    }
+    return _config.render->SaveScreenshot(_frame, path);
+}
+
+}  // namespace platform

@@ -1,0 +1,205 @@
+// Asset lookup and the sprite and text registries.
+#include "platform/render/Assets.h"
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <unordered_map>
+
+#include "platform/core/Log.h"
+
+namespace platform {
+namespace {
+
+std::string& RootRef() {
+    static std::string root = "assets";
+    return root;
+}
+
+struct SpriteRegistry {
+    std::vector<SpriteInfo> sprites{SpriteInfo{}};  // id 0 draws nothing
+    std::unordered_map<std::string, uint32_t> ids;
+};
+
+SpriteRegistry& Sprites() {
+    static SpriteRegistry registry;
+    return registry;
+}
+
+std::optional<std::string> Attribute(const std::string& tag, const std::string& name) {
+    const std::regex re("\\s" + name + "\\s*=\\s*\"([^\"]*)\"");
+    std::smatch m;
+    if (std::regex_search(tag, m, re)) {
+        return m[1].str();
+    }
+    return std::nullopt;
+}
+
+std::vector<float> Numbers(const std::string& text) {
+    std::vector<float> out;
+    std::string cleaned = text;
+    for (char& c : cleaned) {
+        if (c == ',') {
+            c = ' ';
+        }
+    }
+    std::istringstream in(cleaned);
+    float v = 0.0f;
+    while (in >> v) {
+        out.push_back(v);
+    }
+    return out;
+}
+
+// Reads the artboard size and slice borders from the <svg> element.
+bool ReadSpriteInfo(SpriteInfo& info) {
+    std::ifstream file(info.path);
+    if (!file) {
+        return false;
+    }
+    std::string head(4096, '\0');
+    file.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<size_t>(file.gcount()));
+    const size_t start = head.find("<svg");
+    const size_t end = head.find('>', start);
+    if (start == std::string::npos || end == std::string::npos) {
+        return false;
+    }
+    const std::string tag = head.substr(start, end - start);
+    float w = 0.0f, h = 0.0f;
+    if (const auto viewBox = Attribute(tag, "viewBox")) {
+        const auto n = Numbers(*viewBox);
+        if (n.size() == 4) {
+            w = n[2];
+            h = n[3];
+        }
+    }
+    if (w <= 0.0f || h <= 0.0f) {
+        const auto aw = Attribute(tag, "width");
+        const auto ah = Attribute(tag, "height");
+        if (aw && ah) {
+            w = std::stof(*aw);
+            h = std::stof(*ah);
+        }
+    }
+    if (w <= 0.0f || h <= 0.0f) {
+        return false;
+    }
+    info.width = w / SVG_UNITS_PER_WORLD_UNIT;
+    info.height = h / SVG_UNITS_PER_WORLD_UNIT;
+    if (const auto slice = Attribute(tag, "data-slice")) {
+        const auto n = Numbers(*slice);
+        for (size_t i = 0; i < 4 && i < n.size(); ++i) {
+            info.border[i] = n[i] / SVG_UNITS_PER_WORLD_UNIT;
+        }
+    }
+    return true;
+}
+
+struct TextRegistry {
+    std::vector<TextLine> lines{TextLine{}};
+    std::map<std::tuple<std::string, int, std::string>, uint32_t> ids;
+};
+
+TextRegistry& Texts() {
+    static TextRegistry registry;
+    return registry;
+}
+
+}  // namespace
+
+void Assets::SetRoot(std::string folder) {
+    RootRef() = std::move(folder);
+}
+const std::string& Assets::Root() {
+    return RootRef();
+}
+std::string Assets::PathOf(const std::string& relative) {
+    return RootRef() + "/" + relative;
+}
+
+std::optional<std::string> Assets::Locate(const std::string& executableDir) {
+    namespace fs = std::filesystem;
+    const fs::path exe(executableDir);
+    for (const fs::path& candidate :
+         {exe / "assets", exe / ".." / "share" / "ozrith" / "assets", exe / ".." / "assets"}) {
+        std::error_code ec;
+        if (fs::exists(candidate / "manifest.txt", ec)) {
+            return fs::weakly_canonical(candidate, ec).string();
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> Assets::MissingFiles() {
+    std::vector<std::string> missing;
+    std::ifstream manifest(PathOf("manifest.txt"));
+    if (!manifest) {
+        missing.push_back("manifest.txt");
+        return missing;
+    }
+    std::string line;
+    while (std::getline(manifest, line)) {
+        if (!line.empty() && !std::filesystem::exists(PathOf(line))) {
+            missing.push_back(line);
+        }
+    }
+    return missing;
+}
+
+uint32_t Assets::SpriteId(const std::string& name) {
+    if (name.empty()) {
+        return 0;
+    }
+    SpriteRegistry& r = Sprites();
+    if (const auto it = r.ids.find(name); it != r.ids.end()) {
+        return it->second;
+    }
+    SpriteInfo info;
+    info.name = name;
+    info.path = PathOf("sprites/" + name + ".svg");
+    info.loaded = ReadSpriteInfo(info);
+    if (!info.loaded) {
+        Log::Line("missing or unreadable sprite: sprites/" + name + ".svg");
+    }
+    const auto id = static_cast<uint32_t>(r.sprites.size());
+    r.sprites.push_back(std::move(info));
+    r.ids[name] = id;
+    return id;
+}
+
+const SpriteInfo& Assets::Sprite(uint32_t id) {
+    const SpriteRegistry& r = Sprites();
+    return id < r.sprites.size() ? r.sprites[id] : r.sprites[0];
+}
+
+std::string Assets::FontPath(const std::string& fontName) {
+    for (const char* ext : {".ttf", ".otf"}) {
+        std::string path = PathOf("fonts/" + fontName + ext);
+        if (std::filesystem::exists(path)) {
+            return path;
+        }
+    }
+    return PathOf("fonts/" + fontName + ".ttf");
+}
+
+uint32_t TextCache::Intern(const std::string& font, int pixelSize, const std::string& text) {
+    TextRegistry& r = Texts();
+    auto key = std::make_tuple(font, pixelSize, text);
+    if (const auto it = r.ids.find(key); it != r.ids.end()) {
+        return it->second;
+    }
+    const auto id = static_cast<uint32_t>(r.lines.size());
+    r.lines.push_back(TextLine{font, pixelSize, text});
+    r.ids.emplace(std::move(key), id);
+    return id;
+}
+
+const TextLine& TextCache::Get(uint32_t id) {
+    const TextRegistry& r = Texts();
+    return id < r.lines.size() ? r.lines[id] : r.lines[0];
+}
+
+}  // namespace platform

@@ -1,0 +1,53 @@
+// The asset folder, the sprite registry (sizes and 9-slice borders read from the SVG files) and
+// the text-line registry used by draw requests.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// One unit of world space is this many SVG user units in a sprite's artboard.
+inline constexpr float SVG_UNITS_PER_WORLD_UNIT = 100.0f;
+
+struct SpriteInfo final {
+    std::string name;
+    std::string path;    // full path of the SVG file
+    float width = 1.0f;  // natural size in world units (viewBox / 100)
+    float height = 1.0f;
+    // 9-slice borders in world units (left, top, right, bottom), from data-slice="l t r b".
+    float border[4] = {0, 0, 0, 0};
+    bool loaded = false;
+};
+
+namespace Assets {
+void SetRoot(std::string folder);
+const std::string& Root();
+std::string PathOf(const std::string& relative);
+// The folder beside the executable or under the install prefix that holds manifest.txt.
+std::optional<std::string> Locate(const std::string& executableDir);
+// Every file the manifest names that is missing; empty when all are there.
+std::vector<std::string> MissingFiles();
+
+// Sprite ids are stable for the program's life; unknown names log one line and draw nothing.
+uint32_t SpriteId(const std::string& name);
+const SpriteInfo& Sprite(uint32_t id);
+
+std::string FontPath(const std::string& fontName);
+}  // namespace Assets
+
+// Interned text lines: (font, pixel size, text) -> id, for texture requests.
+struct TextLine final {
+    std::string font;
+    int pixelSize = 0;
+    std::string text;
+};
+
+namespace TextCache {
+uint32_t Intern(const std::string& font, int pixelSize, const std::string& text);
+const TextLine& Get(uint32_t id);
+}  // namespace TextCache
+
+}  // namespace platform

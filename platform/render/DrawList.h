@@ -1,0 +1,51 @@
+// One frame's drawing as plain data: textured triangles in screen pixels, back to front.
+// The frame builds it; a render device turns it into pixels.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/core/Color.h"
+
+namespace platform {
+
+// Laid out like SDL_Vertex so a device can hand the array over as it is.
+struct Vertex final {
+    float x, y;
+    uint8_t r, g, b, a;
+    float u, v;
+};
+
+// What picture a batch needs, rasterized at a given pixel size.
+struct TextureRequest final {
+    enum class Kind : uint8_t { Sprite, Text };
+    Kind kind = Kind::Sprite;
+    uint32_t asset = 0;  // sprite id (Assets) or text id (TextCache)
+    int width = 0;
+    int height = 0;
+    bool operator==(const TextureRequest&) const = default;
+};
+
+struct DrawBatch final {
+    TextureRequest texture;
+    uint32_t firstIndex = 0;
+    uint32_t indexCount = 0;
+};
+
+struct DrawList final {
+    Color clear = Color::Black();
+    int width = 0;  // layout size in pixels (a larger window letterboxes it)
+    int height = 0;
+    std::vector<Vertex> vertices;
+    std::vector<int> indices;
+    std::vector<DrawBatch> batches;
+
+    void Clear() {
+        vertices.clear();
+        indices.clear();
+        batches.clear();
+    }
+};
+
+}  // namespace platform

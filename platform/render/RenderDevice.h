@@ -1,0 +1,39 @@
+// What the engine needs of a drawing backend. The SDL device serves both the window and the
+// headless software renderer, so the game cannot tell them apart.
+#pragma once
+
+#include <string>
+
+#include "platform/render/DrawList.h"
+
+namespace platform {
+
+struct TextSize final {
+    int width = 0;
+    int height = 0;
+};
+
+class RenderDevice {
+public:
+    virtual ~RenderDevice() = default;
+    // The pixel size of the output as it is now (the window may have been resized).
+    virtual int OutputWidth() const = 0;
+    virtual int OutputHeight() const = 0;
+    // The size of one line of text in pixels for a font file at a pixel size.
+    virtual TextSize MeasureText(const std::string& fontFile, int pixelSize,
+                                 const std::string& text) = 0;
+    // Draws and presents a frame.
+    virtual void Submit(const DrawList& list) = 0;
+    // Writes the last submitted frame as PNG; false (with one logged line) on failure.
+    virtual bool SaveScreenshot(const DrawList& list, const std::string& path) = 0;
+    // Drops cached textures (a new scene rasterizes what it needs at its own size).
+    virtual void ReleaseTextures() = 0;
+};
+
+// The device the engine draws with; null when nothing draws (pure logic tests).
+namespace Render {
+void SetDevice(RenderDevice* device);
+RenderDevice* Device();
+}  // namespace Render
+
+}  // namespace platform

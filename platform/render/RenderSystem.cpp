@@ -1,0 +1,84 @@
+// Frame assembly: renderer collection, sorting, emission and visibility notices.
+#include "platform/render/RenderSystem.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/render/Camera.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Screen.h"
+#include "platform/scene/GameObject.h"
+
+namespace platform {
+namespace {
+std::vector<Renderer*>& All() {
+    static std::vector<Renderer*> renderers;
+    return renderers;
+}
+}  // namespace
+
+void RenderSystem::Register(Renderer* renderer) {
+    All().push_back(renderer);
+}
+
+void RenderSystem::Unregister(Renderer* renderer) {
+    std::erase(All(), renderer);
+}
+
+void RenderSystem::BuildFrame(DrawList& out) {
+    out.Clear();
+    out.width = Screen::Width();
+    out.height = Screen::Height();
+    const Camera* camera = Camera::Main();
+    if (camera == nullptr) {
+        out.clear = Color::Black();
+        return;
+    }
+    out.clear = camera->BackgroundColor();
+    const Affine2D toScreen = camera->WorldToScreen();
+    const float ppu = camera->PixelsPerUnit();
+
+    static std::vector<Renderer*> drawn;
+    drawn.clear();
+    for (Renderer* r : All()) {
+        const GameObject& o = r->GetGameObject();
+        if (r->Enabled() && o.ActiveInHierarchy()) {
+            drawn.push_back(r);
+        } else {
+            r->SetWasVisible(false);  // hidden renderers leave the view silently
+        }
+    }
+    std::sort(drawn.begin(), drawn.end(), [](const Renderer* a, const Renderer* b) {
+        if (a->SortingLayerIndex() != b->SortingLayerIndex()) {
+            return a->SortingLayerIndex() < b->SortingLayerIndex();
+        }
+        if (a->SortingOrder() != b->SortingOrder()) {
+            return a->SortingOrder() < b->SortingOrder();
+        }
+        return a->Sequence() < b->Sequence();
+    });
+
+    FrameBuilder builder(out);
+    static std::vector<Renderer*> leftView;
+    leftView.clear();
+    const auto w = static_cast<float>(out.width), h = static_cast<float>(out.height);
+    for (Renderer* r : drawn) {
+        r->Emit(builder, toScreen, ppu);
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        const bool visible =
+            builder.TakeBounds(x0, y0, x1, y1) && x1 >= 0.0f && y1 >= 0.0f && x0 <= w && y0 <= h;
+        if (r->WasVisible() && !visible) {
+            leftView.push_back(r);
+        }
+        r->SetWasVisible(visible);
+    }
+    for (Renderer* r : leftView) {
+        GameObject& o = r->GetGameObject();
+        const size_t count = o.Components().size();
+        for (size_t i = 0; i < count && i < o.Components().size(); ++i) {
+            o.Components()[i]->OnBecameInvisible();
+        }
+    }
+}
+
+}  // namespace platform

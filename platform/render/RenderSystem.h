@@ -1,0 +1,18 @@
+// Builds each frame's draw list from the live renderers and tells objects that left the view.
+#pragma once
+
+#include "platform/render/DrawList.h"
+
+namespace platform {
+
+class Renderer;
+
+namespace RenderSystem {
+void Register(Renderer* renderer);
+void Unregister(Renderer* renderer);
+// Sorts by layer, order, then creation; emits through the main camera; sends
+// OnBecameInvisible to objects whose renderer was in view last frame and is not now.
+void BuildFrame(DrawList& out);
+}  // namespace RenderSystem
+
+}  // namespace platform

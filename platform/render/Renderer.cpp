@@ -1,0 +1,85 @@
+// Renderer bookkeeping and quad batching.
+#include "platform/render/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Log.h"
+#include "platform/render/RenderSystem.h"
+
+namespace platform {
+namespace {
+uint64_t g_nextSequence = 1;
+
+uint8_t ToByte(float v) {
+    return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+}  // namespace
+
+int PixelBucket(float pixels) {
+    if (!(pixels > 1.0f)) {
+        return 1;
+    }
+    constexpr float kStep = 1.189207f;  // 2^(1/4)
+    float bucket = 8.0f;
+    while (bucket < pixels && bucket < 8192.0f) {
+        bucket *= kStep;
+    }
+    return static_cast<int>(std::ceil(bucket));
+}
+
+void FrameBuilder::AddQuad(const TextureRequest& texture, const Vec3 (&corners)[4],
+                           const float (&u)[4], const float (&v)[4], Color tint) {
+    const auto base = static_cast<int>(_list.vertices.size());
+    const uint8_t r = ToByte(tint.r), g = ToByte(tint.g), b = ToByte(tint.b), a = ToByte(tint.a);
+    for (int i = 0; i < 4; ++i) {
+        _list.vertices.push_back(Vertex{corners[i].x, corners[i].y, r, g, b, a, u[i], v[i]});
+        if (!_any) {
+            _minX = _maxX = corners[i].x;
+            _minY = _maxY = corners[i].y;
+            _any = true;
+        } else {
+            _minX = std::min(_minX, corners[i].x);
+            _maxX = std::max(_maxX, corners[i].x);
+            _minY = std::min(_minY, corners[i].y);
+            _maxY = std::max(_maxY, corners[i].y);
+        }
+    }
+    const auto first = static_cast<uint32_t>(_list.indices.size());
+    for (const int i : {0, 1, 2, 0, 2, 3}) {
+        _list.indices.push_back(base + i);
+    }
+    if (!_list.batches.empty() && _list.batches.back().texture == texture) {
+        _list.batches.back().indexCount += 6;
+    } else {
+        _list.batches.push_back(DrawBatch{texture, first, 6});
+    }
+}
+
+bool FrameBuilder::TakeBounds(float& minX, float& minY, float& maxX, float& maxY) {
+    const bool any = _any;
+    minX = _minX;
+    minY = _minY;
+    maxX = _maxX;
+    maxY = _maxY;
+    _any = false;
+    return any;
+}
+
+Renderer::Renderer() : _sequence(g_nextSequence++) {
+    RenderSystem::Register(this);
+}
+
+Renderer::~Renderer() {
+    RenderSystem::Unregister(this);
+}
+
+void Renderer::SetSortingLayer(std::string layer) {
+    if (!SortingLayers::Exists(layer)) {
+        Log::Line("unknown sorting layer \"" + layer + "\"; drawing on Default");
+    }
+    _layerIndex = SortingLayers::IndexOf(layer);
+    _sortingLayer = std::move(layer);
+}
+
+}  // namespace platform

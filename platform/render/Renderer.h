@@ -1,0 +1,63 @@
+// The base of everything drawn: sorting layer and order, and the geometry a renderer emits.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/core/Color.h"
+#include "platform/render/DrawList.h"
+#include "platform/render/SortingLayers.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Transform.h"
+
+namespace platform {
+
+// Collects the frame's quads into batches.
+class FrameBuilder final {
+public:
+    explicit FrameBuilder(DrawList& list) : _list(list) {}
+    // Corners in screen pixels and texture coordinates, in the order
+    // bottom-left, bottom-right, top-right, top-left.
+    void AddQuad(const TextureRequest& texture, const Vec3 (&corners)[4], const float (&u)[4],
+                 const float (&v)[4], Color tint);
+    // Pixel bounds of everything added since the last call (for visibility).
+    bool TakeBounds(float& minX, float& minY, float& maxX, float& maxY);
+
+private:
+    DrawList& _list;
+    float _minX = 0, _minY = 0, _maxX = 0, _maxY = 0;
+    bool _any = false;
+};
+
+class Renderer : public Component {
+public:
+    Renderer();
+    ~Renderer() override;
+
+    const std::string& SortingLayer() const { return _sortingLayer; }
+    void SetSortingLayer(std::string layer);
+    int SortingLayerIndex() const { return _layerIndex; }
+    int SortingOrder() const { return _sortingOrder; }
+    void SetSortingOrder(int order) { _sortingOrder = order; }
+    uint64_t Sequence() const { return _sequence; }
+
+    // Appends this renderer's quads; `toScreen` maps world units to pixels.
+    virtual void Emit(FrameBuilder& out, const Affine2D& toScreen, float pixelsPerUnit) = 0;
+
+    // Visibility bookkeeping for OnBecameInvisible.
+    bool WasVisible() const { return _wasVisible; }
+    void SetWasVisible(bool visible) { _wasVisible = visible; }
+
+private:
+    std::string _sortingLayer = "Default";
+    int _layerIndex = 1;
+    int _sortingOrder = 0;
+    uint64_t _sequence;
+    bool _wasVisible = false;
+};
+
+// Rasterization sizes are rounded up to a few steps per doubling, so a sprite that scales every
+// frame reuses a handful of textures.
+int PixelBucket(float pixels);
+
+}  // namespace platform

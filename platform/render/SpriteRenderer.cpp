@@ -1,0 +1,167 @@
+// Sprite geometry: one quad in simple mode, a grid of quads when tiled or 9-sliced.
+#include "platform/render/SpriteRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/render/Assets.h"
+#include "platform/scene/GameObject.h"
+
+namespace platform {
+namespace {
+
+float Length(Vec3 v) {
+    return std::sqrt(v.x * v.x + v.y * v.y);
+}
+
+// Pixels per sprite unit along the object's own axes, rounded up to a bucket.
+float RasterScale(const Affine2D& m) {
+    const float sx = Length(m.ApplyVector({1.0f, 0.0f}));
+    const float sy = Length(m.ApplyVector({0.0f, 1.0f}));
+    return static_cast<float>(PixelBucket(std::max(sx, sy)));
+}
+
+TextureRequest Request(uint32_t id, const SpriteInfo& info, float scale) {
+    return {TextureRequest::Kind::Sprite, id,
+            std::max(1, static_cast<int>(std::ceil(info.width * scale))),
+            std::max(1, static_cast<int>(std::ceil(info.height * scale)))};
+}
+
+}  // namespace
+
+SpriteRenderer::SpriteRenderer(const SpriteDef& def)
+    : _color(def.color),
+      _flipX(def.flipX),
+      _flipY(def.flipY),
+      _drawMode(def.drawMode),
+      _size(def.size) {
+    SetSprite(def.sprite);
+    SetSortingLayer(def.layer);
+    SetSortingOrder(def.order);
+}
+
+void SpriteRenderer::SetSprite(const std::string& name) {
+    if (name == _sprite) {
+        return;
+    }
+    _sprite = name;
+    _spriteId = Assets::SpriteId(name);
+}
+
+Vec2 SpriteRenderer::NaturalSize() const {
+    const SpriteInfo& info = Assets::Sprite(_spriteId);
+    return {info.width, info.height};
+}
+
+void SpriteRenderer::Emit(FrameBuilder& out, const Affine2D& toScreen, float pixelsPerUnit) {
+    if (_spriteId == 0 || !Assets::Sprite(_spriteId).loaded || _color.a <= 0.0f) {
+        return;
+    }
+    const Affine2D m = toScreen * GetTransform().LocalToWorld();
+    switch (_drawMode) {
+        case DrawMode::SIMPLE:
+            EmitSimple(out, m, pixelsPerUnit);
+            break;
+        case DrawMode::SLICED:
+            EmitSliced(out, m, pixelsPerUnit);
+            break;
+        case DrawMode::TILED:
+            EmitTiled(out, m, pixelsPerUnit);
+            break;
+    }
+}
+
+void SpriteRenderer::EmitSimple(FrameBuilder& out, const Affine2D& m, float) {
+    const SpriteInfo& info = Assets::Sprite(_spriteId);
+    const float hw = info.width * 0.5f, hh = info.height * 0.5f;
+    const Vec3 corners[4] = {m.Apply({-hw, -hh}), m.Apply({hw, -hh}), m.Apply({hw, hh}),
+                             m.Apply({-hw, hh})};
+    const float u0 = _flipX ? 1.0f : 0.0f, u1 = 1.0f - u0;
+    const float vBottom = _flipY ? 0.0f : 1.0f, vTop = 1.0f - vBottom;
+    const float scale = RasterScale(m);
+    out.AddQuad(Request(_spriteId, info, scale), corners, {u0, u1, u1, u0},
+                {vBottom, vBottom, vTop, vTop}, _color);
+}
+
+void SpriteRenderer::EmitSliced(FrameBuilder& out, const Affine2D& m, float) {
+    const SpriteInfo& info = Assets::Sprite(_spriteId);
+    const Vec2 size = (_size.x > 0.0f && _size.y > 0.0f) ? _size : NaturalSize();
+    float left = info.border[0], top = info.border[1], right = info.border[2],
+          bottom = info.border[3];
+    // Borders wider than the size shrink in proportion, as corners must never overlap.
+    if (left + right > size.x && left + right > 0.0f) {
+        const float k = size.x / (left + right);
+        left *= k;
+        right *= k;
+    }
+    if (top + bottom > size.y && top + bottom > 0.0f) {
+        const float k = size.y / (top + bottom);
+        top *= k;
+        bottom *= k;
+    }
+    const float xs[4] = {-size.x * 0.5f, -size.x * 0.5f + left, size.x * 0.5f - right,
+                         size.x * 0.5f};
+    const float ys[4] = {-size.y * 0.5f, -size.y * 0.5f + bottom, size.y * 0.5f - top,
+                         size.y * 0.5f};
+    float us[4] = {0.0f, info.border[0] / info.width, 1.0f - info.border[2] / info.width, 1.0f};
+    float vs[4] = {1.0f, 1.0f - info.border[3] / info.height, info.border[1] / info.height, 0.0f};
+    if (_flipX) {
+        for (float& u : us) {
+            u = 1.0f - u;
+        }
+    }
+    if (_flipY) {
+        for (float& v : vs) {
+            v = 1.0f - v;
+        }
+    }
+    const TextureRequest request = Request(_spriteId, info, RasterScale(m));
+    for (int j = 0; j < 3; ++j) {
+        for (int i = 0; i < 3; ++i) {
+            if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) {
+                continue;
+            }
+            const Vec3 corners[4] = {m.Apply({xs[i], ys[j]}), m.Apply({xs[i + 1], ys[j]}),
+                                     m.Apply({xs[i + 1], ys[j + 1]}), m.Apply({xs[i], ys[j + 1]})};
+            out.AddQuad(request, corners, {us[i], us[i + 1], us[i + 1], us[i]},
+                        {vs[j], vs[j], vs[j + 1], vs[j + 1]}, _color);
+        }
+    }
+}
+
+void SpriteRenderer::EmitTiled(FrameBuilder& out, const Affine2D& m, float) {
+    const SpriteInfo& info = Assets::Sprite(_spriteId);
+    const Vec2 size = (_size.x > 0.0f && _size.y > 0.0f) ? _size : NaturalSize();
+    const TextureRequest request = Request(_spriteId, info, RasterScale(m));
+    constexpr int kMaxTiles = 4096;
+    const int cols = std::min(kMaxTiles, static_cast<int>(std::ceil(size.x / info.width - 1e-4f)));
+    const int rows = std::min(kMaxTiles, static_cast<int>(std::ceil(size.y / info.height - 1e-4f)));
+    if (static_cast<long>(cols) * rows > kMaxTiles) {
+        return;  // a size this large is a mistake in the scene data, not a picture
+    }
+    // Tiles start at the bottom-left corner; the last row and column are cut to fit.
+    for (int j = 0; j < rows; ++j) {
+        const float y0 = -size.y * 0.5f + static_cast<float>(j) * info.height;
+        const float y1 = std::min(y0 + info.height, size.y * 0.5f);
+        const float vCut = 1.0f - (y1 - y0) / info.height;
+        for (int i = 0; i < cols; ++i) {
+            const float x0 = -size.x * 0.5f + static_cast<float>(i) * info.width;
+            const float x1 = std::min(x0 + info.width, size.x * 0.5f);
+            const float uCut = (x1 - x0) / info.width;
+            float u0 = 0.0f, u1 = uCut, vb = 1.0f, vt = vCut;
+            if (_flipX) {
+                u0 = 1.0f;
+                u1 = 1.0f - uCut;
+            }
+            if (_flipY) {
+                vb = 0.0f;
+                vt = 1.0f - vCut;
+            }
+            const Vec3 corners[4] = {m.Apply({x0, y0}), m.Apply({x1, y0}), m.Apply({x1, y1}),
+                                     m.Apply({x0, y1})};
+            out.AddQuad(request, corners, {u0, u1, u1, u0}, {vb, vb, vt, vt}, _color);
+        }
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,72 @@
+// Text drawn in the world: lines split at '\n', a size in world units, alignment and colour.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/render/Renderer.h"
+
+namespace platform {
+
+enum class TextAlignment { LEFT, CENTER, RIGHT };
+enum class TextAnchor { TOP, MIDDLE, BOTTOM };
+
+inline constexpr const char* FONT_TITLE = "Dosis-ExtraBold";
+inline constexpr const char* FONT_BODY = "Lato-Black";
+
+struct TextDef final {
+    std::string text;
+    std::string font = FONT_BODY;
+    float size = 0.5f;  // height of one line in world units
+    TextAlignment alignment = TextAlignment::CENTER;
+    TextAnchor anchor = TextAnchor::MIDDLE;
+    float lineSpacing = 1.0f;
+    Color color = Color::White();
+    std::string layer = "UI";
+    int order = 0;
+};
+
+class TextRenderer final : public Renderer {
+public:
+    TextRenderer() = default;
+    explicit TextRenderer(const TextDef& def);
+
+    const std::string& Text() const { return _text; }
+    void SetText(std::string text);
+    const std::string& Font() const { return _font; }
+    void SetFont(std::string font);
+    float Size() const { return _size; }
+    void SetSize(float worldUnits) { _size = worldUnits; }
+    TextAlignment Alignment() const { return _alignment; }
+    void SetAlignment(TextAlignment a) { _alignment = a; }
+    TextAnchor Anchor() const { return _anchor; }
+    void SetAnchor(TextAnchor a) { _anchor = a; }
+    float LineSpacing() const { return _lineSpacing; }
+    void SetLineSpacing(float s) { _lineSpacing = s; }
+    Color GetColor() const { return _color; }
+    void SetColor(Color c) { _color = c; }
+
+    // The text block's size in world units before the object's scale.
+    Vec2 LocalSize();
+
+    void Emit(FrameBuilder& out, const Affine2D& toScreen, float pixelsPerUnit) override;
+
+private:
+    struct Line {
+        std::string text;
+        float width = 0.0f;  // world units at scale 1
+    };
+    void Measure();
+
+    std::string _text;
+    std::string _font = FONT_BODY;
+    float _size = 0.5f;
+    TextAlignment _alignment = TextAlignment::CENTER;
+    TextAnchor _anchor = TextAnchor::MIDDLE;
+    float _lineSpacing = 1.0f;
+    Color _color = Color::White();
+    std::vector<Line> _lines;
+    float _measuredSize = -1.0f;
+};
+
+}  // namespace platform

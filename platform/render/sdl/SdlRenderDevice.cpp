@@ -1,0 +1,304 @@
+// SDL2 drawing: textures rasterized from SVG and TTF on demand and cached, triangles through
+// SDL_RenderGeometry, letterboxing through the renderer's logical size.
+#include "platform/render/sdl/SdlRenderDevice.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <cstddef>
+#include <map>
+#include <unordered_map>
+
+#include "platform/core/Log.h"
+#include "platform/render/Assets.h"
+
+namespace platform {
+
+static_assert(sizeof(Vertex) == sizeof(SDL_Vertex));
+static_assert(offsetof(Vertex, r) == offsetof(SDL_Vertex, color));
+static_assert(offsetof(Vertex, u) == offsetof(SDL_Vertex, tex_coord));
+
+namespace {
+
+struct RequestHash {
+    size_t operator()(const TextureRequest& r) const {
+        size_t h = static_cast<size_t>(r.asset) * 0x9E3779B97F4A7C15ull;
+        h ^= static_cast<size_t>(r.kind) + (h << 6) + (h >> 2);
+        h ^= static_cast<size_t>(r.width) * 0x85EBCA6Bu + (h << 6) + (h >> 2);
+        h ^= static_cast<size_t>(r.height) * 0xC2B2AE35u + (h << 6) + (h >> 2);
+        return h;
+    }
+};
+
+struct CachedTexture {
+    SDL_Texture* texture = nullptr;  // null: failed once, do not retry every frame
+    uint64_t lastUsed = 0;
+};
+
+// Textures a scene has not used for this many frames are dropped when the cache is large.
+constexpr uint64_t kEvictAfterFrames = 600;
+constexpr size_t kEvictAboveCount = 768;
+
+}  // namespace
+
+struct SdlRenderDevice::Impl {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Surface* surface = nullptr;  // headless target
+    std::unordered_map<TextureRequest, CachedTexture, RequestHash> textures;
+    std::map<std::pair<std::string, int>, TTF_Font*> fonts;
+    uint64_t frame = 0;
+    int logicalW = 0;
+    int logicalH = 0;
+
+    ~Impl() {
+        for (auto& [_, t] : textures) {
+            if (t.texture != nullptr) {
+                SDL_DestroyTexture(t.texture);
+            }
+        }
+        for (auto& [_, f] : fonts) {
+            TTF_CloseFont(f);
+        }
+        if (renderer != nullptr) {
+            SDL_DestroyRenderer(renderer);
+        }
+        if (surface != nullptr) {
+            SDL_FreeSurface(surface);
+        }
+        if (window != nullptr) {
+            SDL_DestroyWindow(window);
+        }
+        TTF_Quit();
+    }
+
+    TTF_Font* Font(const std::string& path, int size) {
+        const auto key = std::make_pair(path, size);
+        if (const auto it = fonts.find(key); it != fonts.end()) {
+            return it->second;
+        }
+        TTF_Font* font = TTF_OpenFont(path.c_str(), size);
+        if (font == nullptr) {
+            Log::Line("cannot open font " + path + ": " + TTF_GetError());
+        }
+        fonts[key] = font;
+        return font;
+    }
+
+    SDL_Texture* Rasterize(const TextureRequest& request) {
+        SDL_Surface* picture = nullptr;
+        if (request.kind == TextureRequest::Kind::Sprite) {
+            const SpriteInfo& info = Assets::Sprite(request.asset);
+            SDL_RWops* rw = SDL_RWFromFile(info.path.c_str(), "rb");
+            if (rw != nullptr) {
+                picture = IMG_LoadSizedSVG_RW(rw, request.width, request.height);
+                SDL_RWclose(rw);
+            }
+            if (picture == nullptr) {
+                Log::Line("cannot rasterize sprite " + info.path + ": " + IMG_GetError());
+            }
+        } else {
+            const TextLine& line = TextCache::Get(request.asset);
+            if (TTF_Font* font = Font(Assets::FontPath(line.font), line.pixelSize)) {
+                picture = TTF_RenderUTF8_Blended(font, line.text.c_str(), {255, 255, 255, 255});
+            }
+        }
+        if (picture == nullptr) {
+            return nullptr;
+        }
+        SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, picture);
+        SDL_FreeSurface(picture);
+        if (texture != nullptr) {
+            SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+        }
+        return texture;
+    }
+
+    SDL_Texture* Resolve(const TextureRequest& request) {
+        auto [it, inserted] = textures.try_emplace(request);
+        if (inserted) {
+            it->second.texture = Rasterize(request);
+        }
+        it->second.lastUsed = frame;
+        return it->second.texture;
+    }
+
+    void Evict() {
+        if (textures.size() <= kEvictAboveCount) {
+            return;
+        }
+        std::erase_if(textures, [this](auto& entry) {
+            if (frame - entry.second.lastUsed > kEvictAfterFrames) {
+                if (entry.second.texture != nullptr) {
+                    SDL_DestroyTexture(entry.second.texture);
+                }
+                return true;
+            }
+            return false;
+        });
+    }
+
+    void Draw(const DrawList& list) {
+        ++frame;
+        if (list.width != logicalW || list.height != logicalH) {
+            logicalW = list.width;
+            logicalH = list.height;
+            SDL_RenderSetLogicalSize(renderer, logicalW, logicalH);
+        }
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);  // letterbox bars
+        const SDL_Rect full{0, 0, logicalW, logicalH};
+        const auto byte = [](float v) {
+            return static_cast<Uint8>(SDL_clamp(v, 0.0f, 1.0f) * 255.0f);
+        };
+        SDL_SetRenderDrawColor(renderer, byte(list.clear.r), byte(list.clear.g), byte(list.clear.b),
+                               255);
+        SDL_RenderFillRect(renderer, &full);
+        const auto* vertices = reinterpret_cast<const SDL_Vertex*>(list.vertices.data());
+        for (const DrawBatch& batch : list.batches) {
+            SDL_Texture* texture = Resolve(batch.texture);
+            if (texture == nullptr) {
+                continue;
+            }
+            SDL_RenderGeometry(renderer, texture, vertices, static_cast<int>(list.vertices.size()),
+                               list.indices.data() + batch.firstIndex,
+                               static_cast<int>(batch.indexCount));
+        }
+        Evict();
+    }
+};
+
+SdlRenderDevice::SdlRenderDevice(std::unique_ptr<Impl> impl) : _impl(std::move(impl)) {}
+SdlRenderDevice::~SdlRenderDevice() = default;
+
+std::unique_ptr<SdlRenderDevice> SdlRenderDevice::CreateWindowed(const WindowOptions& options,
+                                                                 std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0 || TTF_Init() != 0) {
+        error = std::string("no display available: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    auto impl = std::make_unique<Impl>();
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
+    if (options.hidden) {
+        flags |= SDL_WINDOW_HIDDEN;
+    }
+    impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                    SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
+    if (impl->window == nullptr) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        return nullptr;
+    }
+    Uint32 rendererFlags = SDL_RENDERER_ACCELERATED;
+    if (!options.hidden) {
+        rendererFlags |= SDL_RENDERER_PRESENTVSYNC;
+    }
+    impl->renderer = SDL_CreateRenderer(impl->window, -1, rendererFlags);
+    if (impl->renderer == nullptr) {
+        impl->renderer = SDL_CreateRenderer(impl->window, -1, 0);  // any renderer will do
+    }
+    if (impl->renderer == nullptr) {
+        error = std::string("cannot create a renderer: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_SetRenderDrawBlendMode(impl->renderer, SDL_BLENDMODE_BLEND);
+    return std::unique_ptr<SdlRenderDevice>(new SdlRenderDevice(std::move(impl)));
+}
+
+std::unique_ptr<SdlRenderDevice> SdlRenderDevice::CreateHeadless(int width, int height,
+                                                                 std::string& error) {
+    if (TTF_Init() != 0) {
+        error = std::string("cannot start the font renderer: ") + TTF_GetError();
+        return nullptr;
+    }
+    auto impl = std::make_unique<Impl>();
+    impl->surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (impl->surface == nullptr) {
+        error = std::string("cannot create a ") + std::to_string(width) + "x" +
+                std::to_string(height) + " surface: " + SDL_GetError();
+        return nullptr;
+    }
+    impl->renderer = SDL_CreateSoftwareRenderer(impl->surface);
+    if (impl->renderer == nullptr) {
+        error = std::string("cannot create the software renderer: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_SetRenderDrawBlendMode(impl->renderer, SDL_BLENDMODE_BLEND);
+    return std::unique_ptr<SdlRenderDevice>(new SdlRenderDevice(std::move(impl)));
+}
+
+int SdlRenderDevice::OutputWidth() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(_impl->renderer, &w, &h);
+    return w;
+}
+
+int SdlRenderDevice::OutputHeight() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(_impl->renderer, &w, &h);
+    return h;
+}
+
+TextSize SdlRenderDevice::MeasureText(const std::string& fontFile, int pixelSize,
+                                      const std::string& text) {
+    TextSize size;
+    if (TTF_Font* font = _impl->Font(fontFile, pixelSize)) {
+        TTF_SizeUTF8(font, text.c_str(), &size.width, &size.height);
+    }
+    return size;
+}
+
+void SdlRenderDevice::Submit(const DrawList& list) {
+    _impl->Draw(list);
+    SDL_RenderPresent(_impl->renderer);
+}
+
+bool SdlRenderDevice::SaveScreenshot(const DrawList& list, const std::string& path) {
+    _impl->Draw(list);
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(_impl->renderer, &w, &h);
+    SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    bool ok = shot != nullptr &&
+              SDL_RenderReadPixels(_impl->renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels,
+                                   shot->pitch) == 0 &&
+              IMG_SavePNG(shot, path.c_str()) == 0;
+    if (!ok) {
+        Log::Line("cannot write screenshot " + path + ": " + SDL_GetError());
+    }
+    if (shot != nullptr) {
+        SDL_FreeSurface(shot);
+    }
+    if (_impl->window != nullptr) {
+        SDL_RenderPresent(_impl->renderer);
+    }
+    return ok;
+}
+
+void SdlRenderDevice::ReleaseTextures() {
+    for (auto& [_, t] : _impl->textures) {
+        if (t.texture != nullptr) {
+            SDL_DestroyTexture(t.texture);
+        }
+    }
+    _impl->textures.clear();
+}
+
+SDL_Window* SdlRenderDevice::Window() const {
+    return _impl->window;
+}
+SDL_Renderer* SdlRenderDevice::NativeRenderer() const {
+    return _impl->renderer;
+}
+
+std::string SdlRenderDevice::RendererName() const {
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(_impl->renderer, &info);
+    return info.name != nullptr ? info.name : "unknown";
+}
+
+}  // namespace platform

@@ -1,0 +1,333 @@
+// The scene's object list, the frame's update passes, deferred destroy and scene loading.
+#include "platform/scene/Scene.h"
+
+#include <algorithm>
+#include <map>
+#include <unordered_map>
+
+#include "platform/core/Log.h"
+
+namespace platform {
+namespace {
+
+struct SceneState {
+    std::vector<std::unique_ptr<GameObject>> objects;  // creation order
+    std::unordered_map<uint64_t, GameObject*> byId;
+    std::vector<GameObject*> pendingDestroy;
+    uint64_t nextId = 1;
+    int buildDepth = 0;
+    std::vector<Component*> awakeAfterBuild;
+};
+
+SceneState& State() {
+    static SceneState state;
+    return state;
+}
+
+struct SceneEntry {
+    std::string name;
+    SceneManager::Builder build;
+};
+
+struct LoaderState {
+    std::map<int, SceneEntry> scenes;
+    int active = -1;
+    int pending = -1;
+    std::function<void(int)> onLoaded;
+};
+
+LoaderState& Loader() {
+    static LoaderState state;
+    return state;
+}
+
+}  // namespace
+
+void Scene::Wake(Component& c) {
+    if (c._awoken) {
+        return;
+    }
+    c._awoken = true;
+    c.Awake();
+}
+
+void Scene::WakeTree(GameObject& object) {
+    if (!object.ActiveSelf()) {
+        return;
+    }
+    const size_t count = object.Components().size();
+    for (size_t i = 0; i < count && i < object.Components().size(); ++i) {
+        Wake(*object.Components()[i]);
+    }
+    const auto children = object.Children();
+    for (GameObject* child : children) {
+        WakeTree(*child);
+    }
+}
+
+void Scene::CallOnDestroy(GameObject& object) {
+    for (const auto& c : object.Components()) {
+        if (c->_awoken) {
+            c->OnDestroy();
+        }
+    }
+}
+
+GameObject* Scene::CreateGameObject(std::string name, GameObject* parent) {
+    SceneState& s = State();
+    auto owned = std::unique_ptr<GameObject>(new GameObject(std::move(name), s.nextId++));
+    GameObject* raw = owned.get();
+    s.byId[raw->Id()] = raw;
+    s.objects.push_back(std::move(owned));
+    if (parent != nullptr) {
+        raw->SetParent(parent);
+    }
+    return raw;
+}
+
+GameObject* Scene::Instantiate(const Template& build, GameObject* parent) {
+    SceneState& s = State();
+    ++s.buildDepth;
+    GameObject* root = build(parent);
+    --s.buildDepth;
+    if (s.buildDepth == 0) {
+        std::vector<Component*> pending;
+        pending.swap(s.awakeAfterBuild);
+        for (Component* c : pending) {
+            if (c->GetGameObject().ActiveInHierarchy()) {
+                Wake(*c);
+            }
+        }
+    }
+    return root;
+}
+
+void Scene::OnComponentAttached(Component& component) {
+    SceneState& s = State();
+    if (s.buildDepth > 0) {
+        s.awakeAfterBuild.push_back(&component);
+    } else if (component.GetGameObject().ActiveInHierarchy()) {
+        Wake(component);
+    }
+}
+
+void Scene::OnActivated(GameObject& object) {
+    if (State().buildDepth > 0) {
+        return;  // the build wakes everything once it is complete
+    }
+    WakeTree(object);
+}
+
+void Scene::Destroy(GameObject* object) {
+    if (object == nullptr || object->_destroyed) {
+        return;
+    }
+    object->_destroyed = true;
+    State().pendingDestroy.push_back(object);
+    for (GameObject* child : object->Children()) {
+        Destroy(child);
+    }
+}
+
+void Scene::DontDestroyOnLoad(GameObject* object) {
+    if (object == nullptr) {
+        return;
+    }
+    if (object->Parent() != nullptr) {
+        Log::Line("DontDestroyOnLoad only keeps root objects: " + object->Name());
+        return;
+    }
+    object->_keepOnLoad = true;
+}
+
+GameObject* Scene::FindWithTag(std::string_view tag) {
+    for (const auto& o : State().objects) {
+        if (o->Tag() == tag && !o->IsDestroyed() && o->ActiveInHierarchy()) {
+            return o.get();
+        }
+    }
+    return nullptr;
+}
+
+GameObject* Scene::Find(std::string_view name) {
+    for (const auto& o : State().objects) {
+        if (o->Name() == name && !o->IsDestroyed() && o->ActiveInHierarchy()) {
+            return o.get();
+        }
+    }
+    return nullptr;
+}
+
+GameObject* Scene::FindById(uint64_t id) {
+    const auto& byId = State().byId;
+    const auto it = byId.find(id);
+    return it == byId.end() || it->second->IsDestroyed() ? nullptr : it->second;
+}
+
+std::vector<GameObject*> Scene::Objects() {
+    std::vector<GameObject*> out;
+    out.reserve(State().objects.size());
+    for (const auto& o : State().objects) {
+        out.push_back(o.get());
+    }
+    return out;
+}
+
+void Scene::UpdateAll() {
+    // Objects made during this frame's passes wait for the next frame; objects destroyed during
+    // them still finish this one.
+    std::vector<Component*> live;
+    for (const auto& o : State().objects) {
+        for (const auto& c : o->Components()) {
+            live.push_back(c.get());
+        }
+    }
+    auto runnable = [](const Component* c) {
+        return c->_awoken && c->Enabled() && c->GetGameObject().ActiveInHierarchy();
+    };
+    for (Component* c : live) {
+        if (runnable(c) && !c->_started) {
+            c->_started = true;
+            c->Start();
+        }
+    }
+    for (Component* c : live) {
+        if (runnable(c) && c->_started) {
+            c->Update();
+        }
+    }
+}
+
+void Scene::DestroyNow(GameObject* object) {
+    SceneState& s = State();
+    CallOnDestroy(*object);
+    if (object->Parent() != nullptr) {
+        object->SetParent(nullptr);
+    }
+    for (GameObject* child : object->Children()) {
+        child->_parent = nullptr;  // destroyed in the same pass
+    }
+    object->_children.clear();
+    s.byId.erase(object->Id());
+}
+
+void Scene::EndOfFrame() {
+    SceneState& s = State();
+    // OnDestroy may destroy further objects; keep going until nothing is pending.
+    while (!s.pendingDestroy.empty()) {
+        std::vector<GameObject*> batch;
+        batch.swap(s.pendingDestroy);
+        for (GameObject* o : batch) {
+            DestroyNow(o);
+        }
+        std::erase_if(s.objects, [](const std::unique_ptr<GameObject>& o) {
+            return o->IsDestroyed() && !State().byId.contains(o->Id());
+        });
+    }
+    SceneManager::ApplyPendingLoad();
+}
+
+void Scene::Clear() {
+    SceneState& s = State();
+    for (const auto& o : s.objects) {
+        if (!o->IsDestroyed()) {
+            o->_destroyed = true;
+            CallOnDestroy(*o);
+        }
+    }
+    s.objects.clear();
+    s.byId.clear();
+    s.pendingDestroy.clear();
+    s.awakeAfterBuild.clear();
+    Loader().active = -1;
+    Loader().pending = -1;
+}
+
+void SceneManager::Register(int index, std::string name, Builder build) {
+    Loader().scenes[index] = SceneEntry{std::move(name), std::move(build)};
+}
+
+void SceneManager::LoadScene(int index) {
+    if (!HasScene(index)) {
+        Log::Line("no scene with index " + std::to_string(index));
+        return;
+    }
+    Loader().pending = index;
+}
+
+bool SceneManager::LoadPending() {
+    return Loader().pending >= 0;
+}
+
+void SceneManager::ApplyPendingLoad() {
+    if (Loader().pending < 0) {
+        return;
+    }
+    const int index = Loader().pending;
+    Loader().pending = -1;
+    LoadSceneNow(index);
+}
+
+void SceneManager::LoadSceneNow(int index) {
+    LoaderState& l = Loader();
+    const auto it = l.scenes.find(index);
+    if (it == l.scenes.end()) {
+        Log::Line("no scene with index " + std::to_string(index));
+        return;
+    }
+    // Every object of the old scene goes, kept roots and their children stay.
+    std::vector<GameObject*> doomed;
+    for (const auto& o : State().objects) {
+        const GameObject* root = o.get();
+        while (root->Parent() != nullptr) {
+            root = root->Parent();
+        }
+        if (!root->_keepOnLoad && !o->IsDestroyed()) {
+            doomed.push_back(o.get());
+        }
+    }
+    for (GameObject* o : doomed) {
+        Scene::Destroy(o);
+    }
+    // Finish the removal (without applying a further pending load).
+    SceneState& s = State();
+    while (!s.pendingDestroy.empty()) {
+        std::vector<GameObject*> batch;
+        batch.swap(s.pendingDestroy);
+        for (GameObject* o : batch) {
+            Scene::DestroyNow(o);
+        }
+    }
+    std::erase_if(s.objects, [](const std::unique_ptr<GameObject>& o) { return o->IsDestroyed(); });
+
+    l.active = index;
+    if (Trace::Enabled()) {
+        Trace::Emit("{\"trace\":\"scene\",\"load\":" + std::to_string(index) + "}");
+    }
+    if (l.onLoaded) {
+        l.onLoaded(index);  // the screen is laid out before the scene's objects wake
+    }
+    Scene::Instantiate([&](GameObject*) -> GameObject* {
+        it->second.build();
+        return nullptr;
+    });
+}
+
+int SceneManager::ActiveSceneIndex() {
+    return Loader().active;
+}
+
+std::string SceneManager::ActiveSceneName() {
+    const auto it = Loader().scenes.find(Loader().active);
+    return it == Loader().scenes.end() ? std::string{} : it->second.name;
+}
+
+bool SceneManager::HasScene(int index) {
+    return Loader().scenes.contains(index);
+}
+
+void SceneManager::SetOnLoaded(std::function<void(int)> hook) {
+    Loader().onLoaded = std::move(hook);
+}
+
+}  // namespace platform

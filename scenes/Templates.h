@@ -1,0 +1,11 @@
+// Templates shared by every scene.
+#pragma once
+
+#include "platform/scene/GameObject.h"
+
+namespace Templates {
+// "Main Camera": the orthographic camera at (0, 0, -10) with GameCamera.
+platform::GameObject* MainCamera(platform::GameObject* parent);
+// A sprite that covers the whole visible screen on the Background layer.
+platform::GameObject* Background(platform::GameObject* parent);
+}  // namespace Templates
