@@ -1,0 +1,29 @@
+# Debian 12 packages the game needs; sourced by play.sh and test.sh.
+# Installs what is missing, with apt-get as root or through sudo.
+
+OZRITH_BUILD_PACKAGES="cmake make g++ pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev
+  libsdl2-mixer-dev libcli11-dev nlohmann-json3-dev fonts-lato fonts-dosis"
+OZRITH_TEST_PACKAGES="googletest libgtest-dev libgmock-dev mono-mcs mono-runtime"
+
+ozrith_install_packages() {
+    local missing=()
+    local p
+    for p in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+            missing+=("$p")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing Debian packages: ${missing[*]}"
+    local sudo=()
+    if [ "$(id -u)" -ne 0 ]; then
+        if ! command -v sudo >/dev/null 2>&1; then
+            echo "ozrith: these packages are missing and there is no sudo: ${missing[*]}" >&2
+            return 1
+        fi
+        sudo=(sudo)
+    fi
+    "${sudo[@]}" apt-get update -qq &&
+        DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
+            "${missing[@]}"
+}
