@@ -3,7 +3,10 @@
 
 #include <SDL.h>
 
+#include <cstdio>
+
 #include "platform/Engine.h"
+#include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
 #include "platform/render/sdl/SdlRenderDevice.h"
@@ -81,7 +84,9 @@ bool PollEvents(SDL_Window* window, SDL_Renderer* renderer) {
 
 void RunWindowLoop(Engine& engine, SdlRenderDevice& device) {
     const Uint64 frequency = SDL_GetPerformanceFrequency();
-    Uint64 last = SDL_GetPerformanceCounter();
+    const Uint64 first = SDL_GetPerformanceCounter();
+    Uint64 last = first;
+    uint64_t frames = 0;
     for (;;) {
         Input::BeginFrame();
         if (!PollEvents(device.Window(), device.NativeRenderer())) {
@@ -91,6 +96,7 @@ void RunWindowLoop(Engine& engine, SdlRenderDevice& device) {
         const float dt = static_cast<float>(now - last) / static_cast<float>(frequency);
         last = now;
         engine.Frame(dt);
+        ++frames;
         // Vsync paces most displays; the cap holds 60 fps where it does not.
         const double budget = 1.0 / Application::TargetFrameRate();
         const double spent =
@@ -98,6 +104,15 @@ void RunWindowLoop(Engine& engine, SdlRenderDevice& device) {
         if (spent < budget) {
             SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
         }
+    }
+    const double seconds =
+        static_cast<double>(SDL_GetPerformanceCounter() - first) / static_cast<double>(frequency);
+    if (seconds > 0.0) {
+        char line[96];
+        std::snprintf(line, sizeof line, "%llu frames in %.1f s (%.1f fps)",
+                      static_cast<unsigned long long>(frames), seconds,
+                      static_cast<double>(frames) / seconds);
+        Log::Line(line);
     }
 }
 

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Regenerates the README's screenshots headless, through the game's own driver.
+# Usage: tools/screenshots.sh [path/to/ozrith]   (default: build/release/ozrith, else build/dev/ozrith)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+game=${1:-}
+if [ -z "$game" ]; then
+    for candidate in build/release/ozrith build/dev/ozrith; do
+        [ -x "$candidate" ] && game=$candidate && break
+    done
+fi
+[ -n "$game" ] || { echo "build the game first (tools/play.sh or tools/test.sh)" >&2; exit 1; }
+data=$(mktemp -d)
+trap 'rm -rf "$data"' EXIT
+"$game" --headless --seed 1 --size 540x1170 --data-dir "$data" --script - <<SCRIPT
+frames 30
+screenshot docs/title.png
+SCRIPT
+echo "wrote docs/title.png"
