@@ -2,6 +2,8 @@
 // display, a missing asset, an unusable data folder) is one clear line and a clean exit.
 #include "app/App.h"
 
+#include "BuildSettings.h"
+
 #include <SDL.h>
 
 #include <cstdio>
@@ -21,6 +23,7 @@
 #include "platform/core/Random.h"
 #include "platform/render/Assets.h"
 #include "platform/render/sdl/SdlRenderDevice.h"
+#include "platform/services/desktop/DesktopServices.h"
 #include "platform/storage/Storage.h"
 #include "scenes/Scenes.h"
 
@@ -71,6 +74,25 @@ void DefaultWindowSize(int& w, int& h) {
         w = usable.w;
         h = w * 39 / 18;
     }
+}
+
+// A random identifier made on first launch and kept in the data folder, standing in for the
+// phone's device id.
+std::string DeviceId(const std::string& dataDir) {
+    const std::string path = dataDir + "/device.id";
+    if (const auto bytes = Storage::ReadFile(path, 64)) {
+        std::string id(bytes->begin(), bytes->end());
+        if (id.size() == 32 && id.find_first_not_of("0123456789abcdef") == std::string::npos) {
+            return id;
+        }
+    }
+    RandomEngine engine(Random::EntropySeed());
+    std::string id;
+    for (int i = 0; i < 32; ++i) {
+        id += "0123456789abcdef"[engine.Range(0, 16)];
+    }
+    Storage::ReplaceFile(path, std::vector<uint8_t>(id.begin(), id.end()));
+    return id;
 }
 
 std::string ExecutableDir() {
@@ -150,6 +172,21 @@ int Run(const std::vector<std::string>& args) {
     if (o.trace) {
         Trace::SetSink(printLine);
     }
+
+    Services::Set services = MakeDesktopServices(DesktopServiceOptions{
+        .dataFolder = dataDir, .signIn = o.signIn, .privacyUrl = OZRITH_PRIVACY_URL});
+    services.deviceId = DeviceId(dataDir);
+    if (!o.headless) {
+        services.openUrl = [](const std::string& url) {
+            if (SDL_OpenURL(url.c_str()) != 0) {
+                Log::Line("cannot open " + url + ": " + SDL_GetError());
+            }
+        };
+    }
+    Services::Install(std::move(services));
+    struct ServicesReset {
+        ~ServicesReset() { Services::Reset(); }
+    } servicesReset;
 
     Scenes::RegisterAll();
     std::string error;

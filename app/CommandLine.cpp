@@ -24,14 +24,19 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     std::string size, safeArea;
     std::string seedText;
     bool version = false;
-    cli.add_option("--data-dir", o.dataDir, "Folder for saves (default: the per-user data folder)");
-    cli.add_option("--seed", seedText, "Seed of the random generator (default: from entropy)");
-    cli.add_option("--size", size, "Window or headless screen size in pixels, WxH");
-    cli.add_option("--safe-area", safeArea, "Pixels cut from the top and bottom, T,B");
+    cli.add_option("--data-dir", o.dataDir, "Folder for saves (default: the per-user data folder)")
+        ->type_name("DIR");
+    cli.add_option("--seed", seedText, "Seed of the random generator (default: from entropy)")
+        ->type_name("N");
+    cli.add_option("--size", size, "Window or headless screen size in pixels")->type_name("WxH");
+    cli.add_option("--safe-area", safeArea, "Pixels cut from the top and bottom")->type_name("T,B");
     cli.add_flag("--headless", o.headless, "No window and no sound; fixed 1/60 s frames");
-    cli.add_option("--script", o.script, "Driver script for --headless ('-' reads standard input)");
+    cli.add_option("--script", o.script, "Driver script for --headless ('-' reads standard input)")
+        ->type_name("FILE");
     cli.add_flag("--trace", o.trace, "Print every game event as a JSON line");
     cli.add_flag("--fullscreen", o.fullscreen, "Open the window full screen");
+    bool noSignIn = false;
+    cli.add_flag("--no-sign-in", noSignIn, "Make the games service refuse sign-in");
     cli.add_flag("--version", version, "Print the version and exit");
 
     ParseResult result;
@@ -91,6 +96,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     if (o.headless && o.script.empty()) {
         return fail("--headless needs --script FILE (or - for standard input)");
     }
+    o.signIn = !noSignIn;
     result.options = o;
     return result;
 }

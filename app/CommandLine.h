@@ -19,6 +19,7 @@ struct Options final {
     std::string script;  // "-" is standard input
     bool trace = false;
     bool fullscreen = false;
+    bool signIn = true;  // --no-sign-in makes the games service refuse
 };
 
 struct ParseResult final {

@@ -4,13 +4,7 @@
 
 #include <string_view>
 
-// Set per build by the build system; the defaults keep a plain local build working.
-#ifndef OZRITH_IOS_LEADERBOARD_ID
-#define OZRITH_IOS_LEADERBOARD_ID "highScoreLeaderboardOzrith"
-#endif
-#ifndef OZRITH_ANDROID_LEADERBOARD_ID
-#define OZRITH_ANDROID_LEADERBOARD_ID "CgkIplaceholder000"
-#endif
+#include "BuildSettings.h"
 
 struct Const final {
     // Rerolls a new game starts with.

@@ -3,6 +3,7 @@
 
 #include "platform/audio/Audio.h"
 #include "platform/core/Log.h"
+#include "platform/core/MainThread.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
 #include "platform/render/RenderDevice.h"
@@ -19,6 +20,7 @@ Engine::Engine(const EngineConfig& config) : _config(config) {
 }
 
 Engine::~Engine() {
+    MainThread::Clear();
     Scene::Clear();
     Audio::Reset();
     Audio::SetBackend(nullptr);
@@ -44,6 +46,7 @@ void Engine::Start(int firstScene) {
 
 void Engine::Frame(float seconds) {
     Time::BeginFrame(seconds);
+    MainThread::RunDue();
     Scene::UpdateAll();
     Audio::Advance(Time::DeltaTime());
     RenderSystem::BuildFrame(_frame);

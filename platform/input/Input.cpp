@@ -17,6 +17,7 @@ struct State {
     std::deque<std::pair<bool, Vec3>> queuedButtons;  // transitions waiting for a later frame
     std::set<Key> keys;
     bool mobile = false;
+    bool captured = false;
     struct PendingEnd {
         long long fingerId;
         Vec3 position;
@@ -55,7 +56,7 @@ void ApplyButton(bool down, Vec3 position) {
 }  // namespace
 
 int Input::TouchCount() {
-    return static_cast<int>(S().touches.size());
+    return S().captured ? 0 : static_cast<int>(S().touches.size());
 }
 
 const Touch& Input::GetTouch(int index) {
@@ -68,13 +69,13 @@ Vec3 Input::MousePosition() {
     return S().mouse;
 }
 bool Input::GetMouseButton(int button) {
-    return button == 0 && S().held;
+    return button == 0 && !S().captured && S().held;
 }
 bool Input::GetMouseButtonDown(int button) {
-    return button == 0 && S().down;
+    return button == 0 && !S().captured && S().down;
 }
 bool Input::GetMouseButtonUp(int button) {
-    return button == 0 && S().up;
+    return button == 0 && !S().captured && S().up;
 }
 bool Input::GetKeyDown(Key key) {
     return S().keys.contains(key);
@@ -180,6 +181,20 @@ void Input::CancelAll() {
     if (s.held || (!s.queuedButtons.empty() && s.queuedButtons.back().first)) {
         MouseButton(false, s.mouse);
     }
+}
+
+void Input::SetCaptured(bool captured) {
+    S().captured = captured;
+}
+bool Input::Captured() {
+    return S().captured;
+}
+bool Input::RawMouseButtonUp() {
+    return S().up;
+}
+bool Input::RawTouchEnded() {
+    return std::any_of(S().touches.begin(), S().touches.end(),
+                       [](const Touch& t) { return t.phase == TouchPhase::ENDED; });
 }
 
 void Input::Reset() {

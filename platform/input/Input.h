@@ -44,6 +44,12 @@ void MouseButton(bool down, Vec3 position);
 void KeyDown(Key key);
 // The window lost focus or the platform took the pointer: every gesture ends now.
 void CancelAll();
+// A platform screen over the game (the desktop leaderboard list) takes all input: the game sees
+// no touches and no mouse buttons while it is captured. The screen reads the raw state.
+void SetCaptured(bool captured);
+bool Captured();
+bool RawMouseButtonUp();
+bool RawTouchEnded();
 void Reset();
 }  // namespace Input
 

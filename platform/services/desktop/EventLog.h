@@ -1,0 +1,26 @@
+// A bounded JSON-lines log in the data folder: the desktop stand-in for the analytics services.
+// It rolls over at MAX_BYTES, keeping one older file (NAME.1).
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace platform {
+
+class EventLog final {
+public:
+    static constexpr size_t MAX_BYTES = 1024u * 1024u;
+
+    explicit EventLog(std::string path) : _path(std::move(path)) {}
+    // Appends one line (a JSON object text without its line break).
+    void Append(const std::string& jsonLine);
+    const std::string& Path() const { return _path; }
+
+private:
+    std::string _path;
+};
+
+// The current wall-clock time as ISO 8601 text in UTC (for dates players see).
+std::string NowIso8601();
+
+}  // namespace platform
