@@ -6,24 +6,20 @@
 #include "platform/core/Time.h"
 #include "platform/render/Screen.h"
 #include "platform/scene/GameObject.h"
-#include "platform/scene/Scene.h"
+#include "platform/scene/Singleton.h"
 
 using platform::Vec3;
 
 void GameCamera::Awake() {
-    if (Instance != nullptr && Instance != this) {
-        platform::Scene::Destroy(&GetGameObject());
+    if (!platform::ClaimInstance(Instance, this)) {
         return;
     }
-    Instance = this;
     SetupFrameRate();
     SetupCamera();
 }
 
 void GameCamera::OnDestroy() {
-    if (Instance == this) {
-        Instance = nullptr;
-    }
+    platform::ReleaseInstance(Instance, this);
 }
 
 void GameCamera::SetupFrameRate() {

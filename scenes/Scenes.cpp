@@ -21,6 +21,7 @@ void BuildPlaceholder(const std::string& title) {
 }
 
 void BuildTitle() {
+    Templates::LongLivedServices();
     Scene::Instantiate(Templates::MainCamera);
     Scene::Instantiate(Templates::Background);
 

@@ -8,6 +8,9 @@
 #include "platform/scene/Scene.h"
 #include "presentation/GameCamera.h"
 #include "presentation/ScreenMeasures.h"
+#include "services/AnalyticsManager.h"
+#include "services/KestraneManager.h"
+#include "services/LeaderboardManager.h"
 
 using namespace platform;
 
@@ -37,6 +40,12 @@ GameObject* MainCamera(GameObject* parent) {
     camera->AddComponent<Camera>()->SetBackgroundColor({0.09f, 0.043f, 0.11f, 1.0f});
     camera->AddComponent<GameCamera>();
     return camera;
+}
+
+void LongLivedServices() {
+    Scene::CreateGameObject("AnalyticsManager")->AddComponent<AnalyticsManager>();
+    Scene::CreateGameObject("KestraneManager")->AddComponent<KestraneManager>();
+    Scene::CreateGameObject("LeaderboardManager")->AddComponent<LeaderboardManager>();
 }
 
 GameObject* Background(GameObject* parent) {
