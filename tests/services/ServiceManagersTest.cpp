@@ -1,0 +1,258 @@
+// The analytics, publisher and leaderboard managers over the desktop services, run by the
+// engine's real frame so asynchronous answers arrive as they do in the game.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/Engine.h"
+#include "platform/scene/Scene.h"
+#include "platform/services/desktop/DesktopServices.h"
+#include "platform/services/desktop/EventLog.h"
+#include "platform/services/desktop/LocalLeaderboard.h"
+#include "platform/storage/Storage.h"
+#include "services/AnalyticsManager.h"
+#include "services/KestraneManager.h"
+#include "services/LeaderboardManager.h"
+#include "support/TempDir.h"
+#include "support/TraceRecorder.h"
+
+using namespace platform;
+using testsupport::TempDir;
+using testsupport::TraceRecorder;
+
+namespace {
+
+class ServiceManagersTest : public ::testing::Test {
+protected:
+    void Install(DesktopServiceOptions options = {}) {
+        options.dataFolder = dir.Path();
+        Storage::SetDataPath(dir.Path());
+        Services::Install(MakeDesktopServices(options));
+        engine = std::make_unique<Engine>(EngineConfig{});
+        Scene::CreateGameObject("AnalyticsManager")->AddComponent<AnalyticsManager>();
+        Scene::CreateGameObject("KestraneManager")->AddComponent<KestraneManager>();
+        Scene::CreateGameObject("LeaderboardManager")->AddComponent<LeaderboardManager>();
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            engine->Frame(1.0f / 60.0f);
+        }
+    }
+    void TearDown() override {
+        engine.reset();
+        Services::Reset();
+    }
+
+    TempDir dir;
+    TraceRecorder trace;
+    std::unique_ptr<Engine> engine;
+};
+
+std::vector<std::string> EventNames(const std::vector<nlohmann::json>& lines) {
+    std::vector<std::string> names;
+    for (const auto& l : lines) {
+        if (l.contains("event")) {
+            names.push_back(l["event"]);
+        }
+    }
+    return names;
+}
+
+TEST_F(ServiceManagersTest, APlayThroughReportsEachGameToBothServices) {
+    Install();
+    Frames(2);
+    AnalyticsManager& a = *AnalyticsManager::Instance;
+    a.RecordGameStart();
+    a.RecordGameComplete(57);
+    a.RecordHighScore(57);
+    a.RecordRestart(57);
+    a.RecordGameStart();
+    a.RecordGameComplete(12);
+    a.RecordGameExit(12);
+    a.RecordSpecialMove(Enums::SpecialMoves::SAME_VALUE);
+
+    const auto analytics = trace.Of("analytics");
+    EXPECT_EQ(EventNames(analytics),
+              (std::vector<std::string>{
+                  "recordGameStart", "recordGameComplete", "recordHighScore", "recordGameRestart",
+                  "recordGameStart", "recordGameComplete", "recordGameExit", "recordSpecialMove"}));
+    std::vector<nlohmann::json> events;
+    for (const auto& l : analytics) {
+        if (l.contains("event")) {
+            events.push_back(l["params"]);
+        }
+    }
+    // A restart keeps the attempt's number; the next start counts on.
+    EXPECT_EQ(events[0]["attemptNum"], 1);
+    EXPECT_EQ(events[1]["userScore"], 57);
+    EXPECT_EQ(events[2], (nlohmann::json{{"userHighScore", 57}}));
+    EXPECT_EQ(events[3]["attemptNum"], 1);
+    EXPECT_EQ(events[4]["attemptNum"], 2);
+    EXPECT_EQ(events[6]["userScore"], 12);
+    EXPECT_EQ(events[7], (nlohmann::json{{"specialMove", "SAME_VALUE"}}));
+
+    const auto publisher = trace.Of("publisher");
+    EXPECT_EQ(EventNames(publisher),
+              (std::vector<std::string>{"LevelStart", "LevelComplete", "LevelRestart", "LevelStart",
+                                        "LevelComplete", "LevelAbandoned"}));
+    std::vector<std::string> strings;
+    for (const auto& l : publisher) {
+        if (l.contains("event")) {
+            strings.push_back(l["params"]);
+        }
+    }
+    EXPECT_TRUE(strings[1].starts_with("levelNum=1;TimeInApp=")) << strings[1];
+    EXPECT_TRUE(strings[1].ends_with(";attemptNum=1;score=57;")) << strings[1];
+    EXPECT_TRUE(strings[3].ends_with(";attemptNum=2;")) << strings[3];
+    EXPECT_EQ(strings[5].find("userScore"), std::string::npos);
+
+    // The desktop stand-in keeps them as JSON lines in the data folder.
+    std::ifstream log(dir.File("analytics.log"));
+    int lines = 0;
+    for (std::string line; std::getline(log, line); ++lines) {
+        EXPECT_TRUE(nlohmann::json::accept(line)) << line;
+    }
+    EXPECT_EQ(lines, 14);
+}
+
+TEST(KestraneManagerTest, StringifyParamsJoinsKeyValuePairs) {
+    struct Case {
+        Params params;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {{}, ""},
+        {{{"levelNum", 1}}, "levelNum=1;"},
+        {{{"levelNum", 1}, {"TimeInApp", 12.5f}, {"attemptNum", 2}, {"score", 57}},
+         "levelNum=1;TimeInApp=12.5;attemptNum=2;score=57;"},
+        {{{"TimeInApp", 0.1f}, {"name", std::string("x")}}, "TimeInApp=0.1;name=x;"},
+        {{{"score", -3}}, "score=-3;"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(KestraneManager::StringifyParams(c.params), c.expected);
+    }
+}
+
+TEST_F(ServiceManagersTest, AConsentCheckFailureIsLoggedAndEventsStillGo) {
+    Install({.analyticsFailure = "ConsentCheckFailed"});
+    Frames(3);
+    const auto log = trace.LogLines();
+    EXPECT_NE(
+        std::find(log.begin(), log.end(), "Unable to initialize Analytics: ConsentCheckFailed"),
+        log.end());
+    AnalyticsManager::Instance->RecordGameStart();
+    EXPECT_EQ(EventNames(trace.Of("analytics")), std::vector<std::string>{"recordGameStart"});
+}
+
+TEST_F(ServiceManagersTest, ASecondCopyRemovesItselfAndStartsNothing) {
+    Install();
+    Frames(1);
+    KestraneManager* first = KestraneManager::Instance;
+    const size_t publisherLines = trace.Of("publisher").size();
+    Scene::CreateGameObject("KestraneManager")->AddComponent<KestraneManager>();
+    Scene::CreateGameObject("AnalyticsManager")->AddComponent<AnalyticsManager>();
+    Frames(2);
+    EXPECT_EQ(KestraneManager::Instance, first);
+    EXPECT_EQ(trace.Of("publisher").size(), publisherLines);
+    EXPECT_TRUE(KestraneManager::AttributionStarted());
+    EXPECT_TRUE(KestraneManager::AdMediationInitialized());
+}
+
+TEST_F(ServiceManagersTest, WithoutSignInScoresAndTheScreenAreDropped) {
+    Install({.signIn = false});
+    Frames(3);
+    LeaderboardManager& l = *LeaderboardManager::Instance;
+    EXPECT_FALSE(l.IsAuthenticated());
+    l.SubmitScore(99);
+    l.ShowLeaderboard();
+    Frames(2);
+    for (const auto& line : trace.Of("leaderboard")) {
+        EXPECT_EQ(line["op"], "signIn");
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.File("leaderboard.dat")));
+}
+
+TEST_F(ServiceManagersTest, SignedInScoresReachTheLocalTopTen) {
+    Install();
+    Frames(3);
+    LeaderboardManager& l = *LeaderboardManager::Instance;
+    ASSERT_TRUE(l.IsAuthenticated());
+    l.SubmitScore(40);
+    l.SubmitScore(75);
+    Frames(2);
+    const auto entries = LocalLeaderboard(dir.File("leaderboard.dat")).Load();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].score, 75);
+    EXPECT_EQ(entries[1].score, 40);
+}
+
+TEST_F(ServiceManagersTest, ReviewFlowsLogTheirErrorsAndEnd) {
+    struct Case {
+        std::string requestError, launchError, expectedLog;
+        int launches;
+    };
+    const Case cases[] = {
+        {"", "", "", 1},
+        {"NetworkError", "", "Google Play Review Request Failed: NetworkError", 0},
+        {"", "PlayStoreNotFound", "Google Play Review Launch Failed: PlayStoreNotFound", 1},
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        trace.lines.clear();
+        Install({.reviewRequestError = c.requestError, .reviewLaunchError = c.launchError});
+        Frames(1);
+        LeaderboardManager::Instance->RequestStoreReview();
+        Frames(6);
+        EXPECT_EQ(LeaderboardManager::Instance->PendingReviews(), 0u);
+        int launches = 0;
+        for (const auto& r : trace.Of("review")) {
+            launches += r["op"] == "launch";
+        }
+        EXPECT_EQ(launches, c.launches);
+        const auto log = trace.LogLines();
+        const bool logged = std::any_of(log.begin(), log.end(), [](const std::string& s) {
+            return s.starts_with("Google Play Review");
+        });
+        EXPECT_EQ(logged, !c.expectedLog.empty());
+        if (!c.expectedLog.empty()) {
+            EXPECT_NE(std::find(log.begin(), log.end(), c.expectedLog), log.end());
+        }
+    }
+}
+
+TEST(LocalLeaderboardTest, KeepsTheTenBestAndSkipsDamagedLines) {
+    TempDir dir;
+    const std::string path = dir.File("leaderboard.dat");
+    {
+        std::ofstream out(path);
+        out << "30\t2026-01-01T00:00:00Z\nnot a line\n-5\t2026-01-01T00:00:00Z\n"
+            << "20\t<script>\n10\t2026-01-02T00:00:00Z\n";
+    }
+    LocalLeaderboard board(path);
+    auto entries = board.Load();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].score, 30);
+    for (int score = 1; score <= 12; ++score) {
+        ASSERT_TRUE(board.Submit(score * 5, "2026-12-23T00:00:00Z"));
+    }
+    entries = board.Load();
+    ASSERT_EQ(entries.size(), LocalLeaderboard::MAX_ENTRIES);
+    EXPECT_EQ(entries.front().score, 60);
+    EXPECT_EQ(entries.back().score, 20);
+}
+
+TEST(EventLogTest, RollsOverAtItsBoundKeepingOneOlderFile) {
+    TempDir dir;
+    EventLog log(dir.File("analytics.log"));
+    const std::string line = "{\"pad\":\"" + std::string(1000, 'x') + "\"}";
+    for (int i = 0; i < 2500; ++i) {
+        log.Append(line);
+    }
+    namespace fs = std::filesystem;
+    EXPECT_LE(fs::file_size(dir.File("analytics.log")), EventLog::MAX_BYTES);
+    EXPECT_LE(fs::file_size(dir.File("analytics.log.1")), EventLog::MAX_BYTES);
+    EXPECT_FALSE(fs::exists(dir.File("analytics.log.2")));
+}
+
+}  // namespace
