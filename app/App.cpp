@@ -19,6 +19,7 @@
 #include "game/Enums.h"
 #include "platform/Engine.h"
 #include "platform/audio/Audio.h"
+#include "platform/audio/sdl/SdlMixerBackend.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/render/Assets.h"
@@ -230,8 +231,14 @@ int Run(const std::vector<std::string>& args) {
         return 1;
     }
     Log::Line("drawing with the " + device->RendererName() + " renderer");
+    std::string audioError;
+    auto mixer = SdlMixerBackend::Open(Assets::PathOf("audio"), audioError);
+    if (!mixer) {
+        Log::Line("no sound device (" + audioError + "); the game plays silent");
+    }
+    AudioBackend* audio = mixer ? static_cast<AudioBackend*>(mixer.get()) : &silent;
     Engine engine(EngineConfig{.render = device.get(),
-                               .audio = &silent,
+                               .audio = audio,
                                .presentEveryFrame = true,
                                .safeTop = o.safeTop,
                                .safeBottom = o.safeBottom});

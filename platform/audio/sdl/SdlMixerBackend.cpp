@@ -1,0 +1,205 @@
+// SDL_mixer playback with our own resampling for pitch.
+#include "platform/audio/sdl/SdlMixerBackend.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+
+#include "platform/core/Log.h"
+
+namespace platform {
+namespace {
+
+constexpr int kLoopChannels = 4;    // reserved for looping tracks
+constexpr int kChannels = 40;       // the rest play one-shots
+constexpr size_t kMaxPitched = 96;  // resampled copies kept for reuse
+
+Uint8 MixVolume(float v) {
+    return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
+
+// A copy of a 16-bit chunk played `pitch` times faster (linear interpolation per channel).
+Mix_Chunk* Resample(const Mix_Chunk* source, float pitch, int channels) {
+    const auto* in = reinterpret_cast<const Sint16*>(source->abuf);
+    const size_t inFrames = source->alen / (sizeof(Sint16) * static_cast<size_t>(channels));
+    const auto outFrames = static_cast<size_t>(static_cast<double>(inFrames) / pitch);
+    if (inFrames < 2 || outFrames < 1) {
+        return nullptr;
+    }
+    const size_t bytes = outFrames * sizeof(Sint16) * static_cast<size_t>(channels);
+    auto* out = static_cast<Sint16*>(SDL_malloc(bytes));
+    if (out == nullptr) {
+        return nullptr;
+    }
+    for (size_t f = 0; f < outFrames; ++f) {
+        const double pos = static_cast<double>(f) * pitch;
+        const auto i = std::min(static_cast<size_t>(pos), inFrames - 2);
+        const double t = pos - static_cast<double>(i);
+        for (int c = 0; c < channels; ++c) {
+            const double a = in[i * channels + c], b = in[(i + 1) * channels + c];
+            out[f * channels + c] = static_cast<Sint16>(std::lround(a + (b - a) * t));
+        }
+    }
+    Mix_Chunk* chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(out), static_cast<Uint32>(bytes));
+    if (chunk == nullptr) {
+        SDL_free(out);
+        return nullptr;
+    }
+    chunk->allocated = 1;  // Mix_FreeChunk frees the samples too
+    return chunk;
+}
+
+}  // namespace
+
+struct SdlMixerBackend::Impl {
+    std::string folder;
+    int channels = 2;
+    bool sixteenBit = true;
+    std::map<std::string, Mix_Chunk*> clips;
+    std::map<std::pair<std::string, int>, Mix_Chunk*> pitched;  // pitch in hundredths
+    std::map<std::string, bool> missingReported;
+
+    ~Impl() {
+        Mix_HaltChannel(-1);
+        for (auto& [_, c] : pitched) {
+            Mix_FreeChunk(c);
+        }
+        for (auto& [_, c] : clips) {
+            if (c != nullptr) {
+                Mix_FreeChunk(c);
+            }
+        }
+        Mix_CloseAudio();
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+
+    Mix_Chunk* Clip(const std::string& name) {
+        if (const auto it = clips.find(name); it != clips.end()) {
+            return it->second;
+        }
+        Mix_Chunk* chunk = nullptr;
+        for (const char* ext : {".ogg", ".wav"}) {
+            const std::string path = folder + "/" + name + ext;
+            if ((chunk = Mix_LoadWAV(path.c_str())) != nullptr) {
+                break;
+            }
+        }
+        if (chunk == nullptr) {
+            Log::Line("missing or unreadable sound: audio/" + name + ".ogg");
+        }
+        clips[name] = chunk;
+        return chunk;
+    }
+
+    bool Playing(const Mix_Chunk* chunk) const {
+        for (int ch = 0; ch < kChannels; ++ch) {
+            if (Mix_Playing(ch) != 0 && Mix_GetChunk(ch) == chunk) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    Mix_Chunk* Pitched(const std::string& name, Mix_Chunk* base, float pitch) {
+        const int key = static_cast<int>(std::lround(pitch * 100.0f));
+        if (key == 100 || !sixteenBit) {
+            return base;
+        }
+        const auto id = std::make_pair(name, key);
+        if (const auto it = pitched.find(id); it != pitched.end()) {
+            return it->second;
+        }
+        if (pitched.size() >= kMaxPitched) {
+            // Free copies that no channel is playing; keep the rest.
+            std::erase_if(pitched, [this](auto& entry) {
+                if (Playing(entry.second)) {
+                    return false;
+                }
+                Mix_FreeChunk(entry.second);
+                return true;
+            });
+        }
+        Mix_Chunk* chunk = Resample(base, static_cast<float>(key) / 100.0f, channels);
+        if (chunk == nullptr) {
+            return base;
+        }
+        pitched[id] = chunk;
+        return chunk;
+    }
+};
+
+SdlMixerBackend::SdlMixerBackend(std::unique_ptr<Impl> impl) : _impl(std::move(impl)) {}
+SdlMixerBackend::~SdlMixerBackend() = default;
+
+std::unique_ptr<SdlMixerBackend> SdlMixerBackend::Open(const std::string& audioFolder,
+                                                       std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    Mix_Init(MIX_INIT_OGG);
+    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+        error = Mix_GetError();
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    auto impl = std::make_unique<Impl>();
+    impl->folder = audioFolder;
+    int frequency = 0, channels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&frequency, &format, &channels);
+    impl->channels = std::max(channels, 1);
+    impl->sixteenBit = format == AUDIO_S16SYS;
+    Mix_AllocateChannels(kChannels);
+    Mix_ReserveChannels(kLoopChannels);
+    return std::unique_ptr<SdlMixerBackend>(new SdlMixerBackend(std::move(impl)));
+}
+
+void SdlMixerBackend::PlayOnce(const std::string& clip, float volume, float pitch) {
+    Mix_Chunk* base = _impl->Clip(clip);
+    if (base == nullptr) {
+        return;
+    }
+    Mix_Chunk* chunk = _impl->Pitched(clip, base, std::clamp(pitch, 0.25f, 4.0f));
+    const int channel = Mix_PlayChannel(-1, chunk, 0);
+    if (channel >= 0) {
+        Mix_Volume(channel, MixVolume(volume));
+    }
+}
+
+int SdlMixerBackend::StartLoop(const std::string& clip, float volume) {
+    Mix_Chunk* chunk = _impl->Clip(clip);
+    if (chunk == nullptr) {
+        return 0;
+    }
+    for (int ch = 0; ch < kLoopChannels; ++ch) {
+        if (Mix_Playing(ch) == 0) {
+            Mix_Volume(ch, MixVolume(volume));
+            if (Mix_PlayChannel(ch, chunk, -1) == ch) {
+                return ch + 1;  // voice ids start at 1
+            }
+        }
+    }
+    Log::Line("no free channel for looping " + clip);
+    return 0;
+}
+
+void SdlMixerBackend::SetLoopVolume(int voice, float volume) {
+    if (voice >= 1 && voice <= kLoopChannels) {
+        Mix_Volume(voice - 1, MixVolume(volume));
+    }
+}
+
+void SdlMixerBackend::StopLoop(int voice) {
+    if (voice >= 1 && voice <= kLoopChannels) {
+        Mix_HaltChannel(voice - 1);
+    }
+}
+
+}  // namespace platform
