@@ -6,8 +6,8 @@
 #   lines N                number of lines on standard output
 #   stdout TEXT            standard output contains TEXT
 #   stderr TEXT            standard error contains TEXT
-#   json K PATH VALUE      line K (from 1) is JSON and the member at PATH (dot-separated keys or
-#                          indices) equals VALUE
+#   json K PATH VALUE      line K (from 1, or "last") is JSON and the member at PATH
+#                          (dot-separated keys or indices) equals VALUE
 #   file NAME              the run left this file in its working folder
 # Every line on standard output must be valid JSON.
 file(REMOVE_RECURSE ${WORKDIR})
@@ -72,8 +72,11 @@ foreach(check IN LISTS checks)
         if(NOT EXISTS ${WORKDIR}/${CMAKE_MATCH_1})
             list(APPEND failures "file ${CMAKE_MATCH_1} was not written")
         endif()
-    elseif(check MATCHES "^json ([0-9]+) ([^ ]+) (.*)$")
+    elseif(check MATCHES "^json ([0-9]+|last) ([^ ]+) (.*)$")
         set(k ${CMAKE_MATCH_1})
+        if(k STREQUAL "last")
+            set(k ${line_count})
+        endif()
         set(path ${CMAKE_MATCH_2})
         set(want ${CMAKE_MATCH_3})
         math(EXPR k0 "${k} - 1")
