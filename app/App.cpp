@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -42,6 +43,11 @@ bool ReadScript(const std::string& path, std::string& text) {
         all << std::cin.rdbuf();
         text = all.str();
         return true;
+    }
+    // A folder opens like a file and reads as nothing: it must not pass for an empty script.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        return false;
     }
     std::ifstream in(path, std::ios::binary);
     if (!in) {

@@ -22,7 +22,8 @@ std::vector<std::string> Split(const std::string& line) {
             quoted = !quoted;
             continue;
         }
-        if (!quoted && (c == ' ' || c == '\t')) {
+        // A script saved with Windows line ends keeps a '\r' on every line: it is space too.
+        if (!quoted && (c == ' ' || c == '\t' || c == '\r')) {
             if (!word.empty()) {
                 words.push_back(std::move(word));
                 word.clear();

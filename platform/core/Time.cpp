@@ -2,6 +2,7 @@
 #include "platform/core/Time.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform {
 namespace {
@@ -22,7 +23,8 @@ uint64_t Time::FrameCount() {
 }
 
 void Time::BeginFrame(float seconds) {
-    g_delta = std::clamp(seconds, 0.0f, MAX_DELTA_TIME);
+    // A NaN from a broken measurement would poison every timer for the rest of the game.
+    g_delta = std::isnan(seconds) ? 0.0f : std::clamp(seconds, 0.0f, MAX_DELTA_TIME);
     g_elapsed += g_delta;
     ++g_frames;
 }

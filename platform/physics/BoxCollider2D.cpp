@@ -27,7 +27,11 @@ BoxCollider2D::~BoxCollider2D() {
 }
 
 bool BoxCollider2D::Contains(Vec3 worldPoint) const {
-    const Vec3 local = GetTransform().InverseTransformPoint(worldPoint);
+    const Affine2D toWorld = GetTransform().LocalToWorld();
+    if (toWorld.a * toWorld.d - toWorld.b * toWorld.c == 0.0f) {
+        return false;  // scaled to nothing (a button popping in): there is no area to touch
+    }
+    const Vec3 local = toWorld.Inverse().Apply(worldPoint);
     return std::fabs(local.x - _offset.x) <= _size.x * 0.5f &&
            std::fabs(local.y - _offset.y) <= _size.y * 0.5f;
 }

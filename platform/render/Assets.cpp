@@ -1,6 +1,7 @@
 // Asset lookup and the sprite and text registries.
 #include "platform/render/Assets.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -77,14 +78,16 @@ bool ReadSpriteInfo(SpriteInfo& info) {
         }
     }
     if (w <= 0.0f || h <= 0.0f) {
-        const auto aw = Attribute(tag, "width");
-        const auto ah = Attribute(tag, "height");
-        if (aw && ah) {
-            w = std::stof(*aw);
-            h = std::stof(*ah);
+        // Read like the numbers above: a width of "" or "wide" is a broken picture, not a reason
+        // to stop the game at start-up.
+        const auto aw = Numbers(Attribute(tag, "width").value_or(""));
+        const auto ah = Numbers(Attribute(tag, "height").value_or(""));
+        if (!aw.empty() && !ah.empty()) {
+            w = aw[0];
+            h = ah[0];
         }
     }
-    if (w <= 0.0f || h <= 0.0f) {
+    if (!(w > 0.0f && h > 0.0f && std::isfinite(w) && std::isfinite(h))) {
         return false;
     }
     info.width = w / SVG_UNITS_PER_WORLD_UNIT;

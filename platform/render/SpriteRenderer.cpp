@@ -133,12 +133,15 @@ void SpriteRenderer::EmitTiled(FrameBuilder& out, const Affine2D& m, float) {
     const SpriteInfo& info = Assets::Sprite(_spriteId);
     const Vec2 size = (_size.x > 0.0f && _size.y > 0.0f) ? _size : NaturalSize();
     const TextureRequest request = Request(_spriteId, info, RasterScale(m));
-    constexpr int kMaxTiles = 4096;
-    const int cols = std::min(kMaxTiles, static_cast<int>(std::ceil(size.x / info.width - 1e-4f)));
-    const int rows = std::min(kMaxTiles, static_cast<int>(std::ceil(size.y / info.height - 1e-4f)));
-    if (static_cast<long>(cols) * rows > kMaxTiles) {
+    constexpr double kMaxTiles = 4096.0;
+    // Counted in double: a huge size must neither overflow the conversion nor draw a part.
+    const double colCount = std::ceil(static_cast<double>(size.x / info.width) - 1e-4);
+    const double rowCount = std::ceil(static_cast<double>(size.y / info.height) - 1e-4);
+    if (!(colCount * rowCount <= kMaxTiles)) {
         return;  // a size this large is a mistake in the scene data, not a picture
     }
+    const int cols = static_cast<int>(colCount);
+    const int rows = static_cast<int>(rowCount);
     // Tiles start at the bottom-left corner; the last row and column are cut to fit.
     for (int j = 0; j < rows; ++j) {
         const float y0 = -size.y * 0.5f + static_cast<float>(j) * info.height;

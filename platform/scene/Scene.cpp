@@ -113,9 +113,23 @@ void Scene::OnComponentAttached(Component& component) {
 
 void Scene::OnActivated(GameObject& object) {
     if (State().buildDepth > 0) {
-        return;  // the build wakes everything once it is complete
+        // The build wakes what it made once it is complete; an older object it showed must wake
+        // with them, or it would never start.
+        QueueTree(object);
+        return;
     }
     WakeTree(object);
+}
+
+void Scene::QueueTree(GameObject& object) {
+    for (const auto& c : object.Components()) {
+        if (!c->_awoken) {
+            State().awakeAfterBuild.push_back(c.get());
+        }
+    }
+    for (GameObject* child : object.Children()) {
+        QueueTree(*child);
+    }
 }
 
 void Scene::Destroy(GameObject* object) {
@@ -205,7 +219,9 @@ void Scene::DestroyNow(GameObject* object) {
         object->SetParent(nullptr);
     }
     for (GameObject* child : object->Children()) {
-        child->_parent = nullptr;  // destroyed in the same pass
+        child->_parent = nullptr;
+        // A child hung under the object after Destroy was called goes too, in the next pass.
+        Destroy(child);
     }
     object->_children.clear();
     s.byId.erase(object->Id());
@@ -229,13 +245,29 @@ void Scene::EndOfFrame() {
 
 void Scene::Clear() {
     SceneState& s = State();
-    for (const auto& o : s.objects) {
-        if (!o->IsDestroyed()) {
+    // Every object still listed by id has not been told, a pending destroy included. OnDestroy
+    // may create objects: they are taken in a further round, up to a bound so that a handler
+    // that always makes another cannot hang the program's end.
+    constexpr int kMaxRounds = 64;
+    for (int round = 0; !s.objects.empty(); ++round) {
+        std::vector<std::unique_ptr<GameObject>> doomed;
+        doomed.swap(s.objects);
+        for (const auto& o : doomed) {
             o->_destroyed = true;
-            CallOnDestroy(*o);
+            if (s.byId.erase(o->Id()) > 0 && round < kMaxRounds) {
+                CallOnDestroy(*o);
+            }
+        }
+        for (const auto& o : s.objects) {
+            if (o->_parent != nullptr && o->_parent->_destroyed) {
+                o->_parent = nullptr;  // made under a doomed object, which goes first
+            }
+        }
+        for (const auto& o : doomed) {
+            o->_parent = nullptr;
+            o->_children.clear();
         }
     }
-    s.objects.clear();
     s.byId.clear();
     s.pendingDestroy.clear();
     s.awakeAfterBuild.clear();

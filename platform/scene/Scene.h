@@ -62,6 +62,7 @@ private:
     static void DestroyNow(GameObject* object);
     static void Wake(Component& component);
     static void WakeTree(GameObject& object);
+    static void QueueTree(GameObject& object);
     static void CallOnDestroy(GameObject& object);
 };
 

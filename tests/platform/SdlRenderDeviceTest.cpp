@@ -1,0 +1,102 @@
+// The headless SDL device: it draws a real scene with the game's own pictures and fonts into a PNG
+// of the layout's size, the same bytes every time, and measures text with the real fonts.
+#include "platform/render/sdl/SdlRenderDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/Engine.h"
+#include "platform/render/Assets.h"
+#include "platform/render/Camera.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/render/TextRenderer.h"
+#include "platform/scene/Scene.h"
+#include "support/CleanEngine.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using platform::Scene;
+using platform::SdlRenderDevice;
+
+std::vector<unsigned char> ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+uint32_t BigEndian(const std::vector<unsigned char>& b, size_t at) {
+    return (uint32_t{b[at]} << 24) | (uint32_t{b[at + 1]} << 16) | (uint32_t{b[at + 2]} << 8) |
+           uint32_t{b[at + 3]};
+}
+
+constexpr int DEVICE_SCENE = 970;
+
+class SdlRenderDeviceTest : public testsupport::CleanEngine {
+protected:
+    void SetUp() override {
+        CleanEngine::SetUp();
+        _root = platform::Assets::Root();
+        platform::Assets::SetRoot(OZRITH_TEST_ASSETS);
+    }
+    void TearDown() override {
+        platform::Assets::SetRoot(_root);
+        CleanEngine::TearDown();
+    }
+    std::string _root;
+    testsupport::TempDir _dir;
+};
+
+TEST_F(SdlRenderDeviceTest, ScreenshotIsAPngOfTheLayoutAndTheSameEveryTime) {
+    std::string error;
+    auto device = SdlRenderDevice::CreateHeadless(90, 195, error);
+    ASSERT_NE(device, nullptr) << error;
+    EXPECT_EQ(device->OutputWidth(), 90);
+    EXPECT_EQ(device->OutputHeight(), 195);
+    platform::SceneManager::Register(DEVICE_SCENE, "DEVICE_TEST", [] {
+        auto* camera = Scene::CreateGameObject("Camera")->AddComponent<platform::Camera>();
+        camera->SetBackgroundColor({0.1f, 0.2f, 0.3f, 1.0f});
+        Scene::CreateGameObject("Die")->AddComponent<platform::SpriteRenderer>(
+            platform::SpriteDef{.sprite = "dice_body", .color = {0.9f, 0.3f, 0.3f, 1.0f}});
+        Scene::CreateGameObject("Label")->AddComponent<platform::TextRenderer>(
+            platform::TextDef{.text = "Ozrith\nwatches", .font = platform::FONT_TITLE});
+    });
+    platform::Engine engine(platform::EngineConfig{.render = device.get()});
+    engine.Start(DEVICE_SCENE);
+    engine.Frame(1.0f / 60.0f);
+    ASSERT_GT(engine.LastFrame().batches.size(), 2u);
+
+    const std::string first = _dir.File("first.png"), second = _dir.File("second.png");
+    ASSERT_TRUE(engine.Screenshot(first));
+    ASSERT_TRUE(engine.Screenshot(second));
+    const auto bytes = ReadAll(first);
+    ASSERT_GT(bytes.size(), 24u);
+    EXPECT_EQ(std::string(bytes.begin() + 1, bytes.begin() + 4), "PNG");
+    EXPECT_EQ(std::string(bytes.begin() + 12, bytes.begin() + 16), "IHDR");
+    EXPECT_EQ(BigEndian(bytes, 16), 90u);
+    EXPECT_EQ(BigEndian(bytes, 20), 195u);
+    EXPECT_EQ(ReadAll(second), bytes) << "headless pictures are fit for golden files";
+
+    EXPECT_FALSE(engine.Screenshot(_dir.File("no/such/folder/shot.png")));
+}
+
+TEST_F(SdlRenderDeviceTest, RealFontsMeasureWiderTextWider) {
+    std::string error;
+    auto device = SdlRenderDevice::CreateHeadless(32, 32, error);
+    ASSERT_NE(device, nullptr) << error;
+    const std::string font = platform::Assets::FontPath(platform::FONT_BODY);
+    const auto one = device->MeasureText(font, 64, "8");
+    const auto four = device->MeasureText(font, 64, "8888");
+    EXPECT_GT(one.width, 10);
+    EXPECT_GT(one.height, 40);
+    EXPECT_NEAR(four.width, 4 * one.width, one.width / 2);
+    EXPECT_EQ(four.height, one.height);
+    const auto missing = device->MeasureText(_dir.File("Gone.ttf"), 64, "8");
+    EXPECT_EQ(missing.width, 0);
+    EXPECT_EQ(missing.height, 0);
+}
+
+}  // namespace
