@@ -3,6 +3,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <charconv>
 #include <regex>
 
 namespace app {
@@ -60,10 +61,14 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         return result;
     }
     if (!seedText.empty()) {
-        if (!std::regex_match(seedText, std::regex("[0-9]{1,19}"))) {
-            return fail("--seed wants a whole number, not \"" + seedText + "\"");
+        uint64_t seed = 0;
+        const char* end = seedText.data() + seedText.size();
+        const auto [ptr, ec] = std::from_chars(seedText.data(), end, seed);
+        if (ec != std::errc{} || ptr != end) {
+            return fail("--seed wants a whole number from 0 to 18446744073709551615, not \"" +
+                        seedText + "\"");
         }
-        o.seed = std::stoull(seedText);
+        o.seed = seed;
     }
     if (!size.empty()) {
         std::smatch m;

@@ -86,8 +86,13 @@ void SpriteRenderer::EmitSimple(FrameBuilder& out, const Affine2D& m, float) {
 void SpriteRenderer::EmitSliced(FrameBuilder& out, const Affine2D& m, float) {
     const SpriteInfo& info = Assets::Sprite(_spriteId);
     const Vec2 size = (_size.x > 0.0f && _size.y > 0.0f) ? _size : NaturalSize();
-    float left = info.border[0], top = info.border[1], right = info.border[2],
-          bottom = info.border[3];
+    // A flipped picture shows its own right border on the left (and its top at the bottom).
+    const float srcLeft = info.border[0], srcTop = info.border[1], srcRight = info.border[2],
+                srcBottom = info.border[3];
+    float left = _flipX ? srcRight : srcLeft, right = _flipX ? srcLeft : srcRight;
+    float bottom = _flipY ? srcTop : srcBottom, top = _flipY ? srcBottom : srcTop;
+    const float us0[4] = {0.0f, left / info.width, 1.0f - right / info.width, 1.0f};
+    const float vs0[4] = {1.0f, 1.0f - bottom / info.height, top / info.height, 0.0f};
     // Borders wider than the size shrink in proportion, as corners must never overlap.
     if (left + right > size.x && left + right > 0.0f) {
         const float k = size.x / (left + right);
@@ -103,17 +108,10 @@ void SpriteRenderer::EmitSliced(FrameBuilder& out, const Affine2D& m, float) {
                          size.x * 0.5f};
     const float ys[4] = {-size.y * 0.5f, -size.y * 0.5f + bottom, size.y * 0.5f - top,
                          size.y * 0.5f};
-    float us[4] = {0.0f, info.border[0] / info.width, 1.0f - info.border[2] / info.width, 1.0f};
-    float vs[4] = {1.0f, 1.0f - info.border[3] / info.height, info.border[1] / info.height, 0.0f};
-    if (_flipX) {
-        for (float& u : us) {
-            u = 1.0f - u;
-        }
-    }
-    if (_flipY) {
-        for (float& v : vs) {
-            v = 1.0f - v;
-        }
+    float us[4], vs[4];
+    for (int i = 0; i < 4; ++i) {
+        us[i] = _flipX ? 1.0f - us0[i] : us0[i];
+        vs[i] = _flipY ? 1.0f - vs0[i] : vs0[i];
     }
     const TextureRequest request = Request(_spriteId, info, RasterScale(m));
     for (int j = 0; j < 3; ++j) {

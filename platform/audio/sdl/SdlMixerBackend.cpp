@@ -38,7 +38,7 @@ Mix_Chunk* Resample(const Mix_Chunk* source, float pitch, int channels) {
     for (size_t f = 0; f < outFrames; ++f) {
         const double pos = static_cast<double>(f) * pitch;
         const auto i = std::min(static_cast<size_t>(pos), inFrames - 2);
-        const double t = pos - static_cast<double>(i);
+        const double t = std::min(pos - static_cast<double>(i), 1.0);  // never past the end
         for (int c = 0; c < channels; ++c) {
             const double a = in[i * channels + c], b = in[(i + 1) * channels + c];
             out[f * channels + c] = static_cast<Sint16>(std::lround(a + (b - a) * t));
@@ -167,9 +167,13 @@ void SdlMixerBackend::PlayOnce(const std::string& clip, float volume, float pitc
         return;
     }
     Mix_Chunk* chunk = _impl->Pitched(clip, base, std::clamp(pitch, 0.25f, 4.0f));
-    const int channel = Mix_PlayChannel(-1, chunk, 0);
-    if (channel >= 0) {
-        Mix_Volume(channel, MixVolume(volume));
+    // Set the volume before the channel starts, so no sample plays at the old level.
+    for (int channel = kLoopChannels; channel < kChannels; ++channel) {
+        if (Mix_Playing(channel) == 0) {
+            Mix_Volume(channel, MixVolume(volume));
+            Mix_PlayChannel(channel, chunk, 0);
+            return;
+        }
     }
 }
 
