@@ -104,14 +104,14 @@ public:
 // call only traces.
 namespace Services {
 struct Set final {
-    std::shared_ptr<HapticsBackend> haptics;
-    std::shared_ptr<AnalyticsService> analytics;
-    std::shared_ptr<PublisherAnalytics> publisher;
-    std::shared_ptr<AdMediation> adMediation;
-    std::shared_ptr<Attribution> attribution;
-    std::shared_ptr<GamesService> games;
-    std::shared_ptr<ReviewClient> review;
-    std::function<void(const std::string&)> openUrl;
+    std::shared_ptr<HapticsBackend> haptics{};
+    std::shared_ptr<AnalyticsService> analytics{};
+    std::shared_ptr<PublisherAnalytics> publisher{};
+    std::shared_ptr<AdMediation> adMediation{};
+    std::shared_ptr<Attribution> attribution{};
+    std::shared_ptr<GamesService> games{};
+    std::shared_ptr<ReviewClient> review{};
+    std::function<void(const std::string&)> openUrl{};
     std::string deviceId = "desktop";
 };
 void Install(Set services);
