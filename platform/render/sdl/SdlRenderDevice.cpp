@@ -6,9 +6,11 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <map>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/core/Log.h"
 #include "platform/render/Assets.h"
@@ -51,6 +53,7 @@ struct SdlRenderDevice::Impl {
     uint64_t frame = 0;
     int logicalW = 0;
     int logicalH = 0;
+    std::vector<int> local;  // one batch's indices, from its first vertex
 
     ~Impl() {
         for (auto& [_, t] : textures) {
@@ -147,23 +150,40 @@ struct SdlRenderDevice::Impl {
             logicalH = list.height;
             SDL_RenderSetLogicalSize(renderer, logicalW, logicalH);
         }
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        SDL_RenderClear(renderer);  // letterbox bars
-        const SDL_Rect full{0, 0, logicalW, logicalH};
         const auto byte = [](float v) {
             return static_cast<Uint8>(SDL_clamp(v, 0.0f, 1.0f) * 255.0f);
         };
-        SDL_SetRenderDrawColor(renderer, byte(list.clear.r), byte(list.clear.g), byte(list.clear.b),
-                               255);
-        SDL_RenderFillRect(renderer, &full);
+        const Uint8 r = byte(list.clear.r), g = byte(list.clear.g), b = byte(list.clear.b);
+        int outputW = 0, outputH = 0;
+        SDL_GetRendererOutputSize(renderer, &outputW, &outputH);
+        if (outputW == logicalW && outputH == logicalH) {
+            // No bars: one clear, not a clear and then a blended full-screen quad, the biggest
+            // draw of the frame for a GPU that rasterizes in software.
+            SDL_SetRenderDrawColor(renderer, r, g, b, 255);
+            SDL_RenderClear(renderer);
+        } else {
+            SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+            SDL_RenderClear(renderer);  // letterbox bars
+            const SDL_Rect full{0, 0, logicalW, logicalH};
+            SDL_SetRenderDrawColor(renderer, r, g, b, 255);
+            SDL_RenderFillRect(renderer, &full);
+        }
         const auto* vertices = reinterpret_cast<const SDL_Vertex*>(list.vertices.data());
         for (const DrawBatch& batch : list.batches) {
             SDL_Texture* texture = Resolve(batch.texture);
-            if (texture == nullptr) {
+            if (texture == nullptr || batch.indexCount == 0) {
                 continue;
             }
-            SDL_RenderGeometry(renderer, texture, vertices, static_cast<int>(list.vertices.size()),
-                               list.indices.data() + batch.firstIndex,
+            // SDL checks every vertex it is handed on each call, so hand it only the batch's own:
+            // with one call per texture change, the whole frame's array made that quadratic.
+            const int* indices = list.indices.data() + batch.firstIndex;
+            const auto [low, high] = std::minmax_element(indices, indices + batch.indexCount);
+            const int first = *low;
+            local.resize(batch.indexCount);
+            for (uint32_t i = 0; i < batch.indexCount; ++i) {
+                local[i] = indices[i] - first;
+            }
+            SDL_RenderGeometry(renderer, texture, vertices + first, *high - first + 1, local.data(),
                                static_cast<int>(batch.indexCount));
         }
         Evict();
