@@ -1,6 +1,7 @@
 // Reading the game for the driver.
 #include "app/Probe.h"
 
+#include "persistence/SaveManager.h"
 #include "platform/core/Time.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Screen.h"
@@ -47,7 +48,7 @@ json Probe::Dump() {
     d["multiplier"] = 0;
     d["rerolls"] = 0;
     d["palette"] = "";
-    d["highScore"] = 0;
+    d["highScore"] = SaveManager::Instance != nullptr ? SaveManager::Instance->Data.HighScore : 0;
     d["board"] = json::array();
     d["dice"] = json::array();
     d["pendingSpecialMove"] = "";

@@ -2,6 +2,7 @@
 #include "presentation/GameCamera.h"
 
 #include "game/Const.h"
+#include "persistence/SaveManager.h"
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
 #include "platform/render/Screen.h"
@@ -43,8 +44,8 @@ void GameCamera::SetupCamera() {
 }
 
 void GameCamera::Shake(float duration, float amount) {
-    if (IsScreenshakeDisabled && IsScreenshakeDisabled()) {
-        return;
+    if (SaveManager::Instance != nullptr && SaveManager::Instance->Data.DisableScreenshake) {
+        return;  // a shake already running plays out
     }
     _shakeDuration = duration;
     _shakeAmount = amount;

@@ -2,18 +2,12 @@
 // screen, and a short shake on impacts.
 #pragma once
 
-#include <functional>
-
 #include "platform/render/Camera.h"
 #include "platform/scene/Component.h"
 
 class GameCamera final : public platform::Component {
 public:
     static inline GameCamera* Instance = nullptr;
-
-    // Answers whether the player switched screen shake off. The settings store installs it;
-    // until then shaking is allowed.
-    static inline std::function<bool()> IsScreenshakeDisabled;
 
     void Awake() override;
     void OnDestroy() override;

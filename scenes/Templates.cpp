@@ -6,8 +6,11 @@
 #include "platform/render/Camera.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/scene/Scene.h"
+#include "persistence/SaveManager.h"
+#include "persistence/SessionManager.h"
 #include "presentation/GameCamera.h"
 #include "presentation/ScreenMeasures.h"
+#include "scenes/SoundTemplates.h"
 #include "services/AnalyticsManager.h"
 #include "services/KestraneManager.h"
 #include "services/LeaderboardManager.h"
@@ -43,6 +46,9 @@ GameObject* MainCamera(GameObject* parent) {
 }
 
 void LongLivedServices() {
+    Scene::CreateGameObject("SaveManager")->AddComponent<SaveManager>();
+    Scene::CreateGameObject("SessionManager")->AddComponent<SessionManager>();
+    Scene::Instantiate(Templates::SoundManagerObject);
     Scene::CreateGameObject("AnalyticsManager")->AddComponent<AnalyticsManager>();
     Scene::CreateGameObject("KestraneManager")->AddComponent<KestraneManager>();
     Scene::CreateGameObject("LeaderboardManager")->AddComponent<LeaderboardManager>();

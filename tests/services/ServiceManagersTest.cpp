@@ -6,9 +6,12 @@
 #include <fstream>
 
 #include "platform/Engine.h"
+#include "platform/input/Input.h"
+#include "platform/render/TextRenderer.h"
 #include "platform/scene/Scene.h"
 #include "platform/services/desktop/DesktopServices.h"
 #include "platform/services/desktop/EventLog.h"
+#include "platform/services/desktop/LeaderboardScreen.h"
 #include "platform/services/desktop/LocalLeaderboard.h"
 #include "platform/storage/Storage.h"
 #include "services/AnalyticsManager.h"
@@ -253,6 +256,35 @@ TEST(EventLogTest, RollsOverAtItsBoundKeepingOneOlderFile) {
     EXPECT_LE(fs::file_size(dir.File("analytics.log")), EventLog::MAX_BYTES);
     EXPECT_LE(fs::file_size(dir.File("analytics.log.1")), EventLog::MAX_BYTES);
     EXPECT_FALSE(fs::exists(dir.File("analytics.log.2")));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ServiceManagersTest, TheLeaderboardScreenListsTheTopTenTakesInputAndClosesOnATap) {
+    Install();
+    Frames(3);
+    LeaderboardManager::Instance->SubmitScore(64);
+    Frames(2);
+    LeaderboardManager::Instance->ShowLeaderboard();
+    Frames(1);
+    ASSERT_TRUE(LeaderboardScreen::IsOpen());
+    EXPECT_TRUE(Input::Captured());
+    const GameObject* screen = Scene::Find("Leaderboard Screen");
+    ASSERT_NE(screen, nullptr);
+    const auto* entries = screen->FindChild("Entries")->GetComponent<TextRenderer>();
+    EXPECT_TRUE(entries->Text().starts_with("1.  64")) << entries->Text();
+    // The game underneath hears nothing of the tap that closes it.
+    Input::BeginFrame();
+    Input::MouseButton(true, {10, 10, 0});
+    EXPECT_FALSE(Input::GetMouseButtonDown(0));
+    Frames(1);
+    Input::BeginFrame();
+    Input::MouseButton(false, {10, 10, 0});
+    Frames(2);
+    EXPECT_FALSE(LeaderboardScreen::IsOpen());
+    EXPECT_FALSE(Input::Captured());
 }
 
 }  // namespace

@@ -1,0 +1,99 @@
+// Settings and high score.
+#include "persistence/SaveManager.h"
+
+#include "game/Const.h"
+#include "persistence/SaveCodec.h"
+#include "persistence/StoreFiles.h"
+#include "platform/audio/Audio.h"
+#include "platform/scene/Singleton.h"
+#include "platform/storage/Storage.h"
+#include "services/AnalyticsManager.h"
+#include "services/LeaderboardManager.h"
+
+void SaveManager::Awake() {
+    _active = platform::ClaimInstance(Instance, this, true);
+    if (!_active) {
+        return;
+    }
+    Data = LoadData().value_or(::SaveData{});
+    ApplyMuted();
+}
+
+void SaveManager::OnDestroy() {
+    platform::ReleaseInstance(Instance, this);
+}
+
+std::string SaveManager::GetSaveDataPath() {
+    return platform::Storage::PathInData("/save.dat");
+}
+
+std::optional<::SaveData> SaveManager::LoadData() {
+    const std::string path = GetSaveDataPath();
+    const auto bytes = StoreFiles::Read(path);
+    if (!bytes) {
+        return std::nullopt;
+    }
+    DecodeResult<::SaveData> decoded = DecodeSaveData(*bytes);
+    if (!decoded.Ok()) {
+        // Kept aside rather than deleted: a player may still want the old best score back.
+        StoreFiles::SetAside(path, decoded.Error, "using the default settings");
+        return std::nullopt;
+    }
+    return decoded.Value;
+}
+
+void SaveManager::SaveData() {
+    StoreFiles::Write(GetSaveDataPath(), EncodeSaveData(Data));
+}
+
+void SaveManager::ApplyMuted() {
+    platform::Audio::SetSoundMuted(Data.SoundMuted);
+    platform::Audio::SetMusicMuted(Data.MusicMuted);
+}
+
+void SaveManager::SubmitScore(int score) {
+    const bool newHighScore = Data.HighScore < score;
+    if (newHighScore) {
+        Data.HighScore = score;
+        SaveData();
+    }
+    if (AnalyticsManager::Instance != nullptr) {
+        AnalyticsManager::Instance->RecordGameComplete(score);
+        if (newHighScore) {
+            AnalyticsManager::Instance->RecordHighScore(score);
+        }
+    }
+    if (LeaderboardManager::Instance != nullptr) {
+        LeaderboardManager::Instance->SubmitScore(score);
+        if (newHighScore && score > Const::HIGH_SCORE_REVIEW_THRESHOLD) {
+            LeaderboardManager::Instance->RequestStoreReview();
+        }
+    }
+}
+
+void SaveManager::ToggleSound(bool on) {
+    Data.SoundMuted = !on;
+    ApplyMuted();
+    SaveData();
+}
+
+void SaveManager::ToggleMusic(bool on) {
+    Data.MusicMuted = !on;
+    ApplyMuted();
+    SaveData();
+}
+
+void SaveManager::ToggleHaptics(bool on) {
+    Data.DisableHaptics = !on;
+    SaveData();
+}
+
+void SaveManager::ToggleScreenshake(bool on) {
+    Data.DisableScreenshake = !on;
+    SaveData();
+}
+
+void SaveManager::ToggleColorblind(bool on) {
+    Data.Colorblind = on;
+    SaveData();
+}
