@@ -2,6 +2,8 @@
 // display, a missing asset, an unusable data folder) is one clear line and a clean exit.
 #include "app/App.h"
 
+#include "app/Autoplay.h"
+
 #include "BuildSettings.h"
 
 #include <SDL.h>
@@ -249,7 +251,12 @@ int Run(const std::vector<std::string>& args) {
                                .safeTop = o.safeTop,
                                .safeBottom = o.safeBottom});
     engine.Start(static_cast<int>(Enums::Scene::TITLE));
-    RunWindowLoop(engine, *device);
+    std::optional<Autoplay> bot;
+    if (o.autoplay) {
+        bot.emplace();
+        bot->SetRestartWhenOver(true);
+    }
+    RunWindowLoop(engine, *device, bot ? &*bot : nullptr);
     Trace::SetSink(nullptr);
     return 0;
 }

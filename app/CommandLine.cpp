@@ -38,6 +38,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     cli.add_flag("--fullscreen", o.fullscreen, "Open the window full screen");
     bool noSignIn = false;
     cli.add_flag("--no-sign-in", noSignIn, "Make the games service refuse sign-in");
+    cli.add_flag("--autoplay", o.autoplay, "Let the game play itself in the window (a demo)");
     cli.add_flag("--version", version, "Print the version and exit");
 
     ParseResult result;

@@ -19,7 +19,9 @@ struct Options final {
     std::string script;  // "-" is standard input
     bool trace = false;
     bool fullscreen = false;
-    bool signIn = true;  // --no-sign-in makes the games service refuse
+    bool signIn = true;
+    bool autoplay =
+        false;  // the window plays a demo by itself  // --no-sign-in makes the games service refuse
 };
 
 struct ParseResult final {

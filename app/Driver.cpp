@@ -2,6 +2,7 @@
 // same frame function as the window.
 #include "app/Driver.h"
 
+#include "app/Autoplay.h"
 #include "app/Probe.h"
 #include "platform/Engine.h"
 #include "platform/input/Input.h"
@@ -118,6 +119,24 @@ DriverResult Driver::Run(const ParsedScript& script) {
                     return fail(c, "cannot write screenshot " + c.text);
                 }
                 break;
+            case Command::Kind::AUTOPLAY: {
+                Autoplay bot(c.count >= 0 ? std::optional<int>(c.count) : std::nullopt);
+                // A game lasts minutes; far beyond that the bot or the game is stuck.
+                constexpr int kMaxFrames = 2'000'000;
+                int frames = 0;
+                while (!bot.Done()) {
+                    if (frames++ >= kMaxFrames) {
+                        return fail(c, "autoplay made no progress in " +
+                                           std::to_string(kMaxFrames) + " frames");
+                    }
+                    bot.Step();
+                    Step();
+                    if (_afterFrame) {
+                        _afterFrame();
+                    }
+                }
+                break;
+            }
             case Command::Kind::QUIT:
                 return {};
         }

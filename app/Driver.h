@@ -22,6 +22,8 @@ public:
     // `out` receives every JSON line (dumps and, with --trace, the trace).
     Driver(platform::Engine& engine, std::function<void(const std::string&)> out);
     DriverResult Run(const ParsedScript& script);
+    // Called after every frame the bot plays (the soak test checks its invariants here).
+    void SetAfterFrame(std::function<void()> check) { _afterFrame = std::move(check); }
 
     // The fixed frame time of headless runs.
     static constexpr float FRAME_TIME = 1.0f / 60.0f;
@@ -33,6 +35,7 @@ private:
 
     platform::Engine& _engine;
     std::function<void(const std::string&)> _out;
+    std::function<void()> _afterFrame;
 };
 
 }  // namespace app

@@ -183,6 +183,18 @@ ParsedScript ParseScript(const std::string& text) {
             if (words.size() != 1) {
                 return error(verb + " takes nothing");
             }
+        } else if (verb == "autoplay") {
+            c.kind = Command::Kind::AUTOPLAY;
+            c.count = -1;
+            if (words.size() == 2) {
+                const auto n = Count(words[1]);
+                if (!n) {
+                    return error("autoplay's N must be a whole number");
+                }
+                c.count = *n;
+            } else if (words.size() > 2) {
+                return error("autoplay takes at most one number");
+            }
         } else if (verb == "screenshot") {
             c.kind = Command::Kind::SCREENSHOT;
             if (words.size() != 2) {

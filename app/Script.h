@@ -17,7 +17,7 @@ struct Point final {
 };
 
 struct Command final {
-    enum class Kind { FRAMES, UNTIL, DOWN, MOVE, UP, TAP, DRAG, DUMP, SCREENSHOT, QUIT };
+    enum class Kind { FRAMES, UNTIL, DOWN, MOVE, UP, TAP, DRAG, DUMP, SCREENSHOT, QUIT, AUTOPLAY };
     Kind kind = Kind::FRAMES;
     int line = 0;
     int count = 0;     // frames N, until MAX, drag steps

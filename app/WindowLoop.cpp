@@ -1,6 +1,8 @@
 // Window events, frame pacing and quitting.
 #include "app/WindowLoop.h"
 
+#include "app/Autoplay.h"
+
 #include <SDL.h>
 
 #include <cstdio>
@@ -82,7 +84,7 @@ bool PollEvents(SDL_Window* window, SDL_Renderer* renderer) {
 
 }  // namespace
 
-void RunWindowLoop(Engine& engine, SdlRenderDevice& device) {
+void RunWindowLoop(Engine& engine, SdlRenderDevice& device, Autoplay* bot) {
     const Uint64 frequency = SDL_GetPerformanceFrequency();
     const Uint64 first = SDL_GetPerformanceCounter();
     Uint64 last = first;
@@ -91,6 +93,9 @@ void RunWindowLoop(Engine& engine, SdlRenderDevice& device) {
         Input::BeginFrame();
         if (!PollEvents(device.Window(), device.NativeRenderer())) {
             break;
+        }
+        if (bot != nullptr) {
+            bot->Step();
         }
         const Uint64 now = SDL_GetPerformanceCounter();
         const float dt = static_cast<float>(now - last) / static_cast<float>(frequency);

@@ -7,5 +7,8 @@ class SdlRenderDevice;
 }  // namespace platform
 
 namespace app {
-void RunWindowLoop(platform::Engine& engine, platform::SdlRenderDevice& device);
+class Autoplay;
+// With a bot, the bot feeds the input each frame after the player's events.
+void RunWindowLoop(platform::Engine& engine, platform::SdlRenderDevice& device,
+                   Autoplay* bot = nullptr);
 }  // namespace app

@@ -4,14 +4,28 @@
 #include <string>
 
 #include "game/Enums.h"
+#include "persistence/SessionManager.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextRenderer.h"
 #include "platform/scene/Scene.h"
+#include "scenes/GameScene.h"
 #include "scenes/Templates.h"
 
 using namespace platform;
 
 namespace {
+
+// Until the title screen is built, the program goes straight into a game: the stored one when
+// there is one, else a new one.
+class StraightToGame final : public Component {
+public:
+    void Start() override {
+        if (SessionManager::Instance != nullptr) {
+            SessionManager::Instance->Refresh();
+        }
+        SceneManager::LoadScene(static_cast<int>(Enums::Scene::GAME));
+    }
+};
 
 void BuildPlaceholder(const std::string& title) {
     Scene::Instantiate(Templates::MainCamera);
@@ -44,6 +58,7 @@ void BuildTitle() {
     hint->AddComponent<TextRenderer>(TextDef{.text = "Dice, a board,\nand a demon watching.",
                                              .size = 0.38f,
                                              .color = {0.85f, 0.8f, 0.86f, 1.0f}});
+    Scene::CreateGameObject("Launch")->AddComponent<StraightToGame>();
 }
 
 }  // namespace
@@ -51,8 +66,9 @@ void BuildTitle() {
 void Scenes::RegisterAll() {
     using Enums::Scene;
     SceneManager::Register(static_cast<int>(Scene::TITLE), "TITLE", BuildTitle);
-    for (const Scene s : {Scene::GAME, Scene::TUTORIAL_1, Scene::TUTORIAL_2, Scene::TUTORIAL_3,
-                          Scene::TUTORIAL_4}) {
+    SceneManager::Register(static_cast<int>(Scene::GAME), "GAME", GameScene::Build);
+    for (const Scene s :
+         {Scene::TUTORIAL_1, Scene::TUTORIAL_2, Scene::TUTORIAL_3, Scene::TUTORIAL_4}) {
         const std::string name(Enums::Name(s));
         SceneManager::Register(static_cast<int>(s), name, [name] { BuildPlaceholder(name); });
     }

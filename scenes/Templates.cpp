@@ -3,14 +3,15 @@
 
 #include <algorithm>
 
+#include "persistence/SaveManager.h"
+#include "persistence/SessionManager.h"
 #include "platform/render/Camera.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/scene/Scene.h"
-#include "persistence/SaveManager.h"
-#include "persistence/SessionManager.h"
 #include "presentation/GameCamera.h"
 #include "presentation/ScreenMeasures.h"
 #include "scenes/SoundTemplates.h"
+#include "scenes/UiTemplates.h"
 #include "services/AnalyticsManager.h"
 #include "services/KestraneManager.h"
 #include "services/LeaderboardManager.h"
@@ -48,6 +49,7 @@ GameObject* MainCamera(GameObject* parent) {
 void LongLivedServices() {
     Scene::CreateGameObject("SaveManager")->AddComponent<SaveManager>();
     Scene::CreateGameObject("SessionManager")->AddComponent<SessionManager>();
+    Scene::Instantiate(Templates::Curtain);
     Scene::Instantiate(Templates::SoundManagerObject);
     Scene::CreateGameObject("AnalyticsManager")->AddComponent<AnalyticsManager>();
     Scene::CreateGameObject("KestraneManager")->AddComponent<KestraneManager>();

@@ -32,8 +32,14 @@ void FrameBuilder::AddQuad(const TextureRequest& texture, const Vec3 (&corners)[
                            const float (&u)[4], const float (&v)[4], Color tint) {
     const auto base = static_cast<int>(_list.vertices.size());
     const uint8_t r = ToByte(tint.r), g = ToByte(tint.g), b = ToByte(tint.b), a = ToByte(tint.a);
+    // SDL's software renderer copies an axis-aligned quad as a plain rectangle and then ignores a
+    // picture turned by a quarter: nudge such a quad off the pixel grid so it is drawn as
+    // triangles. A hundredth of a pixel shows nowhere.
+    const float ex = corners[1].x - corners[0].x, ey = corners[1].y - corners[0].y;
+    const float nudge = std::fabs(ex) < 1e-3f * std::fabs(ey) ? 0.01f : 0.0f;
     for (int i = 0; i < 4; ++i) {
-        _list.vertices.push_back(Vertex{corners[i].x, corners[i].y, r, g, b, a, u[i], v[i]});
+        _list.vertices.push_back(Vertex{corners[i].x + (i == 0 ? nudge : 0.0f), corners[i].y, r,
+                                        g, b, a, u[i], v[i]});
         if (!_any) {
             _minX = _maxX = corners[i].x;
             _minY = _maxY = corners[i].y;

@@ -1,0 +1,205 @@
+// Deck slots, rolls, restores and rerolls.
+#include "game/Deck.h"
+
+#include <algorithm>
+
+#include "game/Const.h"
+#include "game/Dice.h"
+#include "game/DicePooler.h"
+#include "game/DiceStand.h"
+#include "game/GameManager.h"
+#include "game/Rules.h"
+#include "persistence/SessionManager.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Singleton.h"
+#include "presentation/ColorUtil.h"
+#include "presentation/ScreenMeasures.h"
+#include "services/SoundManager.h"
+#include "ui/UIButton.h"
+
+using Enums::State;
+using platform::Vec3;
+
+void Deck::Awake() {
+    _active = platform::ClaimInstance(Instance, this);
+    if (!_active) {
+        return;
+    }
+    _rerollButtonShown = {0.0f, -1.15f, 0.0f};
+    _rerollButtonHidden = {0.0f, -3.15f, 0.0f};
+    if (UIButtonPrefab) {
+        platform::GameObject* button =
+            platform::Scene::Instantiate(UIButtonPrefab, &GetGameObject());
+        button->GetTransform().SetLocalPosition(_rerollButtonHidden);
+        _rerollButton = button->GetComponent<UIButton>();
+    }
+    if (_rerollButton != nullptr) {
+        _rerollButton->SetColor(Util::HexToColor("#1D9ACA"));
+        _rerollButton->SetCallback([this] { RerollDice(); });
+    }
+    AdjustRerolls(0);
+}
+
+void Deck::OnDestroy() {
+    platform::ReleaseInstance(Instance, this);
+}
+
+void Deck::Start() {
+    GetTransform().SetLocalPosition({0.0f, -Util::GetScreenHeightInUnits() / 2.0f + 1.9f, 0.0f});
+}
+
+int Deck::GetDiceCount() const {
+    return Rules::DeckSize(GameManager::Instance != nullptr ? GameManager::Instance->Score : 0);
+}
+
+float Deck::GetXPosition(int i) const {
+    return Rules::SlotX(i, GetDiceCount(), Util::GetScreenWidthInUnits());
+}
+
+void Deck::RefreshButtonText() {
+    if (_rerollButton != nullptr) {
+        _rerollButton->SetText("Reroll (" + std::to_string(Rerolls) + ")");
+    }
+}
+
+void Deck::SetRerolls(int value) {
+    Rerolls = value;
+    RefreshButtonText();
+}
+
+void Deck::AdjustRerolls(int value) {
+    Rerolls += value;
+    RefreshButtonText();
+}
+
+void Deck::OnStateStart(State state) {
+    switch (state) {
+        case State::PLAY:
+            UpdateRerollButton();
+            break;
+        case State::CHECK_STANDS:
+            CheckStands();
+            break;
+        case State::UPDATE_STANDS:
+            UpdateStands();
+            break;
+        case State::CHECK_ROLL:
+            CheckRoll();
+            break;
+        case State::ROLL_DICE:
+            RollDice();
+            break;
+        case State::GAME_OVER:
+            if (_rerollButton != nullptr) {
+                _rerollButton->GetGameObject().SetActive(false);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void Deck::Update() {
+    if (!_active || GameManager::Instance == nullptr) {
+        return;
+    }
+    const State s = GameManager::Instance->GetCurrentState();
+    if (s == State::ROLL_DICE && DicePooler::Instance != nullptr &&
+        DicePooler::Instance->GetAppearing().empty()) {
+        GameManager::Instance->CompleteState(State::ROLL_DICE);
+    } else if (s == State::UPDATE_STANDS &&
+               std::none_of(_stands.begin(), _stands.end(),
+                            [](const DiceStand* st) { return st->IsMoving; })) {
+        GameManager::Instance->CompleteState(State::UPDATE_STANDS);
+    }
+}
+
+void Deck::CheckRoll() {
+    if (DicePooler::Instance != nullptr && !DicePooler::Instance->GetUnplaced().empty()) {
+        GameManager::Instance->CompleteState(State::CHECK_ROLL);
+        return;
+    }
+    GameManager::Instance->AddStates({State::CHECK_STANDS, State::ROLL_DICE});
+}
+
+void Deck::CheckStands() {
+    if (GetDiceCount() == static_cast<int>(_stands.size())) {
+        GameManager::Instance->CompleteState(State::CHECK_STANDS);
+        return;
+    }
+    GameManager::Instance->AddState(State::UPDATE_STANDS);
+}
+
+void Deck::UpdateStands() {
+    const int n = GetDiceCount();
+    for (size_t i = 0; i < _stands.size(); ++i) {
+        _stands[i]->MoveToX(GetXPosition(static_cast<int>(i)), Const::DICE_APPEAR_DELAY * i);
+    }
+    for (int i = static_cast<int>(_stands.size()); i < n; ++i) {
+        if (!DiceStandPrefab) {
+            break;
+        }
+        platform::GameObject* o = platform::Scene::Instantiate(DiceStandPrefab, &GetGameObject());
+        auto* stand = o->GetComponent<DiceStand>();
+        stand->Init({GetXPosition(i), -1.15f, 0.0f},
+                    Const::DICE_APPEAR_DELAY * static_cast<float>(i));
+        _stands.push_back(stand);
+    }
+}
+
+void Deck::RollDice() {
+    const float y = GetTransform().Position().y;
+    SessionManager* session = SessionManager::Instance;
+    if (session != nullptr && session->HasSession) {
+        if (session->Data) {
+            for (const UnplacedState& u : session->Data->Unplaced) {
+                Dice* dice = DicePooler::Instance->GetDice();
+                dice->AppearUnplaced(u.DeckIndex, {GetXPosition(u.DeckIndex), y, 0.0f}, u.DiceValue,
+                                     u.DiceColor);
+            }
+        }
+        session->HasSession = false;  // every later roll is fresh
+    } else {
+        const int n = GetDiceCount();
+        for (int i = 0; i < n; ++i) {
+            Dice* dice = DicePooler::Instance->GetDice();
+            dice->Appear(i, {GetXPosition(i), y, 0.0f},
+                         Const::DICE_APPEAR_DELAY * static_cast<float>(i));
+        }
+    }
+    if (SoundManager::Instance != nullptr) {
+        SoundManager::Instance->PlayRoll();
+    }
+}
+
+void Deck::RerollDice() {
+    if (GameManager::Instance == nullptr ||
+        GameManager::Instance->GetCurrentState() != State::PLAY) {
+        return;
+    }
+    AdjustRerolls(-1);
+    if (_rerollButton != nullptr) {
+        _rerollButton->DisableTouch();
+    }
+    const std::vector<Dice*> deck = DicePooler::Instance->GetUnplaced();
+    for (size_t i = 0; i < deck.size(); ++i) {
+        deck[i]->QueueShatter(Const::DICE_SHATTER_DELAY * static_cast<float>(i + 1), false);
+    }
+    GameManager::Instance->AddStates(
+        {State::WAIT_FOR_SHATTER, State::CHECK_ROLL, State::CHECK_LOSE});
+}
+
+void Deck::UpdateRerollButton() {
+    if (_rerollButton == nullptr) {
+        return;
+    }
+    if (Rerolls >= 1) {
+        _rerollButton->EnableTouch();
+        _rerollButton->MoveTo(_rerollButtonShown, Const::REROLL_BUTTON_MOVE_TIME,
+                              Enums::EasingMethod::BACK_OUT);
+    } else {
+        _rerollButton->DisableTouch();
+        _rerollButton->MoveTo(_rerollButtonHidden, Const::REROLL_BUTTON_MOVE_TIME,
+                              Enums::EasingMethod::QUADRATIC_IN);
+    }
+}

@@ -1,0 +1,207 @@
+// The state stack with its re-entrant broadcast, the score, the palette and leaving the scene.
+#include "game/GameManager.h"
+
+#include <algorithm>
+
+#include "game/Board.h"
+#include "game/Const.h"
+#include "game/Deck.h"
+#include "game/Dice.h"
+#include "game/DicePooler.h"
+#include "persistence/SaveManager.h"
+#include "persistence/SessionManager.h"
+#include "platform/audio/Audio.h"
+#include "platform/core/Log.h"
+#include "platform/scene/Singleton.h"
+#include "services/AnalyticsManager.h"
+#include "services/SoundManager.h"
+#include "ui/Transition.h"
+#include "ui/UI.h"
+
+using Enums::State;
+
+namespace {
+
+void TraceState(const char* op, State state) {
+    if (platform::Trace::Enabled()) {
+        platform::Trace::Emit(std::string("{\"trace\":\"state\",\"op\":\"") + op +
+                              "\",\"state\":\"" + std::string(Enums::Name(state)) + "\"}");
+    }
+}
+
+}  // namespace
+
+void GameManager::Awake() {
+    _active = platform::ClaimInstance(Instance, this);
+}
+
+void GameManager::OnDestroy() {
+    platform::ReleaseInstance(Instance, this);
+}
+
+void GameManager::Start() {}
+
+State GameManager::GetCurrentState() const {
+    return States.empty() ? State::UNKNOWN : States.back();
+}
+
+void GameManager::AddState(State state) {
+    States.push_back(state);
+    TraceState("push", state);
+    StartState();
+}
+
+void GameManager::AddStates(std::vector<State>& states) {
+    std::reverse(states.begin(), states.end());
+    for (const State s : states) {
+        States.push_back(s);
+        TraceState("push", s);
+    }
+    StartState();
+}
+
+void GameManager::CompleteState(State state) {
+    if (States.empty() || States.back() != state) {
+        return;  // late or repeated completions change nothing
+    }
+    EndState(state);
+    // The end hooks may have moved the stack on; pop exactly the state that ended.
+    const auto it = std::find(States.rbegin(), States.rend(), state);
+    if (it != States.rend()) {
+        States.erase(std::next(it).base());
+    }
+    TraceState("pop", state);
+    StartState();
+}
+
+void GameManager::StartState() {
+    if (States.empty()) {
+        return;
+    }
+    const State s = States.back();
+    TraceState("start", s);
+    if (s == State::LOAD_SCENE) {
+        platform::SceneManager::LoadScene(static_cast<int>(_pendingScene));
+    } else if (s == State::PLAY) {
+        TargetDice = nullptr;
+        ScoreMultiplier = 1;
+    }
+    // A hook may start the next state inside this broadcast; the rest still hear `s`.
+    if (UI::Instance != nullptr) {
+        UI::Instance->OnStateStart(s);
+    }
+    if (Deck::Instance != nullptr) {
+        Deck::Instance->OnStateStart(s);
+    }
+    if (Board::Instance != nullptr) {
+        Board::Instance->OnStateStart(s);
+    }
+    if (DicePooler::Instance != nullptr) {
+        for (Dice* d : DicePooler::Instance->GetActive()) {
+            d->OnStateStart(s);
+        }
+    }
+}
+
+void GameManager::EndState(State state) {
+    TraceState("end", state);
+    if (UI::Instance != nullptr) {
+        UI::Instance->OnStateEnd(state);
+    }
+    if (Deck::Instance != nullptr) {
+        Deck::Instance->OnStateEnd(state);
+    }
+    if (Board::Instance != nullptr) {
+        Board::Instance->OnStateEnd(state);
+    }
+    if (DicePooler::Instance != nullptr) {
+        for (Dice* d : DicePooler::Instance->GetActive()) {
+            d->OnStateEnd(state);
+        }
+    }
+}
+
+void GameManager::Update() {
+    if (!_active) {
+        return;
+    }
+    if (!_opened) {
+        // The opening runs in the first frame, after every object of the scene has started.
+        _opened = true;
+        ApplyColorblind();
+        platform::Audio::SetMusicVolume(Const::MUSIC_VOL);
+        if (SoundManager::Instance != nullptr) {
+            SoundManager::Instance->PlayGameMusic();
+        }
+        if (AnalyticsManager::Instance != nullptr) {
+            AnalyticsManager::Instance->RecordGameStart();
+        }
+        const SessionManager* session = SessionManager::Instance;
+        if (session != nullptr && session->HasSession && session->Data) {
+            Score = session->Data->Score;
+            if (Deck::Instance != nullptr) {
+                Deck::Instance->SetRerolls(session->Data->Rerolls);
+            }
+        } else if (Deck::Instance != nullptr) {
+            Deck::Instance->SetRerolls(Const::REROLL_REWARD);
+        }
+        if (Transition::Instance != nullptr && Transition::Instance->IsShown) {
+            Transition::Instance->Hide();
+        }
+        AddStates({State::WAIT_FOR_TRANSITION, State::SHOW_GAME, State::CHECK_ROLL, State::PLAY});
+    }
+    if (GetCurrentState() == State::WAIT_FOR_TRANSITION &&
+        (Transition::Instance == nullptr || !Transition::Instance->IsMoving)) {
+        CompleteState(State::WAIT_FOR_TRANSITION);
+    }
+}
+
+void GameManager::StartDragging(Dice* target) {
+    TargetDice = target;
+    AddStates({State::DRAG_DICE, State::DROP_DICE, State::CHECK_CLEAR, State::CHECK_ROLL,
+               State::CHECK_LOSE});
+}
+
+void GameManager::ReduceCountdown() {
+    if (DicePooler::Instance == nullptr) {
+        return;
+    }
+    const std::vector<Dice*> countdown = DicePooler::Instance->GetPlacedCountdown();
+    if (countdown.empty()) {
+        return;
+    }
+    bool anyLeft = false;
+    for (Dice* d : countdown) {
+        d->ReduceCountdown();
+        anyLeft = anyLeft || d->Value > 0;
+    }
+    if (anyLeft && SoundManager::Instance != nullptr) {
+        SoundManager::Instance->PlayTick();
+    }
+}
+
+void GameManager::IncrementScore(int value) {
+    Score += value * ScoreMultiplier;
+    if (UI::Instance != nullptr) {
+        UI::Instance->RefreshScore();
+    }
+}
+
+void GameManager::ApplyColorblind() {
+    const bool colorblind =
+        SaveManager::Instance != nullptr && SaveManager::Instance->Data.Colorblind;
+    Palette = colorblind ? Enums::Palette::COLORBLIND : Enums::Palette::DEFAULT;
+    if (DicePooler::Instance != nullptr) {
+        for (Dice* d : DicePooler::Instance->GetActive()) {
+            d->Render();
+        }
+    }
+}
+
+void GameManager::LoadScene(Enums::Scene scene) {
+    _pendingScene = scene;
+    if (Transition::Instance != nullptr) {
+        Transition::Instance->Show();
+    }
+    AddStates({State::WAIT_FOR_TRANSITION, State::LOAD_SCENE});
+}

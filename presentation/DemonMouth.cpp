@@ -1,0 +1,28 @@
+// The mouth follows the game's state.
+#include "presentation/DemonMouth.h"
+
+#include "game/GameManager.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/scene/GameObject.h"
+
+void DemonMouth::Awake() {
+    _renderer = GetGameObject().GetComponent<platform::SpriteRenderer>();
+}
+
+bool DemonMouth::ShowsTongue(Enums::State state) {
+    return state == Enums::State::WAIT_FOR_POPUP || state == Enums::State::GAME_OVER;
+}
+
+void DemonMouth::Update() {
+    if (_renderer == nullptr) {
+        return;
+    }
+    const Enums::State state = GameManager::Instance != nullptr
+                                   ? GameManager::Instance->GetCurrentState()
+                                   : Enums::State::UNKNOWN;
+    const std::string& sprite = ShowsTongue(state) ? TongueSprite : MouthSprite;
+    // Only a change goes to the renderer, which looks the picture up by name.
+    if (_renderer->Sprite() != sprite) {
+        _renderer->SetSprite(sprite);
+    }
+}

@@ -1,0 +1,97 @@
+// The game scene: camera, palette, haptics, input, background, the pools, the board with its
+// decoration, the deck, the game manager and the HUD.
+#include "scenes/GameScene.h"
+
+#include "game/Board.h"
+#include "game/Deck.h"
+#include "game/Dice.h"
+#include "game/DicePooler.h"
+#include "game/DiceStand.h"
+#include "game/GameManager.h"
+#include "platform/physics/BoxCollider2D.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/render/TextRenderer.h"
+#include "platform/scene/Scene.h"
+#include "presentation/PaletteManager.h"
+#include "scenes/GameTemplates.h"
+#include "scenes/HudTemplates.h"
+#include "scenes/Templates.h"
+#include "scenes/UiTemplates.h"
+#include "services/HapticsManager.h"
+#include "ui/UILabel.h"
+
+using namespace platform;
+
+namespace Templates {
+
+GameObject* CountdownLabel(GameObject* parent) {
+    GameObject* o = Scene::CreateGameObject("Countdown Label", parent);
+    o->GetTransform().SetLocalPosition({0.0f, -0.02f, 0.0f});
+    o->AddComponent<TextRenderer>(TextDef{.text = "",
+                                          .font = FONT_BODY,
+                                          .size = 0.34f,
+                                          .color = {0.298f, 0.337f, 0.4f, 1.0f},
+                                          .layer = "Dice",
+                                          .order = 2});
+    o->AddComponent<UILabel>();
+    return o;
+}
+
+GameObject* Dice(GameObject* parent) {
+    GameObject* o = Scene::CreateGameObject("Dice", parent);
+    o->AddComponent<BoxCollider2D>(Vec2{0.9f, 0.9f});
+    auto* dice = o->AddComponent<::Dice>();
+    dice->UILabelPrefab = CountdownLabel;
+    for (const char* part : {"Body", "Pattern", "Dots"}) {
+        GameObject* child = Scene::CreateGameObject(part, o);
+        child->GetTransform().SetLocalScale({0.9f, 0.9f, 1.0f});
+        child->AddComponent<SpriteRenderer>(
+            SpriteDef{.sprite = std::string(part) == "Body" ? "dice_body" : "", .layer = "Dice"});
+    }
+    return o;
+}
+
+GameObject* DiceStand(GameObject* parent) {
+    GameObject* o = Scene::CreateGameObject("DiceStand", parent);
+    o->AddComponent<SpriteRenderer>(SpriteDef{.sprite = "dice_stand", .layer = "Default"});
+    o->AddComponent<::DiceStand>();
+    return o;
+}
+
+}  // namespace Templates
+
+void GameScene::Build() {
+    Templates::LongLivedServices();
+    Scene::Instantiate(Templates::MainCamera);
+    Scene::CreateGameObject("PaletteManager")->AddComponent<PaletteManager>();
+    Scene::CreateGameObject("HapticsManager")->AddComponent<HapticsManager>();
+    Scene::Instantiate(Templates::InputManager);
+    Scene::Instantiate(Templates::GameBackground);
+    Scene::Instantiate([](GameObject*) {
+        GameObject* o = Scene::CreateGameObject("DicePooler");
+        o->AddComponent<DicePooler>()->DicePrefab = Templates::Dice;
+        return o;
+    });
+    Scene::Instantiate(Templates::DiceShardPooler);
+    Scene::Instantiate(Templates::DustPooler);
+    Scene::Instantiate([](GameObject*) {
+        GameObject* o = Scene::CreateGameObject("Board");
+        auto* board = o->AddComponent<Board>();
+        board->BoardSpacePrefab = Templates::BoardSpace;
+        board->BoardEdge = Templates::BoardEdge;
+        board->BoardCorner = Templates::BoardCorner;
+        board->DemonHead = Templates::DemonHead;
+        board->DemonFeet = Templates::DemonFeet;
+        board->DemonHand = Templates::DemonHand;
+        return o;
+    });
+    Scene::Instantiate([](GameObject*) {
+        GameObject* o = Scene::CreateGameObject("Deck");
+        auto* deck = o->AddComponent<Deck>();
+        deck->DiceStandPrefab = Templates::DiceStand;
+        deck->UIButtonPrefab = Templates::Button;
+        return o;
+    });
+    Scene::CreateGameObject("GameManager")->AddComponent<GameManager>();
+    Scene::Instantiate(Templates::Hud);
+}

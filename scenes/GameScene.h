@@ -1,0 +1,6 @@
+// Builds the game scene from its templates.
+#pragma once
+
+namespace GameScene {
+void Build();
+}  // namespace GameScene

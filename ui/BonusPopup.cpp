@@ -1,0 +1,142 @@
+// The popup's texts and rewards per special move, its slides and its dust burst.
+#include "ui/BonusPopup.h"
+
+#include "game/Const.h"
+#include "game/Deck.h"
+#include "game/GameManager.h"
+#include "platform/core/Random.h"
+#include "platform/core/Time.h"
+#include "platform/scene/GameObject.h"
+#include "presentation/DustPooler.h"
+#include "presentation/ScreenMeasures.h"
+#include "services/AnalyticsManager.h"
+#include "ui/Easing.h"
+#include "ui/UILabel.h"
+
+using platform::Vec3;
+
+namespace {
+
+// The Back curves overshoot a little less than their default: the popup is large and a full
+// overshoot throws it visibly off the middle.
+constexpr float POPUP_EASING_STRENGTH = 1.1f;
+// Below this squared distance the popup already stands where it is sent (0.00001 units).
+constexpr float ARRIVED_SQR_DISTANCE = 9.9999994e-11f;
+
+UILabel* MakeLabel(const platform::Template& prefab, platform::GameObject* parent) {
+    if (!prefab) {
+        return nullptr;
+    }
+    platform::GameObject* object = platform::Scene::Instantiate(prefab, parent);
+    UILabel* label = object != nullptr ? object->GetComponent<UILabel>() : nullptr;
+    if (label != nullptr) {
+        label->SetSortingLayer("Overlay UI");
+    }
+    return label;
+}
+
+}  // namespace
+
+void BonusPopup::Awake() {
+    platform::GameObject* self = &GetGameObject();
+    _title = MakeLabel(TitleLabelPrefab, self);
+    _message = MakeLabel(MessageLabelPrefab, self);
+    if (_message != nullptr) {
+        _message->GetTransform().SetLocalPosition({0.0f, -0.4f, 0.0f});
+    }
+    const float halfHeight = Util::GetScreenHeightInUnits() / 2.0f;
+    _middlePosition = {0.0f, 0.0f, 0.0f};
+    // Far enough below the bottom edge that the overshoot of the slide-out never shows it.
+    _bottomPosition = {0.0f, -halfHeight - 4.0f, 0.0f};
+    GetTransform().SetLocalPosition(_bottomPosition);
+}
+
+void BonusPopup::Show(Enums::SpecialMoves move) {
+    const char* title = "";
+    const char* message = "";
+    int multiplier = 1;
+    switch (move) {
+        case Enums::SpecialMoves::SAME_VALUE:
+            title = "Same Value";
+            message = "Double Points";
+            multiplier = 2;
+            break;
+        case Enums::SpecialMoves::SAME_COLOR:
+            title = "Same Color";
+            message = "Double Points";
+            multiplier = 2;
+            break;
+        case Enums::SpecialMoves::ROW_AND_COLUMN:
+            title = "Double Clear";
+            message = "Triple Points\n+1 Reroll";
+            multiplier = 3;
+            break;
+        case Enums::SpecialMoves::NONE:
+            return;
+    }
+    if (_title != nullptr) {
+        _title->SetText(title);
+    }
+    if (_message != nullptr) {
+        _message->SetText(message);
+    }
+    // The reward lands now, while the cleared dice still wait to burst, so every one of them
+    // scores at the new multiplier.
+    if (GameManager::Instance != nullptr) {
+        GameManager::Instance->SetScoreMultiplier(multiplier);
+    }
+    if (move == Enums::SpecialMoves::ROW_AND_COLUMN && Deck::Instance != nullptr) {
+        Deck::Instance->AdjustRerolls(1);
+    }
+    if (AnalyticsManager::Instance != nullptr) {
+        AnalyticsManager::Instance->RecordSpecialMove(move);
+    }
+    MoveTo(_middlePosition, Const::POPUP_MOVE_TIME, Enums::EasingMethod::BACK_OUT);
+}
+
+void BonusPopup::Hide() {
+    MoveTo(_bottomPosition, Const::POPUP_MOVE_TIME, Enums::EasingMethod::BACK_IN);
+}
+
+void BonusPopup::MoveTo(Vec3 position, float time, Enums::EasingMethod easingMethod) {
+    const Vec3 here = GetTransform().LocalPosition();
+    if ((here - position).SqrMagnitude() < ARRIVED_SQR_DISTANCE) {
+        return;
+    }
+    _startPosition = here;
+    _targetPosition = position;
+    _currentTime = 0.0f;
+    _desiredTime = time;
+    _easingMethod = easingMethod;
+    IsMoving = true;
+}
+
+void BonusPopup::Update() {
+    if (!IsMoving) {
+        return;
+    }
+    _currentTime += platform::Time::DeltaTime();
+    platform::Transform& transform = GetTransform();
+    if (_currentTime >= _desiredTime) {
+        transform.SetLocalPosition(_targetPosition);
+        IsMoving = false;
+        return;
+    }
+    const float k = Easing::Lerp(_currentTime / _desiredTime, _easingMethod, POPUP_EASING_STRENGTH);
+    transform.SetLocalPosition(_startPosition + (_targetPosition - _startPosition) * k);
+}
+
+void BonusPopup::AddDust(int count, float force) {
+    if (DustPooler::Instance == nullptr) {
+        return;
+    }
+    const Vec3 centre = GetTransform().Position();
+    for (int i = 0; i < count; ++i) {
+        // Drawn one coordinate at a time, x first, so a seeded game replays the same burst.
+        const float x = platform::Random::Range(-2.5f, 2.5f);
+        const float y = platform::Random::Range(-1.5f, 1.5f);
+        if (Dust* dust = DustPooler::Instance->GetDustParticle()) {
+            dust->Init(centre + Vec3{x, y, 0.0f}, force);
+        }
+    }
+}

@@ -1,0 +1,434 @@
+// The HUD's set-up, its answers to the state machine, the popup timeline, the pause menu and the
+// game-over screen.
+#include "ui/UI.h"
+
+#include <string>
+
+#include "game/Const.h"
+#include "game/GameManager.h"
+#include "persistence/SaveManager.h"
+#include "persistence/SessionManager.h"
+#include "platform/audio/Audio.h"
+#include "platform/core/Time.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Singleton.h"
+#include "presentation/ColorUtil.h"
+#include "presentation/GameCamera.h"
+#include "presentation/ScreenMeasures.h"
+#include "services/AnalyticsManager.h"
+#include "services/HapticsManager.h"
+#include "services/LeaderboardManager.h"
+#include "services/SoundManager.h"
+#include "ui/BonusPopup.h"
+#include "ui/Overlay.h"
+#include "ui/ScoreHolder.h"
+#include "ui/UIButton.h"
+#include "ui/UILabel.h"
+
+using Enums::EasingMethod;
+using Enums::State;
+using platform::GameObject;
+using platform::Vec3;
+
+namespace {
+
+constexpr const char* BLUE = "#1D9ACA";
+constexpr const char* RED = "#F64F4F";
+constexpr const char* GREEN = "#2AAD1E";
+constexpr const char* OVERLAY_LAYER = "Overlay UI";
+
+// The popup timeline, in seconds since the popup was asked for: it has arrived after its slide
+// in, rests until REST_END and has left once its slide out is over.
+constexpr float POPUP_ARRIVED = Const::POPUP_MOVE_TIME;
+constexpr float POPUP_REST_END = Const::POPUP_MOVE_TIME + Const::POPUP_DISPLAY_TIME;
+constexpr float POPUP_GONE = POPUP_REST_END + Const::POPUP_MOVE_TIME;
+constexpr float POPUP_OVERLAY_ALPHA = 0.5f;
+constexpr int POPUP_DUST_COUNT = 100;
+constexpr float POPUP_DUST_FORCE = 5.0f;
+
+constexpr float MENU_OVERLAY_ALPHA = 0.85f;
+// Menu buttons start this far below their places and rise into them.
+constexpr float BUTTON_RISE = 5.0f;
+
+float HalfHeight() {
+    return Util::GetScreenHeightInUnits() / 2.0f;
+}
+
+bool CurrentStateIs(State state) {
+    return GameManager::Instance != nullptr && GameManager::Instance->GetCurrentState() == state;
+}
+
+int CurrentScore() {
+    return GameManager::Instance != nullptr ? GameManager::Instance->Score : 0;
+}
+
+void EndSession() {
+    if (SessionManager::Instance != nullptr) {
+        SessionManager::Instance->EndSession();
+    }
+}
+
+}  // namespace
+
+void UI::Awake() {
+    _active = platform::ClaimInstance(Instance, this);
+    if (!_active) {
+        return;
+    }
+    GameObject* self = &GetGameObject();
+
+    if (PauseButtonPrefab) {
+        if (GameObject* o = platform::Scene::Instantiate(PauseButtonPrefab, self)) {
+            _pauseButton = o->GetComponent<UIButton>();
+            o->GetTransform().SetLocalScale({0.75f, 0.75f, 1.0f});
+            o->SetActive(false);
+        }
+    }
+    if (_pauseButton != nullptr) {
+        _pauseButton->SetCallback([this] { OnPause(); });
+        _pauseButton->SetColor(Util::HexToColor(BLUE));
+    }
+    if (OverlayPrefab) {
+        if (GameObject* o = platform::Scene::Instantiate(OverlayPrefab)) {
+            _overlay = o->GetComponent<Overlay>();
+        }
+    }
+    if (ScoreHolderPrefab) {
+        if (GameObject* o = platform::Scene::Instantiate(ScoreHolderPrefab, self)) {
+            _scoreHolder = o->GetComponent<ScoreHolder>();
+            o->SetActive(false);
+        }
+    }
+    if (BonusPopupPrefab) {
+        if (GameObject* o = platform::Scene::Instantiate(BonusPopupPrefab)) {
+            _bonusPopup = o->GetComponent<BonusPopup>();
+        }
+    }
+}
+
+void UI::Start() {
+    if (!_active) {
+        return;
+    }
+    // Placed here rather than at creation: the screen's measures are settled by the first frame.
+    GetTransform().SetLocalPosition(
+        {0.0f, Util::GetSafeScreenHeightInUnits() / 2.0f - 0.75f, 0.0f});
+    if (_pauseButton != nullptr) {
+        _pauseButton->GetTransform().SetLocalPosition(
+            {Util::GetScreenWidthInUnits() / 2.0f - 0.75f, 0.0f, 0.0f});
+    }
+}
+
+void UI::OnDestroy() {
+    platform::ReleaseInstance(Instance, this);
+}
+
+void UI::OnStateStart(State state) {
+    if (!_active) {
+        return;
+    }
+    switch (state) {
+        case State::PLAY:
+            EnablePause();
+            RefreshScore();
+            _pendingSpecialMove = Enums::SpecialMoves::NONE;
+            break;
+        case State::PAUSED:
+            ShowPause();
+            break;
+        case State::WAIT_FOR_POPUP:
+            ShowPopup();
+            break;
+        case State::GAME_OVER:
+            ShowGameOver();
+            break;
+        default:
+            break;
+    }
+}
+
+void UI::OnStateEnd(State state) {
+    if (_active && state == State::PLAY) {
+        DisablePause();
+    }
+}
+
+void UI::RefreshScore() {
+    if (_scoreHolder == nullptr) {
+        return;
+    }
+    _scoreHolder->RefreshScore();
+    _scoreHolder->GetGameObject().SetActive(true);
+}
+
+void UI::Update() {
+    if (!_active || !CurrentStateIs(State::WAIT_FOR_POPUP)) {
+        return;
+    }
+    _popupTimer += platform::Time::DeltaTime();
+    if (_bonusPopup != nullptr && _bonusPopup->IsMoving) {
+        return;
+    }
+    if (_popupTimer > POPUP_GONE) {
+        GameManager::Instance->CompleteState(State::WAIT_FOR_POPUP);
+    } else if (_popupTimer > POPUP_REST_END) {
+        // Asked again on every frame of the slide out's end; the popup ignores a slide to where
+        // it already stands, so the state completes instead of the slide restarting.
+        if (_bonusPopup != nullptr) {
+            _bonusPopup->Hide();
+        }
+        if (_overlay != nullptr) {
+            _overlay->FadeOut(Const::POPUP_MOVE_TIME);
+        }
+    } else if (_popupTimer > POPUP_ARRIVED && !_popupSoundPlayed) {
+        if (_bonusPopup != nullptr) {
+            _bonusPopup->AddDust(POPUP_DUST_COUNT, POPUP_DUST_FORCE);
+        }
+        if (SoundManager::Instance != nullptr) {
+            SoundManager::Instance->PlayPopup();
+        }
+        if (HapticsManager::Instance != nullptr) {
+            HapticsManager::Instance->Success();
+        }
+        if (GameCamera::Instance != nullptr) {
+            GameCamera::Instance->Shake(Const::DICE_SHATTER_SHAKE_DURATION,
+                                        Const::DICE_SHATTER_SHAKE_AMOUNT);
+        }
+        _popupSoundPlayed = true;
+    }
+}
+
+void UI::OnTouchEnd(Vec3) {
+    // Only a popup at rest can be waved away; one still arriving or already leaving goes on.
+    if (_active && CurrentStateIs(State::WAIT_FOR_POPUP) && _popupTimer > POPUP_ARRIVED &&
+        _popupTimer < POPUP_REST_END) {
+        _popupTimer = POPUP_REST_END;
+    }
+}
+
+void UI::ShowPopup() {
+    if (_pendingSpecialMove == Enums::SpecialMoves::NONE || _bonusPopup == nullptr) {
+        if (GameManager::Instance != nullptr) {
+            GameManager::Instance->CompleteState(State::WAIT_FOR_POPUP);
+        }
+        return;
+    }
+    _bonusPopup->Show(_pendingSpecialMove);
+    _popupTimer = 0.0f;
+    _popupSoundPlayed = false;
+    if (_overlay != nullptr) {
+        _overlay->FadeTo(POPUP_OVERLAY_ALPHA, Const::POPUP_MOVE_TIME);
+    }
+}
+
+void UI::EnablePause() {
+    if (_pauseButton == nullptr) {
+        return;
+    }
+    _pauseButton->EnableTouch();
+    _pauseButton->SetDisabled(false);
+    _pauseButton->GetGameObject().SetActive(true);
+}
+
+void UI::DisablePause() {
+    if (_pauseButton == nullptr) {
+        return;
+    }
+    _pauseButton->DisableTouch();
+    _pauseButton->SetDisabled(true);
+}
+
+void UI::OnPause() {
+    // A drag or a clear in progress keeps the game going; the button still answers the tap.
+    if (CurrentStateIs(State::PLAY)) {
+        GameManager::Instance->AddState(State::PAUSED);
+    }
+}
+
+GameObject* UI::MakeLabel(const platform::Template& prefab, Vec3 position,
+                          const std::string& text) {
+    if (!prefab) {
+        return nullptr;
+    }
+    GameObject* object = platform::Scene::Instantiate(prefab);
+    if (object == nullptr) {
+        return nullptr;
+    }
+    object->GetTransform().SetLocalPosition(position);
+    if (auto* label = object->GetComponent<UILabel>()) {
+        label->SetText(text);
+        label->SetSortingLayer(OVERLAY_LAYER);
+    }
+    return object;
+}
+
+UIButton* UI::MakeButton(const std::string& text, Vec3 position, const char* color,
+                         void (UI::*step)()) {
+    if (!ButtonPrefab) {
+        return nullptr;
+    }
+    GameObject* object = platform::Scene::Instantiate(ButtonPrefab);
+    UIButton* button = object != nullptr ? object->GetComponent<UIButton>() : nullptr;
+    if (button == nullptr) {
+        return nullptr;
+    }
+    object->GetTransform().SetLocalPosition(position);
+    button->SetText(text);
+    button->SetColor(Util::HexToColor(color));
+    // The menus stand at the scene root, so a tap must not reach a HUD that has gone.
+    button->SetCallback([this, step] {
+        if (Instance == this) {
+            (this->*step)();
+        }
+    });
+    button->SetSortingLayer(OVERLAY_LAYER);
+    return button;
+}
+
+void UI::HideHudRow() {
+    if (_pauseButton != nullptr) {
+        _pauseButton->GetGameObject().SetActive(false);
+    }
+    if (_scoreHolder != nullptr) {
+        _scoreHolder->GetGameObject().SetActive(false);
+    }
+}
+
+void UI::ShowPause() {
+    const float h = HalfHeight();
+    platform::Audio::SetMusicVolume(Const::MUSIC_VOL_MENU);
+    if (_overlay != nullptr) {
+        _overlay->FadeTo(MENU_OVERLAY_ALPHA, Const::PAUSE_TIME);
+    }
+    HideHudRow();
+
+    const auto keep = [this](GameObject* item) {
+        if (item != nullptr) {
+            _pauseItems.push_back(item);
+        }
+    };
+    keep(MakeLabel(BigLabelPrefab, {0.0f, h - 2.0f, 0.0f}, "PAUSED"));
+    const int highScore =
+        SaveManager::Instance != nullptr ? SaveManager::Instance->Data.HighScore : 0;
+    keep(
+        MakeLabel(LabelPrefab, {0.0f, h - 2.8f, 0.0f}, "High Score: " + std::to_string(highScore)));
+    if (OptionsMenuPrefab) {
+        keep(platform::Scene::Instantiate(OptionsMenuPrefab));
+    }
+    const Vec3 resumeAt{0.0f, -h + 2.5f, 0.0f};
+    if (UIButton* resume =
+            MakeButton("Resume", resumeAt - Vec3{0.0f, BUTTON_RISE, 0.0f}, BLUE, &UI::Resume)) {
+        keep(&resume->GetGameObject());
+        resume->MoveTo(resumeAt, 0.75f, EasingMethod::BACK_OUT);
+    }
+    const Vec3 exitAt{0.0f, -h + 1.25f, 0.0f};
+    if (UIButton* exit =
+            MakeButton("Exit", exitAt - Vec3{0.0f, BUTTON_RISE, 0.0f}, RED, &UI::Exit)) {
+        keep(&exit->GetGameObject());
+        exit->MoveTo(exitAt, 1.0f, EasingMethod::BACK_OUT);
+    }
+}
+
+void UI::Resume() {
+    platform::Audio::SetMusicVolume(Const::MUSIC_VOL);
+    if (_overlay != nullptr) {
+        _overlay->FadeOut(Const::PAUSE_TIME);
+    }
+    // Removal waits for the end of the frame, so the "Resume" button finishes its own tap.
+    for (GameObject* item : _pauseItems) {
+        platform::Scene::Destroy(item);
+    }
+    _pauseItems.clear();
+    if (GameManager::Instance != nullptr) {
+        GameManager::Instance->CompleteState(State::PAUSED);
+    }
+}
+
+void UI::ShowGameOver() {
+    const float h = HalfHeight();
+    platform::Audio::SetMusicVolume(Const::MUSIC_VOL_MENU);
+    if (SoundManager::Instance != nullptr) {
+        SoundManager::Instance->PlayGameOver();
+    }
+    if (HapticsManager::Instance != nullptr) {
+        HapticsManager::Instance->Failure();
+    }
+    if (_overlay != nullptr) {
+        _overlay->FadeTo(MENU_OVERLAY_ALPHA, Const::GAME_OVER_TIME);
+    }
+    HideHudRow();
+
+    MakeLabel(BigLabelPrefab, {0.0f, h - 2.0f, 0.0f}, "GAME OVER");
+    MakeLabel(LabelPrefab, {0.0f, h - 3.5f, 0.0f},
+              "No More Valid Moves.\n\nYour Soul Now Belongs To Ozrith.");
+
+    // Both read before the score is submitted, which may raise the stored best to this score.
+    const int score = CurrentScore();
+    const int best = SaveManager::Instance != nullptr ? SaveManager::Instance->Data.HighScore : 0;
+    MakeLabel(MediumLabelPrefab, {0.0f, 0.5f, 0.0f}, "Score: " + std::to_string(score));
+    MakeLabel(
+        LabelPrefab, {0.0f, -0.5f, 0.0f},
+        score > best ? std::string("New High Score!") : "High Score: " + std::to_string(best));
+    if (FlourishPrefab) {
+        if (GameObject* flourish = platform::Scene::Instantiate(FlourishPrefab)) {
+            flourish->GetTransform().SetLocalPosition({0.0f, 0.0f, 0.0f});
+        }
+    }
+
+    // Without a signed-in leaderboard the button stays below the screen, out of reach.
+    const Vec3 leaderboardAt{0.0f, -h + 3.75f, 0.0f};
+    if (UIButton* leaderboard =
+            MakeButton("Leaderboard", leaderboardAt - Vec3{0.0f, BUTTON_RISE, 0.0f}, GREEN,
+                       &UI::ShowLeaderboard)) {
+        if (LeaderboardManager::Instance != nullptr &&
+            LeaderboardManager::Instance->IsAuthenticated()) {
+            leaderboard->MoveTo(leaderboardAt, 0.5f, EasingMethod::BACK_OUT);
+        }
+    }
+    const Vec3 tryAgainAt{0.0f, -h + 2.5f, 0.0f};
+    if (UIButton* tryAgain = MakeButton("Try Again", tryAgainAt - Vec3{0.0f, BUTTON_RISE, 0.0f},
+                                        BLUE, &UI::Restart)) {
+        tryAgain->MoveTo(tryAgainAt, 0.75f, EasingMethod::BACK_OUT);
+    }
+    const Vec3 exitAt{0.0f, -h + 1.25f, 0.0f};
+    if (UIButton* exit =
+            MakeButton("Exit", exitAt - Vec3{0.0f, BUTTON_RISE, 0.0f}, RED, &UI::Exit)) {
+        exit->MoveTo(exitAt, 1.0f, EasingMethod::BACK_OUT);
+    }
+
+    if (SaveManager::Instance != nullptr) {
+        SaveManager::Instance->SubmitScore(score);
+    }
+    // A game that has ended is not offered again, even if the app is closed on this screen.
+    EndSession();
+}
+
+void UI::Restart() {
+    // Once the scene load has pushed its own states a second tap finds another state on top.
+    if (!CurrentStateIs(State::GAME_OVER)) {
+        return;
+    }
+    if (AnalyticsManager::Instance != nullptr) {
+        AnalyticsManager::Instance->RecordRestart(CurrentScore());
+    }
+    EndSession();
+    GameManager::Instance->LoadScene(Enums::Scene::GAME);
+}
+
+void UI::Exit() {
+    if (!CurrentStateIs(State::PAUSED) && !CurrentStateIs(State::GAME_OVER)) {
+        return;
+    }
+    if (AnalyticsManager::Instance != nullptr) {
+        AnalyticsManager::Instance->RecordGameExit(CurrentScore());
+    }
+    // Leaving from the pause menu abandons the game: the title must not resume it.
+    EndSession();
+    GameManager::Instance->LoadScene(Enums::Scene::TITLE);
+}
+
+void UI::ShowLeaderboard() {
+    if (LeaderboardManager::Instance != nullptr) {
+        LeaderboardManager::Instance->ShowLeaderboard();
+    }
+}

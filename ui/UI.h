@@ -1,0 +1,77 @@
+// The game scene's heads-up display: the score panel and pause button, the bonus popup, the
+// pause menu and the game-over screen. It reacts to the state machine and completes the popup
+// and pause states itself.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "game/Enums.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Scene.h"
+
+class UIButton;
+class Overlay;
+class ScoreHolder;
+class BonusPopup;
+
+class UI final : public platform::Component {
+public:
+    static inline UI* Instance = nullptr;
+
+    // Scene data.
+    platform::Template OverlayPrefab;
+    platform::Template ButtonPrefab;
+    platform::Template PauseButtonPrefab;
+    platform::Template LabelPrefab;
+    platform::Template BigLabelPrefab;
+    platform::Template MediumLabelPrefab;
+    platform::Template OptionsMenuPrefab;
+    platform::Template FlourishPrefab;
+    platform::Template ScoreHolderPrefab;
+    platform::Template BonusPopupPrefab;
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    void OnStateStart(Enums::State state);
+    void OnStateEnd(Enums::State state);
+    void RefreshScore();
+    void SetPendingSpecialMove(Enums::SpecialMoves specialMove) {
+        _pendingSpecialMove = specialMove;
+    }
+    Enums::SpecialMoves PendingSpecialMove() const { return _pendingSpecialMove; }
+    void OnTouchEnd(platform::Vec3) override;
+
+private:
+    void ShowPopup();
+    void EnablePause();
+    void DisablePause();
+    void OnPause();
+    void ShowPause();
+    void Resume();
+    void ShowGameOver();
+    void Restart();
+    void Exit();
+    void ShowLeaderboard();
+
+    // A label of the menus at the scene root, on the overlay layer.
+    platform::GameObject* MakeLabel(const platform::Template& prefab, platform::Vec3 position,
+                                    const std::string& text);
+    // A menu button at the scene root, on the overlay layer, calling `step` when tapped.
+    UIButton* MakeButton(const std::string& text, platform::Vec3 position, const char* color,
+                         void (UI::*step)());
+    void HideHudRow();
+
+    UIButton* _pauseButton = nullptr;
+    Overlay* _overlay = nullptr;
+    ScoreHolder* _scoreHolder = nullptr;
+    BonusPopup* _bonusPopup = nullptr;
+    std::vector<platform::GameObject*> _pauseItems;
+    Enums::SpecialMoves _pendingSpecialMove = Enums::SpecialMoves::NONE;
+    float _popupTimer = 0.0f;
+    bool _popupSoundPlayed = false;
+    bool _active = false;
+};
