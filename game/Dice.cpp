@@ -315,7 +315,12 @@ void Dice::Appear(int deckIndex, Vec3 position, float appearDelay) {
     Placed = false;
     Appearing = true;
     Shattering = false;
+    // A reused die still wears its last face, which may be a wildcard or clear-all while
+    // another die shows one: drop it and roll a first face under the rules as it comes in.
+    Color = DiceColor::NONE;
+    Value = 0;
     GetGameObject().SetActive(true);
+    Randomize(false);
     SortPending();
     ShowParts(appearDelay <= 0.0f);
 }

@@ -2,6 +2,7 @@
 // without a whole game scene around them. It is the Instance while it lives.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "game/Enums.h"

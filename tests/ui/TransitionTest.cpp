@@ -110,11 +110,24 @@ TEST_F(TransitionTest, MoveToWhereItAlreadyIsStartsNothing) {
     EXPECT_EQ(Y(curtain), 0.0f);
 }
 
-TEST_F(TransitionTest, ShowAskedBeforeTheFirstFrameStillCoversTheScreen) {
-    Transition* curtain = Make();
-    curtain->Show();
-    RiseToRest(curtain);
-    EXPECT_EQ(Y(curtain), 0.0f);
+TEST_F(TransitionTest, ShowOrHideAskedBeforeTheFirstFrameStillTravels) {
+    // A scene that starts behind the curtain hides it from its own start-up, which may run
+    // before the curtain's first frame.
+    const float h = Util::GetScreenHeightInUnits();
+    Transition* shown = Make(true);
+    shown->Hide();
+    EXPECT_TRUE(shown->IsMoving);
+    RiseToRest(shown);
+    EXPECT_EQ(Y(shown), h + 1.0f);
+
+    Scene::Destroy(&shown->GetGameObject());
+    Frames(1);
+    Transition* hidden = Make(false);
+    hidden->Show();
+    EXPECT_TRUE(hidden->IsMoving);
+    EXPECT_EQ(Y(hidden), -(h + 1.0f));
+    RiseToRest(hidden);
+    EXPECT_EQ(Y(hidden), 0.0f);
 }
 
 TEST_F(TransitionTest, FirstCurtainStaysRegisteredAcrossSceneLoads) {
