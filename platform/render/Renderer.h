@@ -24,6 +24,9 @@ public:
     bool TakeBounds(float& minX, float& minY, float& maxX, float& maxY);
 
 private:
+    void AddPiece(const TextureRequest& texture, const Vec3 (&corners)[4], const float (&u)[4],
+                  const float (&v)[4], Color tint);
+
     DrawList& _list;
     float _minX = 0, _minY = 0, _maxX = 0, _maxY = 0;
     bool _any = false;
