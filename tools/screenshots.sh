@@ -10,10 +10,18 @@ if [ -z "$game" ]; then
     done
 fi
 [ -n "$game" ] || { echo "build the game first (tools/play.sh or tools/test.sh)" >&2; exit 1; }
+mkdir -p docs
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
-"$game" --headless --seed 1 --size 540x1170 --data-dir "$data" --script - <<SCRIPT
-frames 30
-screenshot docs/title.png
+# A game a dozen placements in, with a die lifted over the board.
+"$game" --headless --seed 4 --size 540x1170 --data-dir "$data" --script - <<SCRIPT
+until PLAY
+autoplay 12
+until PLAY
+down deck:2
+move 0 -2
+move 0.2 0.3
+frames 8
+screenshot docs/game.png
 SCRIPT
-echo "wrote docs/title.png"
+echo "wrote docs/game.png"
