@@ -328,29 +328,24 @@ void Dice::Appear(int deckIndex, Vec3 position, float appearDelay) {
 void Dice::AppearUnplaced(int deckIndex, Vec3 position, int value, DiceColor color) {
     DeckIndex = deckIndex;
     _homePosition = position;
-    TargetPosition = position;
-    GetTransform().SetLocalPosition(position);
-    GetTransform().SetLocalEulerAngles({});
-    Value = value;
-    Color = color;
-    Render();
-    Placed = false;
-    Appearing = false;
-    Shattering = false;
-    ShowParts(true);
-    GetGameObject().SetActive(true);
+    Restore(position, value, color, false);
     AddDust(20, 2.0f);
 }
 
 void Dice::AppearPlaced(Vec3 position, int value, DiceColor color) {
+    Restore(position, value, color, true);
+}
+
+void Dice::Restore(Vec3 position, int value, DiceColor color, bool placed) {
+    // A stored face comes back as it was: no roll, no drop-in.
     TargetPosition = position;
     GetTransform().SetLocalPosition(position);
     GetTransform().SetLocalEulerAngles({});
     Value = value;
     Color = color;
     Render();
+    Placed = placed;
     Appearing = false;
-    Placed = true;
     Shattering = false;
     ShowParts(true);
     GetGameObject().SetActive(true);

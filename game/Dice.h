@@ -93,6 +93,7 @@ private:
     void SortDragging();
     void SetOrders(int body, int pattern, int dots);
     void ShowParts(bool shown);
+    void Restore(platform::Vec3 position, int value, Enums::DiceColor color, bool placed);
     platform::Color GetBodyColor(Enums::DiceColor color) const;
     const std::string& GetDotsSprite(int dots, Enums::DiceColor color) const;
     Enums::Palette CurrentPalette() const;

@@ -1,6 +1,8 @@
 // Handing out shards.
 #include "presentation/DiceShardPooler.h"
 
+#include "presentation/ParticlePool.h"
+
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Singleton.h"
 #include "presentation/DiceShard.h"
@@ -14,24 +16,8 @@ void DiceShardPooler::OnDestroy() {
 }
 
 DiceShard* DiceShardPooler::GetDiceShard() {
-    for (DiceShard* shard : Shards) {
-        if (!shard->GetGameObject().ActiveSelf()) {
-            return shard;
-        }
+    if (DiceShard* idle = ParticlePool::FirstIdle(Shards)) {
+        return idle;
     }
-    return Create();
-}
-
-DiceShard* DiceShardPooler::Create() {
-    // Without a usable template a bare shard still flies (unseen), so a caller's Init never
-    // meets a null.
-    platform::GameObject* object = ShardPrefab ? platform::Scene::Instantiate(ShardPrefab)
-                                               : platform::Scene::CreateGameObject("DiceShard");
-    auto* shard = object->GetComponent<DiceShard>();
-    if (shard == nullptr) {
-        shard = object->AddComponent<DiceShard>();
-    }
-    object->SetActive(false);
-    Shards.push_back(shard);
-    return shard;
+    return ParticlePool::Create(Shards, ShardPrefab, "DiceShard");
 }

@@ -24,7 +24,4 @@ public:
     // The oldest idle shard, or a new one when every shard is live. It comes back inactive:
     // call Init on it at once.
     DiceShard* GetDiceShard();
-
-private:
-    DiceShard* Create();
 };

@@ -1,6 +1,8 @@
 // Handing out dust puffs.
 #include "presentation/DustPooler.h"
 
+#include "presentation/ParticlePool.h"
+
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Singleton.h"
 #include "presentation/Dust.h"
@@ -14,24 +16,8 @@ void DustPooler::OnDestroy() {
 }
 
 Dust* DustPooler::GetDustParticle() {
-    for (Dust* dust : Particles) {
-        if (!dust->GetGameObject().ActiveSelf()) {
-            return dust;
-        }
+    if (Dust* idle = ParticlePool::FirstIdle(Particles)) {
+        return idle;
     }
-    return Create();
-}
-
-Dust* DustPooler::Create() {
-    // Without a usable template a bare puff still drifts (unseen), so a caller's Init never
-    // meets a null.
-    platform::GameObject* object = DustPrefab ? platform::Scene::Instantiate(DustPrefab)
-                                              : platform::Scene::CreateGameObject("Dust");
-    auto* dust = object->GetComponent<Dust>();
-    if (dust == nullptr) {
-        dust = object->AddComponent<Dust>();
-    }
-    object->SetActive(false);
-    Particles.push_back(dust);
-    return dust;
+    return ParticlePool::Create(Particles, DustPrefab, "Dust");
 }

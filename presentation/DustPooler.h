@@ -24,7 +24,4 @@ public:
     // The oldest idle puff, or a new one when every puff is live. It comes back inactive: call
     // Init on it at once.
     Dust* GetDustParticle();
-
-private:
-    Dust* Create();
 };
