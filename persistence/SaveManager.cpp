@@ -2,6 +2,7 @@
 #include "persistence/SaveManager.h"
 
 #include "game/Const.h"
+#include "game/GameManager.h"
 #include "persistence/SaveCodec.h"
 #include "persistence/StoreFiles.h"
 #include "platform/audio/Audio.h"
@@ -95,5 +96,9 @@ void SaveManager::ToggleScreenshake(bool on) {
 
 void SaveManager::ToggleColorblind(bool on) {
     Data.Colorblind = on;
+    // During a game the dice change colour at once; elsewhere the next game picks it up.
+    if (GameManager::Instance != nullptr) {
+        GameManager::Instance->ApplyColorblind();
+    }
     SaveData();
 }
