@@ -15,6 +15,7 @@
 #include "game/Rules.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
+#include "platform/scene/Scene.h"
 #include "platform/scene/GameObject.h"
 #include "ui/UIButton.h"
 
@@ -108,6 +109,19 @@ void Autoplay::Feed(Vec3 world, int phase) {
 }
 
 void Autoplay::Plan() {
+    if (GameManager::Instance == nullptr &&
+        platform::SceneManager::ActiveSceneIndex() == static_cast<int>(Enums::Scene::TITLE)) {
+        // On the title screen the bot starts a game, once the screen has been seen a moment.
+        constexpr int kTitleFrames = 60;
+        std::string error;
+        if (++_titleFrames >= kTitleFrames) {
+            if (const auto at = Probe::ResolveTarget("button:Play", error)) {
+                _gesture = Gesture{{*at, *at}, 0, false};
+                _titleFrames = -600;  // do not tap again while the curtain closes
+            }
+        }
+        return;
+    }
     if (GameManager::Instance == nullptr || Board::Instance == nullptr ||
         DicePooler::Instance == nullptr ||
         GameManager::Instance->GetCurrentState() != State::PLAY ||

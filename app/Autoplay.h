@@ -39,6 +39,7 @@ private:
     int _rerolls = 0;
     bool _restart = false;
     int _overFrames = 0;
+    int _titleFrames = 0;
 };
 
 }  // namespace app

@@ -29,6 +29,7 @@ namespace {
 struct Watch {
     int lastScore = 0;
     int frames = 0;
+    const GameManager* seenGame = nullptr;
     std::string failure;
 
     void Check() {
@@ -40,6 +41,12 @@ struct Watch {
         auto fail = [&](const std::string& what) {
             failure = "frame " + std::to_string(frames) + ": " + what;
         };
+        // A scene loaded at the end of a frame opens its game in the next one.
+        const bool justLoaded = game != seenGame;
+        seenGame = game;
+        if (justLoaded && game->States.empty()) {
+            return;
+        }
         if (game->States.empty() || game->States.front() != Enums::State::PLAY) {
             return fail("the state stack lost PLAY at its bottom");
         }
@@ -97,7 +104,7 @@ TEST(SoakTest, SeededGamesPlayToGameOverKeepingEveryInvariant) {
             engine.Start(static_cast<int>(Enums::Scene::TITLE));
             app::Driver driver(engine, [](const std::string&) {});
             driver.SetAfterFrame([&] { watch.Check(); });
-            const auto script = app::ParseScript("until PLAY\nautoplay\nframes 120\n");
+            const auto script = app::ParseScript("autoplay\nframes 120\n");
             ASSERT_TRUE(script.ok());
             const app::DriverResult result = driver.Run(script);
             ASSERT_EQ(result.exitCode, 0) << result.error;
