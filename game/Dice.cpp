@@ -456,6 +456,9 @@ void Dice::DoShatter() {
     if (_shatterWithScore && GameManager::Instance != nullptr) {
         GameManager::Instance->IncrementScore(1);
     }
+    // A countdown die can burst in the middle of its shake (a clear-all takes it along); the
+    // pool would hand it out still shaking, and the new die would jitter once it lands.
+    Shaking = false;
     GetGameObject().SetActive(false);
 }
 

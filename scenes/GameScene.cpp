@@ -13,6 +13,7 @@
 #include "platform/render/TextRenderer.h"
 #include "platform/scene/Scene.h"
 #include "presentation/PaletteManager.h"
+#include "scenes/DiceTemplates.h"
 #include "scenes/GameTemplates.h"
 #include "scenes/HudTemplates.h"
 #include "scenes/Templates.h"

@@ -8,6 +8,7 @@
 #include "platform/core/Log.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Singleton.h"
+#include "ui/TitleManager.h"
 
 void LeaderboardManager::Awake() {
     _active = platform::ClaimInstance(Instance, this, true);
@@ -61,6 +62,9 @@ void LeaderboardManager::OnAuthenticate() {
     // nothing changes until the next screen asks.
     if (platform::SceneManager::ActiveSceneIndex() != static_cast<int>(Enums::Scene::TITLE)) {
         return;
+    }
+    if (TitleManager::Instance != nullptr) {
+        TitleManager::Instance->OnLeaderboardsAuthenticated();
     }
 }
 

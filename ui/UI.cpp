@@ -10,6 +10,7 @@
 #include "persistence/SessionManager.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Time.h"
+#include "platform/input/Input.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Singleton.h"
 #include "presentation/ColorUtil.h"
@@ -162,7 +163,18 @@ void UI::RefreshScore() {
 }
 
 void UI::Update() {
-    if (!_active || !CurrentStateIs(State::WAIT_FOR_POPUP)) {
+    if (!_active) {
+        return;
+    }
+    // Escape does on a desktop what the pause button and "Resume" do on a phone.
+    if (platform::Input::GetKeyDown(platform::Key::ESCAPE)) {
+        if (CurrentStateIs(State::PLAY)) {
+            OnPause();
+        } else if (CurrentStateIs(State::PAUSED)) {
+            Resume();
+        }
+    }
+    if (!CurrentStateIs(State::WAIT_FOR_POPUP)) {
         return;
     }
     _popupTimer += platform::Time::DeltaTime();

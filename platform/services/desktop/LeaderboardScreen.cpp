@@ -69,7 +69,8 @@ bool LeaderboardScreen::IsOpen() {
 }
 
 void LeaderboardScreen::Update() {
-    if (!_closing && (Input::RawMouseButtonUp() || Input::RawTouchEnded())) {
+    if (!_closing &&
+        (Input::RawMouseButtonUp() || Input::RawTouchEnded() || Input::GetKeyDown(Key::ESCAPE))) {
         _closing = true;
         Scene::Destroy(&GetGameObject());
     }

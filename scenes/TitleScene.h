@@ -1,0 +1,6 @@
+// Builds the title scene from its templates.
+#pragma once
+
+namespace TitleScene {
+void Build();
+}  // namespace TitleScene

@@ -1,0 +1,263 @@
+// The title's set-up, its buttons and the options overlay.
+#include "ui/TitleManager.h"
+
+#include <string>
+
+#include "game/Const.h"
+#include "game/Enums.h"
+#include "persistence/SaveManager.h"
+#include "persistence/SessionManager.h"
+#include "platform/audio/Audio.h"
+#include "platform/input/Input.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Singleton.h"
+#include "presentation/ColorUtil.h"
+#include "presentation/ScreenMeasures.h"
+#include "services/LeaderboardManager.h"
+#include "services/SoundManager.h"
+#include "ui/Overlay.h"
+#include "ui/Transition.h"
+#include "ui/UIButton.h"
+#include "ui/UILabel.h"
+
+using Enums::EasingMethod;
+using platform::GameObject;
+using platform::Vec3;
+
+namespace {
+
+constexpr const char* BLUE = "#1D9ACA";
+constexpr const char* RED = "#F64F4F";
+constexpr const char* OVERLAY_LAYER = "Overlay UI";
+constexpr float CORNER_INSET = 0.75f;
+constexpr float CORNER_SCALE = 0.9f;
+constexpr float OPTIONS_OVERLAY_ALPHA = 0.85f;
+constexpr float OPTIONS_FADE_TIME = 0.3f;
+// "Back" starts this far below its place and rises into it, like the pause menu's buttons.
+constexpr float BUTTON_RISE = 5.0f;
+
+constexpr const char* CREDITS =
+    "Carved by a tiny studio from dice,\ncandlelight and a little mischief.";
+
+void SetButtonShown(UIButton* button, bool shown) {
+    if (button != nullptr) {
+        button->GetGameObject().SetActive(shown);
+    }
+}
+
+}  // namespace
+
+void TitleManager::Awake() {
+    _active = platform::ClaimInstance(Instance, this);
+}
+
+void TitleManager::OnDestroy() {
+    platform::ReleaseInstance(Instance, this);
+}
+
+void TitleManager::Start() {
+    if (!_active) {
+        return;
+    }
+    if (SessionManager::Instance != nullptr) {
+        SessionManager::Instance->Refresh();
+        if (SessionManager::Instance->HasSession) {
+            // A game left running goes on at once; the title never shows.
+            LoadGame();
+            return;
+        }
+    }
+    platform::Audio::SetMusicVolume(Const::MUSIC_VOL);
+    if (SoundManager::Instance != nullptr) {
+        SoundManager::Instance->PlayTitleMusic();
+    }
+    if (Transition::Instance != nullptr && Transition::Instance->IsShown) {
+        Transition::Instance->Hide();
+    }
+    if (OverlayTemplate) {
+        if (GameObject* o = platform::Scene::Instantiate(OverlayTemplate)) {
+            _overlay = o->GetComponent<Overlay>();
+        }
+    }
+    SetupButtons();
+}
+
+void TitleManager::Update() {
+    if (!_active || _leaving) {
+        return;
+    }
+    if (_waitForTransition) {
+        if (Transition::Instance == nullptr || !Transition::Instance->IsMoving) {
+            LoadGame();
+        }
+        return;
+    }
+    if (OptionsOpen() && platform::Input::GetKeyDown(platform::Key::ESCAPE)) {
+        CloseOptions();
+    }
+}
+
+UIButton* TitleManager::MakeButton(const platform::Template& prefab, Vec3 position,
+                                   const char* color, void (TitleManager::*step)()) {
+    if (!prefab) {
+        return nullptr;
+    }
+    GameObject* object = platform::Scene::Instantiate(prefab);
+    UIButton* button = object != nullptr ? object->GetComponent<UIButton>() : nullptr;
+    if (button == nullptr) {
+        return nullptr;
+    }
+    // The buttons stand at the scene root; a tap in the frame the title goes must not reach it.
+    button->SetCallback([this, step] {
+        if (Instance == this) {
+            (this->*step)();
+        }
+    });
+    button->SetColor(Util::HexToColor(color));
+    object->GetTransform().SetLocalPosition(position);
+    return button;
+}
+
+void TitleManager::SetupButtons() {
+    const float w = Util::GetScreenWidthInUnits() / 2.0f;
+    const float h = Util::GetScreenHeightInUnits() / 2.0f;
+    const Vec3 cornerScale{CORNER_SCALE, CORNER_SCALE, 1.0f};
+
+    _leaderboardButton =
+        MakeButton(LeaderboardButtonTemplate, {-w + CORNER_INSET, h - CORNER_INSET, 0.0f}, BLUE,
+                   &TitleManager::ShowLeaderboard);
+    if (_leaderboardButton != nullptr) {
+        _leaderboardButton->GetTransform().SetLocalScale(cornerScale);
+    }
+    _optionsButton = MakeButton(OptionsButtonTemplate, {w - CORNER_INSET, h - CORNER_INSET, 0.0f},
+                                BLUE, &TitleManager::ShowOptions);
+    if (_optionsButton != nullptr) {
+        _optionsButton->GetTransform().SetLocalScale(cornerScale);
+    }
+    _playButton =
+        MakeButton(ButtonTemplate, {0.0f, -h + 2.5f, 0.0f}, BLUE, &TitleManager::StartGame);
+    if (_playButton != nullptr) {
+        _playButton->SetText("Play");
+    }
+    _tutorialButton =
+        MakeButton(ButtonTemplate, {0.0f, -h + 1.25f, 0.0f}, RED, &TitleManager::StartTutorial);
+    if (_tutorialButton != nullptr) {
+        _tutorialButton->SetText("How To Play");
+    }
+    SetButtonShown(_leaderboardButton, LeaderboardManager::Instance != nullptr &&
+                                           LeaderboardManager::Instance->IsAuthenticated());
+}
+
+void TitleManager::OnLeaderboardsAuthenticated() {
+    SetButtonShown(_leaderboardButton, true);
+}
+
+void TitleManager::DisableButtons() {
+    for (UIButton* button : {_leaderboardButton, _optionsButton, _playButton, _tutorialButton}) {
+        if (button != nullptr) {
+            button->DisableTouch();
+            button->SetDisabled(true);
+        }
+    }
+}
+
+void TitleManager::EnableButtons() {
+    for (UIButton* button : {_leaderboardButton, _optionsButton, _playButton, _tutorialButton}) {
+        if (button != nullptr) {
+            button->EnableTouch();
+            button->SetDisabled(false);
+        }
+    }
+}
+
+void TitleManager::StartGame() {
+    // The curtain is already on its way; a second tap must not send it back down.
+    if (_waitForTransition || _leaving) {
+        return;
+    }
+    if (Transition::Instance != nullptr) {
+        Transition::Instance->Show();
+    }
+    _waitForTransition = true;
+}
+
+void TitleManager::StartTutorial() {
+    if (_waitForTransition || _leaving) {
+        return;
+    }
+    _leaving = true;
+    platform::SceneManager::LoadScene(static_cast<int>(Enums::Scene::TUTORIAL_1));
+}
+
+void TitleManager::ShowLeaderboard() {
+    if (LeaderboardManager::Instance != nullptr) {
+        LeaderboardManager::Instance->ShowLeaderboard();
+    }
+}
+
+void TitleManager::ShowOptions() {
+    if (OptionsOpen() || _waitForTransition || _leaving) {
+        return;
+    }
+    DisableButtons();
+    if (_overlay != nullptr) {
+        _overlay->FadeTo(OPTIONS_OVERLAY_ALPHA, OPTIONS_FADE_TIME);
+    }
+    const float h = Util::GetScreenHeightInUnits() / 2.0f;
+    const auto keep = [this](GameObject* item) {
+        if (item != nullptr) {
+            _optionsItems.push_back(item);
+        }
+    };
+    const auto label = [this](Vec3 position, const std::string& text) -> GameObject* {
+        if (!LabelTemplate) {
+            return nullptr;
+        }
+        GameObject* object = platform::Scene::Instantiate(LabelTemplate);
+        if (object == nullptr) {
+            return nullptr;
+        }
+        object->GetTransform().SetLocalPosition(position);
+        if (auto* l = object->GetComponent<UILabel>()) {
+            l->SetText(text);
+            l->SetSortingLayer(OVERLAY_LAYER);
+        }
+        return object;
+    };
+    keep(label({0.0f, h - 2.0f, 0.0f}, CREDITS));
+    const int highScore =
+        SaveManager::Instance != nullptr ? SaveManager::Instance->Data.HighScore : 0;
+    keep(label({0.0f, h - 3.3f, 0.0f}, "High Score: " + std::to_string(highScore)));
+    if (OptionsMenuTemplate) {
+        keep(platform::Scene::Instantiate(OptionsMenuTemplate));
+    }
+    const Vec3 backAt{0.0f, -h + 1.25f, 0.0f};
+    if (UIButton* back = MakeButton(ButtonTemplate, backAt - Vec3{0.0f, BUTTON_RISE, 0.0f}, BLUE,
+                                    &TitleManager::CloseOptions)) {
+        back->SetText("Back");
+        back->SetSortingLayer(OVERLAY_LAYER);
+        back->MoveTo(backAt, 0.75f, EasingMethod::BACK_OUT);
+        keep(&back->GetGameObject());
+    }
+}
+
+void TitleManager::CloseOptions() {
+    if (!OptionsOpen()) {
+        return;
+    }
+    // Removal waits for the end of the frame, so "Back" finishes its own tap.
+    for (GameObject* item : _optionsItems) {
+        platform::Scene::Destroy(item);
+    }
+    _optionsItems.clear();
+    if (_overlay != nullptr) {
+        _overlay->FadeOut(OPTIONS_FADE_TIME);
+    }
+    EnableButtons();
+}
+
+void TitleManager::LoadGame() {
+    _waitForTransition = false;
+    _leaving = true;
+    platform::SceneManager::LoadScene(static_cast<int>(Enums::Scene::GAME));
+}

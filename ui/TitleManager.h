@@ -1,0 +1,56 @@
+// The title screen: the session check that skips it, the four title buttons, the options overlay
+// and the way out to a game or the tutorial.
+#pragma once
+
+#include <vector>
+
+#include "platform/scene/Component.h"
+#include "platform/scene/Scene.h"
+
+class Overlay;
+class UIButton;
+
+class TitleManager final : public platform::Component {
+public:
+    static inline TitleManager* Instance = nullptr;
+
+    // Scene data.
+    platform::Template OverlayTemplate;
+    platform::Template LabelTemplate;
+    platform::Template ButtonTemplate;
+    platform::Template LeaderboardButtonTemplate;
+    platform::Template OptionsButtonTemplate;
+    platform::Template OptionsMenuTemplate;
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    void StartGame();
+    void StartTutorial();
+    void ShowLeaderboard();
+    void ShowOptions();
+    void CloseOptions();
+    void OnLeaderboardsAuthenticated();
+
+    bool OptionsOpen() const { return !_optionsItems.empty(); }
+
+private:
+    void SetupButtons();
+    void DisableButtons();
+    void EnableButtons();
+    void LoadGame();
+    UIButton* MakeButton(const platform::Template& prefab, platform::Vec3 position,
+                         const char* color, void (TitleManager::*step)());
+
+    Overlay* _overlay = nullptr;
+    UIButton* _leaderboardButton = nullptr;
+    UIButton* _optionsButton = nullptr;
+    UIButton* _playButton = nullptr;
+    UIButton* _tutorialButton = nullptr;
+    std::vector<platform::GameObject*> _optionsItems;
+    bool _waitForTransition = false;
+    bool _active = false;
+    bool _leaving = false;
+};
