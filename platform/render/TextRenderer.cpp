@@ -44,6 +44,7 @@ void TextRenderer::SetText(std::string text) {
 void TextRenderer::SetFont(std::string font) {
     if (font != _font) {
         _font = std::move(font);
+        _fontPath.clear();
         _measuredSize = -1.0f;
     }
 }
@@ -110,9 +111,11 @@ void TextRenderer::Emit(FrameBuilder& out, const Affine2D& toScreen, float) {
             break;
     }
     RenderDevice* device = Render::Device();
-    const std::string fontPath = Assets::FontPath(_font);
+    if (_fontPath.empty()) {
+        _fontPath = Assets::FontPath(_font);
+    }
     for (size_t i = 0; i < _lines.size(); ++i) {
-        const Line& line = _lines[i];
+        Line& line = _lines[i];
         const float lineTop = top - lineAdvance * static_cast<float>(i);
         if (line.text.empty()) {
             continue;
@@ -129,11 +132,19 @@ void TextRenderer::Emit(FrameBuilder& out, const Affine2D& toScreen, float) {
                 x0 = -line.width;
                 break;
         }
-        TextSize px{static_cast<int>(line.width / _size * static_cast<float>(pixelSize)),
-                    static_cast<int>(kLineHeight * static_cast<float>(pixelSize))};
-        if (device != nullptr) {
-            px = device->MeasureText(fontPath, pixelSize, line.text);
+        if (line.pixelSize != pixelSize) {
+            // Measured and interned once per size; a steady frame only reuses the request.
+            TextSize size{static_cast<int>(line.width / _size * static_cast<float>(pixelSize)),
+                          static_cast<int>(kLineHeight * static_cast<float>(pixelSize))};
+            if (device != nullptr) {
+                size = device->MeasureText(_fontPath, pixelSize, line.text);
+            }
+            line.pixelSize = pixelSize;
+            line.request = TextureRequest{TextureRequest::Kind::Text,
+                                          TextCache::Intern(_font, pixelSize, line.text),
+                                          size.width, size.height};
         }
+        const TextSize px{line.request.width, line.request.height};
         // The line's texture keeps its own proportions; its height sets the scale.
         const float unitPerPixel = _size / static_cast<float>(pixelSize);
         const float w = static_cast<float>(px.width) * unitPerPixel;
@@ -143,10 +154,7 @@ void TextRenderer::Emit(FrameBuilder& out, const Affine2D& toScreen, float) {
         const float yBottom = yTop - h;
         const Vec3 corners[4] = {m.Apply({x0, yBottom}), m.Apply({x1, yBottom}),
                                  m.Apply({x1, yTop}), m.Apply({x0, yTop})};
-        const TextureRequest request{TextureRequest::Kind::Text,
-                                     TextCache::Intern(_font, pixelSize, line.text), px.width,
-                                     px.height};
-        out.AddQuad(request, corners, {0, 1, 1, 0}, {1, 1, 0, 0}, _color);
+        out.AddQuad(line.request, corners, {0, 1, 1, 0}, {1, 1, 0, 0}, _color);
     }
 }
 

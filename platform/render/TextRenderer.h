@@ -55,6 +55,9 @@ private:
     struct Line {
         std::string text;
         float width = 0.0f;  // world units at scale 1
+        // The last texture request made for this line, kept so a steady frame allocates nothing.
+        int pixelSize = 0;
+        TextureRequest request{};
     };
     void Measure();
 
@@ -66,6 +69,7 @@ private:
     float _lineSpacing = 1.0f;
     Color _color = Color::White();
     std::vector<Line> _lines;
+    std::string _fontPath;
     float _measuredSize = -1.0f;
 };
 

@@ -190,7 +190,15 @@ std::vector<GameObject*> Scene::Objects() {
 void Scene::UpdateAll() {
     // Objects made during this frame's passes wait for the next frame; objects destroyed during
     // them still finish this one.
-    std::vector<Component*> live;
+    // Reused from frame to frame so a steady frame allocates nothing. A nested UpdateAll (a test
+    // driving frames from a component) gets its own list.
+    static std::vector<Component*> shared;
+    static bool inUse = false;
+    std::vector<Component*> own;
+    std::vector<Component*>& live = inUse ? own : shared;
+    const bool claimed = !inUse;
+    inUse = true;
+    live.clear();
     for (const auto& o : State().objects) {
         for (const auto& c : o->Components()) {
             live.push_back(c.get());
@@ -209,6 +217,9 @@ void Scene::UpdateAll() {
         if (runnable(c) && c->_started) {
             c->Update();
         }
+    }
+    if (claimed) {
+        inUse = false;
     }
 }
 
