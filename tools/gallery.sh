@@ -4,13 +4,7 @@
 # Usage: tools/gallery.sh [path/to/ozrith] [output folder]   (default output: build/gallery)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-game=${1:-}
-if [ -z "$game" ]; then
-    for candidate in build/release/ozrith build/dev/ozrith; do
-        [ -x "$candidate" ] && game=$candidate && break
-    done
-fi
-[ -n "$game" ] || { echo "build the game first (tools/play.sh or tools/test.sh)" >&2; exit 1; }
+. tools/find_game.sh "${1:-}"
 out=${2:-build/gallery}
 mkdir -p "$out"
 data=$(mktemp -d)

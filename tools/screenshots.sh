@@ -4,13 +4,7 @@
 # Usage: tools/screenshots.sh [path/to/ozrith]   (default: build/release/ozrith, else build/dev/ozrith)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-game=${1:-}
-if [ -z "$game" ]; then
-    for candidate in build/release/ozrith build/dev/ozrith; do
-        [ -x "$candidate" ] && game=$candidate && break
-    done
-fi
-[ -n "$game" ] || { echo "build the game first (tools/play.sh or tools/test.sh)" >&2; exit 1; }
+. tools/find_game.sh "${1:-}"
 mkdir -p docs
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
