@@ -38,6 +38,7 @@ public:
     void Submit(const DrawList& list) override;
     bool SaveScreenshot(const DrawList& list, const std::string& path) override;
     void ReleaseTextures() override;
+    TextureMemory Textures() const override;
 
     SDL_Window* Window() const;
     SDL_Renderer* NativeRenderer() const;
