@@ -344,4 +344,10 @@ std::string SdlRenderDevice::RendererName() const {
     return info.name != nullptr ? info.name : "unknown";
 }
 
+bool SdlRenderDevice::VSync() const {
+    SDL_RendererInfo info{};
+    return SDL_GetRendererInfo(_impl->renderer, &info) == 0 &&
+           (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+}
+
 }  // namespace platform

@@ -44,6 +44,8 @@ public:
     SDL_Renderer* NativeRenderer() const;
     // The renderer's name ("opengl", "software", ...), for logs and benchmarks.
     std::string RendererName() const;
+    // Whether presenting waits for the display's refresh.
+    bool VSync() const;
 
 private:
     struct Impl;
