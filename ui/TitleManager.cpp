@@ -32,7 +32,8 @@ constexpr const char* OVERLAY_LAYER = "Overlay UI";
 constexpr float CORNER_INSET = 0.75f;
 constexpr float CORNER_SCALE = 0.9f;
 constexpr float OPTIONS_OVERLAY_ALPHA = 0.85f;
-constexpr float OPTIONS_FADE_TIME = 0.3f;
+constexpr float OPTIONS_FADE_TIME = 0.5f;
+constexpr float BACK_RISE_TIME = 1.0f;
 // "Back" starts this far below its place and rises into it, like the pause menu's buttons.
 constexpr float BUTTON_RISE = 5.0f;
 
@@ -199,7 +200,7 @@ void TitleManager::ShowOptions() {
     if (OptionsOpen() || _waitForTransition || _leaving) {
         return;
     }
-    DisableButtons();
+    platform::Audio::SetMusicVolume(Const::MUSIC_VOL_MENU);
     if (_overlay != nullptr) {
         _overlay->FadeTo(OPTIONS_OVERLAY_ALPHA, OPTIONS_FADE_TIME);
     }
@@ -224,27 +225,29 @@ void TitleManager::ShowOptions() {
         }
         return object;
     };
-    keep(label({0.0f, h - 2.0f, 0.0f}, CREDITS));
+    keep(label({0.0f, h - 1.6f, 0.0f}, CREDITS));
     const int highScore =
         SaveManager::Instance != nullptr ? SaveManager::Instance->Data.HighScore : 0;
-    keep(label({0.0f, h - 3.3f, 0.0f}, "High Score: " + std::to_string(highScore)));
+    keep(label({0.0f, h - 2.8f, 0.0f}, "High Score: " + std::to_string(highScore)));
     if (OptionsMenuTemplate) {
         keep(platform::Scene::Instantiate(OptionsMenuTemplate));
     }
     const Vec3 backAt{0.0f, -h + 1.25f, 0.0f};
-    if (UIButton* back = MakeButton(ButtonTemplate, backAt - Vec3{0.0f, BUTTON_RISE, 0.0f}, BLUE,
+    if (UIButton* back = MakeButton(ButtonTemplate, backAt - Vec3{0.0f, BUTTON_RISE, 0.0f}, RED,
                                     &TitleManager::CloseOptions)) {
         back->SetText("Back");
         back->SetSortingLayer(OVERLAY_LAYER);
-        back->MoveTo(backAt, 0.75f, EasingMethod::BACK_OUT);
+        back->MoveTo(backAt, BACK_RISE_TIME, EasingMethod::BACK_OUT);
         keep(&back->GetGameObject());
     }
+    DisableButtons();
 }
 
 void TitleManager::CloseOptions() {
     if (!OptionsOpen()) {
         return;
     }
+    platform::Audio::SetMusicVolume(Const::MUSIC_VOL);
     // Removal waits for the end of the frame, so "Back" finishes its own tap.
     for (GameObject* item : _optionsItems) {
         platform::Scene::Destroy(item);
