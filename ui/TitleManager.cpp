@@ -122,15 +122,17 @@ UIButton* TitleManager::MakeButton(const platform::Template& prefab, Vec3 positi
 void TitleManager::SetupButtons() {
     const float w = Util::GetScreenWidthInUnits() / 2.0f;
     const float h = Util::GetScreenHeightInUnits() / 2.0f;
+    // The corners are measured from the safe area: a notch must not cover them.
+    const float top = Util::GetSafeTopInUnits();
     const Vec3 cornerScale{CORNER_SCALE, CORNER_SCALE, 1.0f};
 
     _leaderboardButton =
-        MakeButton(LeaderboardButtonTemplate, {-w + CORNER_INSET, h - CORNER_INSET, 0.0f}, BLUE,
+        MakeButton(LeaderboardButtonTemplate, {-w + CORNER_INSET, top - CORNER_INSET, 0.0f}, BLUE,
                    &TitleManager::ShowLeaderboard);
     if (_leaderboardButton != nullptr) {
         _leaderboardButton->GetTransform().SetLocalScale(cornerScale);
     }
-    _optionsButton = MakeButton(OptionsButtonTemplate, {w - CORNER_INSET, h - CORNER_INSET, 0.0f},
+    _optionsButton = MakeButton(OptionsButtonTemplate, {w - CORNER_INSET, top - CORNER_INSET, 0.0f},
                                 BLUE, &TitleManager::ShowOptions);
     if (_optionsButton != nullptr) {
         _optionsButton->GetTransform().SetLocalScale(cornerScale);
