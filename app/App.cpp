@@ -28,6 +28,7 @@
 #include "platform/render/Assets.h"
 #include "platform/render/sdl/SdlRenderDevice.h"
 #include "platform/services/desktop/DesktopServices.h"
+#include "platform/services/desktop/DeviceId.h"
 #include "platform/storage/Storage.h"
 #include "scenes/Scenes.h"
 
@@ -83,25 +84,6 @@ void DefaultWindowSize(int& w, int& h) {
         w = usable.w;
         h = w * 39 / 18;
     }
-}
-
-// A random identifier made on first launch and kept in the data folder, standing in for the
-// phone's device id.
-std::string DeviceId(const std::string& dataDir) {
-    const std::string path = dataDir + "/device.id";
-    if (const auto bytes = Storage::ReadFile(path, 64)) {
-        std::string id(bytes->begin(), bytes->end());
-        if (id.size() == 32 && id.find_first_not_of("0123456789abcdef") == std::string::npos) {
-            return id;
-        }
-    }
-    RandomEngine engine(Random::EntropySeed());
-    std::string id;
-    for (int i = 0; i < 32; ++i) {
-        id += "0123456789abcdef"[engine.Range(0, 16)];
-    }
-    Storage::ReplaceFile(path, std::vector<uint8_t>(id.begin(), id.end()));
-    return id;
 }
 
 std::string ExecutableDir() {
@@ -171,6 +153,7 @@ int Run(const std::vector<std::string>& args) {
         return 1;
     }
     Storage::SetDataPath(dataDir);
+    Storage::RemoveStaleTemporaries(dataDir);
     Random::Seed(o.seed ? *o.seed : Random::EntropySeed());
 
     std::function<void(const std::string&)> printLine = [](const std::string& line) {
@@ -184,7 +167,7 @@ int Run(const std::vector<std::string>& args) {
 
     Services::Set services = MakeDesktopServices(DesktopServiceOptions{
         .dataFolder = dataDir, .signIn = o.signIn, .privacyUrl = OZRITH_PRIVACY_URL});
-    services.deviceId = DeviceId(dataDir);
+    services.deviceId = LoadDeviceId(dataDir);
     if (!o.headless) {
         services.openUrl = [](const std::string& url) {
             if (SDL_OpenURL(url.c_str()) != 0) {
