@@ -4,6 +4,10 @@
 OZRITH_BUILD_PACKAGES="cmake make g++ pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev
   libsdl2-mixer-dev libcli11-dev nlohmann-json3-dev fonts-lato fonts-dosis"
 OZRITH_TEST_PACKAGES="googletest libgtest-dev libgmock-dev mono-mcs mono-runtime"
+# The browser build: the compiler, the font subsetter (Debian's python3 with fontTools and brotli
+# for WOFF2), the header-only libraries and the fonts it shares with the desktop.
+OZRITH_WEB_PACKAGES="cmake make emscripten python3 python3-fonttools python3-brotli libcli11-dev
+  nlohmann-json3-dev fonts-lato fonts-dosis"
 
 ozrith_install_packages() {
     local missing=()

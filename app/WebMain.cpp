@@ -1,0 +1,285 @@
+// The browser entry. The page (app/web/boot.js) has loaded the sprites, the fonts and the saved
+// data folder before main() runs; main() sets the game up and hands the frames to the browser's
+// requestAnimationFrame. The page's query string carries the command line's settings (?seed=N,
+// ?size=WxH, ?safe-area=T,B, ?trace=1, ?no-sign-in, ?autoplay=1), and window.ozrith carries
+// the headless driver (app/web/api.js).
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "BuildSettings.h"
+#include "app/Autoplay.h"
+#include "app/CommandLine.h"
+#include "app/DeviceId.h"
+#include "app/Driver.h"
+#include "app/Probe.h"
+#include "app/Script.h"
+#include "game/Enums.h"
+#include "platform/Engine.h"
+#include "platform/audio/web/WebAudioBackend.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/input/Input.h"
+#include "platform/input/web/WebInput.h"
+#include "platform/render/Assets.h"
+#include "platform/render/web/WebRenderDevice.h"
+#include "platform/services/web/WebServices.h"
+#include "platform/storage/Storage.h"
+#include "platform/storage/web/WebStorage.h"
+#include "scenes/Scenes.h"
+
+// app/web/api.js
+extern "C" {
+int ozrith_web_query_arg_count();
+const char* ozrith_web_query_arg(int index);
+void ozrith_web_safe_area_css(double* top, double* bottom);
+void ozrith_web_trace_line(const char* line);
+void ozrith_web_started(const char* info);
+void ozrith_web_failed(const char* message);
+}
+
+using namespace platform;
+
+namespace {
+
+// Where boot.js put the assets; the same folder names as beside the desktop program.
+constexpr const char* kAssetFolder = "/assets";
+constexpr const char* kAudioUrl = "assets/audio";
+// After a pause this long (a hidden page, a stalled tab) the next frame covers one tick, so the
+// game does not jump.
+constexpr double kStallSeconds = 0.25;
+
+struct WebGame {
+    app::Options options;
+    std::unique_ptr<WebRenderDevice> device;
+    std::unique_ptr<WebAudioBackend> audio;
+    std::unique_ptr<Engine> engine;
+    std::optional<app::Autoplay> bot;
+    std::optional<int> layoutW;  // ?size: a fixed layout, letterboxed into the page
+    std::optional<int> layoutH;
+    double lastMs = -1.0;
+    bool started = false;
+    bool runningScript = false;
+};
+
+WebGame& G() {
+    static WebGame game;
+    return game;
+}
+
+void PrintTrace(const std::string& line) {
+    ozrith_web_trace_line(line.c_str());
+}
+
+std::vector<std::string> QueryArgs() {
+    std::vector<std::string> args;
+    const int n = ozrith_web_query_arg_count();
+    for (int i = 0; i < n; ++i) {
+        args.emplace_back(ozrith_web_query_arg(i));
+    }
+    return args;
+}
+
+// The safe area: as asked in the query, or the page's env(safe-area-inset-*) in canvas pixels.
+void ApplySafeArea() {
+    WebGame& g = G();
+    if (g.options.safeTop != 0 || g.options.safeBottom != 0) {
+        g.engine->SetSafeArea(g.options.safeTop, g.options.safeBottom);
+        return;
+    }
+    double top = 0.0, bottom = 0.0;
+    ozrith_web_safe_area_css(&top, &bottom);
+    const double ratio = emscripten_get_device_pixel_ratio();
+    g.engine->SetSafeArea(static_cast<int>(std::lround(top * ratio)),
+                          static_cast<int>(std::lround(bottom * ratio)));
+}
+
+EM_BOOL Frame(double nowMs, void*) {
+    WebGame& g = G();
+    if (g.device->FitCanvas()) {
+        // The next scene is laid out for the new shape; until then the picture is letterboxed.
+        ApplySafeArea();
+    }
+    double seconds = g.lastMs < 0.0 ? app::Driver::FRAME_TIME : (nowMs - g.lastMs) / 1000.0;
+    if (seconds > kStallSeconds || seconds < 0.0) {
+        seconds = app::Driver::FRAME_TIME;
+    }
+    g.lastMs = nowMs;
+    if (g.bot) {
+        g.bot->Step();
+    }
+    g.engine->Frame(static_cast<float>(seconds));
+    Input::BeginFrame();
+    if (!g.started) {
+        g.started = true;
+        const std::string info = "{\"webgl\":\"" + g.device->ApiName() +
+                                 "\",\"mobile\":" + (Input::IsMobilePlatform() ? "true" : "false") +
+                                 "}";
+        ozrith_web_started(info.c_str());
+    }
+    return EM_TRUE;
+}
+
+int Fail(const std::string& message) {
+    ozrith_web_failed(("ozrith: " + message).c_str());
+    return 1;
+}
+
+}  // namespace
+
+// The device reports the layout size instead of the canvas's when ?size fixed one.
+namespace {
+class FixedLayout final : public RenderDevice {
+public:
+    FixedLayout(WebRenderDevice& inner, int w, int h) : _inner(inner), _w(w), _h(h) {}
+    int OutputWidth() const override { return _w; }
+    int OutputHeight() const override { return _h; }
+    TextSize MeasureText(const std::string& f, int px, const std::string& t) override {
+        return _inner.MeasureText(f, px, t);
+    }
+    void Submit(const DrawList& list) override { _inner.Submit(list); }
+    bool SaveScreenshot(const DrawList& list, const std::string& path) override {
+        return _inner.SaveScreenshot(list, path);
+    }
+    void ReleaseTextures() override { _inner.ReleaseTextures(); }
+
+private:
+    WebRenderDevice& _inner;
+    int _w;
+    int _h;
+};
+std::unique_ptr<FixedLayout> g_fixed;
+}  // namespace
+
+int main() {
+    WebGame& g = G();
+    const app::ParseResult parsed = app::ParseCommandLine(QueryArgs());
+    if (parsed.options) {
+        g.options = *parsed.options;
+    } else if (!parsed.err.empty()) {
+        // A bad setting in the address is named and left out; the game plays with the defaults.
+        const std::string line = parsed.err.substr(0, parsed.err.find('\n'));
+        Log::Line(line.rfind("ozrith: ", 0) == 0 ? line.substr(8) : line);
+    }
+    const app::Options& o = g.options;
+
+    Assets::SetRoot(kAssetFolder);
+    Storage::SetDataPath(WebStorage::DATA_FOLDER);
+    WebStorage::Attach();
+    Random::Seed(o.seed ? *o.seed : Random::EntropySeed());
+    if (o.trace) {
+        Trace::SetSink(PrintTrace);
+    }
+
+    Services::Set services =
+        MakeWebServices(DesktopServiceOptions{.dataFolder = WebStorage::DATA_FOLDER,
+                                              .signIn = o.signIn,
+                                              .privacyUrl = OZRITH_PRIVACY_URL});
+    services.deviceId = app::DeviceId(WebStorage::DATA_FOLDER);
+    Services::Install(std::move(services));
+
+    std::string error;
+    g.device = WebRenderDevice::Create(error);
+    if (!g.device) {
+        return Fail(error);
+    }
+    RenderDevice* render = g.device.get();
+    if (o.width && o.height) {
+        g_fixed = std::make_unique<FixedLayout>(*g.device, *o.width, *o.height);
+        render = g_fixed.get();
+    }
+    g.audio = std::make_unique<WebAudioBackend>(kAudioUrl);
+    WebInput::Attach([](float cssX, float cssY) {
+        double cssW = 0.0, cssH = 0.0;
+        emscripten_get_element_css_size("#canvas", &cssW, &cssH);
+        WebRenderDevice& device = *G().device;
+        float x = cssW > 0.0 ? cssX * static_cast<float>(device.OutputWidth() / cssW) : cssX;
+        float y = cssH > 0.0 ? cssY * static_cast<float>(device.OutputHeight() / cssH) : cssY;
+        device.CanvasToLayout(x, y);
+        return Vec3{x, y, 0.0f};
+    });
+
+    Scenes::RegisterAll();
+    g.engine = std::make_unique<Engine>(EngineConfig{.render = render,
+                                                     .audio = g.audio.get(),
+                                                     .presentEveryFrame = true,
+                                                     .width = render->OutputWidth(),
+                                                     .height = render->OutputHeight()});
+    ApplySafeArea();
+    g.engine->Start(static_cast<int>(Enums::Scene::TITLE));
+    if (o.autoplay) {
+        g.bot.emplace();
+        g.bot->SetRestartWhenOver(true);
+    }
+    emscripten_request_animation_frame_loop(Frame, nullptr);
+    return 0;
+}
+
+// The driver, for window.ozrith. Each call runs to the end before the browser draws again.
+extern "C" {
+
+// Runs script lines at the fixed frame time; answers {"output", "exitCode", "error"} as JSON.
+EMSCRIPTEN_KEEPALIVE const char* ozrith_web_run(const char* text) {
+    static std::string answer;
+    WebGame& g = G();
+    nlohmann::json result{{"output", ""}, {"exitCode", 0}, {"error", ""}};
+    const app::ParsedScript script = app::ParseScript(text);
+    if (!script.ok()) {
+        result["exitCode"] = 2;
+        result["error"] = "script " + script.error;
+    } else if (!g.engine || g.runningScript) {
+        result["exitCode"] = 1;
+        result["error"] = g.engine ? "a script is already running" : "the game has not started";
+    } else {
+        std::string output;
+        const auto print = [&output, trace = g.options.trace](const std::string& line) {
+            output += line;
+            output += '\n';
+            if (trace) {
+                PrintTrace(line);
+            }
+        };
+        if (g.options.trace) {
+            Trace::SetSink(print);
+        }
+        g.runningScript = true;
+        g.engine->SetPresentEveryFrame(false);
+        Input::BeginFrame();
+        app::Driver driver(*g.engine, [&output](const std::string& line) {
+            output += line;
+            output += '\n';
+        });
+        const app::DriverResult run = driver.Run(script);
+        g.engine->SetPresentEveryFrame(true);
+        g.runningScript = false;
+        if (g.options.trace) {
+            Trace::SetSink(PrintTrace);
+        }
+        result["output"] = output;
+        result["exitCode"] = run.exitCode;
+        result["error"] = run.error;
+    }
+    answer = result.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return answer.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* ozrith_web_dump() {
+    static std::string answer;
+    answer = app::Probe::Dump().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return answer.c_str();
+}
+
+// The top of the game's state stack, or "" outside a game.
+EMSCRIPTEN_KEEPALIVE const char* ozrith_web_state() {
+    static std::string answer;
+    answer = app::Probe::CurrentState().value_or("");
+    return answer.c_str();
+}
+
+}  // extern "C"
