@@ -28,6 +28,7 @@
 #include "platform/input/Input.h"
 #include "platform/input/web/WebInput.h"
 #include "platform/render/Assets.h"
+#include "platform/render/Camera.h"
 #include "platform/render/web/WebRenderDevice.h"
 #include "platform/services/web/WebServices.h"
 #include "platform/storage/Storage.h"
@@ -55,14 +56,35 @@ constexpr const char* kAudioUrl = "assets/audio";
 // game does not jump.
 constexpr double kStallSeconds = 0.25;
 
+// With ?size the game is laid out for that screen, letterboxed into the page, as the desktop
+// window is after a resize.
+class FixedLayout final : public RenderDevice {
+public:
+    FixedLayout(WebRenderDevice& inner, int w, int h) : _inner(inner), _w(w), _h(h) {}
+    int OutputWidth() const override { return _w; }
+    int OutputHeight() const override { return _h; }
+    TextSize MeasureText(const std::string& f, int px, const std::string& t) override {
+        return _inner.MeasureText(f, px, t);
+    }
+    void Submit(const DrawList& list) override { _inner.Submit(list); }
+    bool SaveScreenshot(const DrawList& list, const std::string& path) override {
+        return _inner.SaveScreenshot(list, path);
+    }
+    void ReleaseTextures() override { _inner.ReleaseTextures(); }
+
+private:
+    WebRenderDevice& _inner;
+    int _w;
+    int _h;
+};
+
 struct WebGame {
     app::Options options;
     std::unique_ptr<WebRenderDevice> device;
+    std::unique_ptr<FixedLayout> fixedLayout;
     std::unique_ptr<WebAudioBackend> audio;
     std::unique_ptr<Engine> engine;
     std::optional<app::Autoplay> bot;
-    std::optional<int> layoutW;  // ?size: a fixed layout, letterboxed into the page
-    std::optional<int> layoutH;
     double lastMs = -1.0;
     bool started = false;
     bool runningScript = false;
@@ -133,30 +155,6 @@ int Fail(const std::string& message) {
 
 }  // namespace
 
-// The device reports the layout size instead of the canvas's when ?size fixed one.
-namespace {
-class FixedLayout final : public RenderDevice {
-public:
-    FixedLayout(WebRenderDevice& inner, int w, int h) : _inner(inner), _w(w), _h(h) {}
-    int OutputWidth() const override { return _w; }
-    int OutputHeight() const override { return _h; }
-    TextSize MeasureText(const std::string& f, int px, const std::string& t) override {
-        return _inner.MeasureText(f, px, t);
-    }
-    void Submit(const DrawList& list) override { _inner.Submit(list); }
-    bool SaveScreenshot(const DrawList& list, const std::string& path) override {
-        return _inner.SaveScreenshot(list, path);
-    }
-    void ReleaseTextures() override { _inner.ReleaseTextures(); }
-
-private:
-    WebRenderDevice& _inner;
-    int _w;
-    int _h;
-};
-std::unique_ptr<FixedLayout> g_fixed;
-}  // namespace
-
 int main() {
     WebGame& g = G();
     const app::ParseResult parsed = app::ParseCommandLine(QueryArgs());
@@ -191,8 +189,8 @@ int main() {
     }
     RenderDevice* render = g.device.get();
     if (o.width && o.height) {
-        g_fixed = std::make_unique<FixedLayout>(*g.device, *o.width, *o.height);
-        render = g_fixed.get();
+        g.fixedLayout = std::make_unique<FixedLayout>(*g.device, *o.width, *o.height);
+        render = g.fixedLayout.get();
     }
     g.audio = std::make_unique<WebAudioBackend>(kAudioUrl);
     WebInput::Attach([](float cssX, float cssY) {
@@ -279,6 +277,31 @@ EMSCRIPTEN_KEEPALIVE const char* ozrith_web_dump() {
 EMSCRIPTEN_KEEPALIVE const char* ozrith_web_state() {
     static std::string answer;
     answer = app::Probe::CurrentState().value_or("");
+    return answer.c_str();
+}
+
+// A driver target ("deck:0", "board:2,3", "button:Play") as {"x", "y"} in world units and
+// {"cssX", "cssY"} on the page, for touches made through the browser; {"error"} when it is none.
+EMSCRIPTEN_KEEPALIVE const char* ozrith_web_target(const char* name) {
+    static std::string answer;
+    std::string error;
+    nlohmann::json result;
+    const auto world = app::Probe::ResolveTarget(name, error);
+    const Camera* camera = Camera::Main();
+    if (!world || camera == nullptr || !G().device) {
+        result["error"] = world ? "no camera" : error;
+    } else {
+        const Vec3 layout = camera->WorldToScreenPoint(*world);
+        float x = layout.x, y = layout.y;
+        G().device->LayoutToCanvas(x, y);
+        double cssW = 0.0, cssH = 0.0;
+        emscripten_get_element_css_size("#canvas", &cssW, &cssH);
+        result["x"] = world->x;
+        result["y"] = world->y;
+        result["cssX"] = x * cssW / G().device->OutputWidth();
+        result["cssY"] = y * cssH / G().device->OutputHeight();
+    }
+    answer = result.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     return answer.c_str();
 }
 

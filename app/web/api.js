@@ -14,6 +14,9 @@
 //   ozrith.audio()      {state: the audio context's state, played: [cues started, oldest first],
 //                       loops: [clips of the playing music voices], format: "ogg" or "mp3"}.
 //   ozrith.synced()     Promise: resolves once every change to the saves is in IndexedDB.
+//   ozrith.target(name) where a driver target ("deck:0", "board:2,3", "button:Play") is now:
+//                       {x, y} in world units and {cssX, cssY} in CSS pixels of the page, for
+//                       touches made through the browser; null when there is no such target.
 //   ozrith.screenshot(path)  the PNG data address a script's `screenshot path` wrote, or null.
 mergeInto(LibraryManager.library, {
   $OzrithApi: {
@@ -112,6 +115,10 @@ mergeInto(LibraryManager.library, {
           else setTimeout(wait, 10);
         })();
       });
+    };
+    ozrith.target = function (name) {
+      var t = JSON.parse(call(_ozrith_web_target, String(name)));
+      return t.error === undefined ? t : null;
     };
     ozrith.screenshot = function (path) {
       return OzrithRender.screenshots[path] || null;

@@ -372,6 +372,12 @@ void WebRenderDevice::CanvasToLayout(float& x, float& y) const {
     y = (y - at.y) / at.scale;
 }
 
+void WebRenderDevice::LayoutToCanvas(float& x, float& y) const {
+    const Placement at = Place(Screen::Width(), Screen::Height(), _impl->canvasW, _impl->canvasH);
+    x = x * at.scale + at.x;
+    y = y * at.scale + at.y;
+}
+
 std::string WebRenderDevice::ApiName() const {
     return _impl->major == 2 ? "WebGL 2" : "WebGL 1";
 }

@@ -29,6 +29,7 @@ public:
 
     // Canvas pixels to the layout's pixels (the layout is letterboxed into the canvas).
     void CanvasToLayout(float& x, float& y) const;
+    void LayoutToCanvas(float& x, float& y) const;
     // "WebGL 2" or "WebGL 1".
     std::string ApiName() const;
 
