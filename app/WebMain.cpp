@@ -29,7 +29,9 @@
 #include "platform/input/web/WebInput.h"
 #include "platform/render/Assets.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Screen.h"
 #include "platform/render/web/WebRenderDevice.h"
+#include "platform/scene/Scene.h"
 #include "platform/services/web/WebServices.h"
 #include "platform/storage/Storage.h"
 #include "platform/storage/web/WebStorage.h"
@@ -55,6 +57,9 @@ constexpr const char* kAudioUrl = "assets/audio";
 // After a pause this long (a hidden page, a stalled tab) the next frame covers one tick, so the
 // game does not jump.
 constexpr double kStallSeconds = 0.25;
+// A turned phone or a resized window settles for this many frames before the title is laid out
+// again; a rotation sends a burst of sizes.
+constexpr int kSettleFrames = 12;
 
 // With ?size the game is laid out for that screen, letterboxed into the page, as the desktop
 // window is after a resize.
@@ -86,6 +91,7 @@ struct WebGame {
     std::unique_ptr<Engine> engine;
     std::optional<app::Autoplay> bot;
     double lastMs = -1.0;
+    int framesSinceResize = -1;  // -1: no new size waiting for a layout
     bool started = false;
     bool runningScript = false;
 };
@@ -108,6 +114,41 @@ std::vector<std::string> QueryArgs() {
     return args;
 }
 
+// The settings in the address, checked as the command line checks them. A bad one is named and
+// left out; the others still apply.
+app::Options ReadSettings(const std::vector<std::string>& args) {
+    if (const app::ParseResult all = app::ParseCommandLine(args); all.options) {
+        return *all.options;
+    }
+    app::Options o;
+    for (size_t i = 0; i < args.size();) {
+        const size_t words = i + 1 < args.size() && !args[i + 1].starts_with("--") ? 2 : 1;
+        const std::vector<std::string> one(args.begin() + static_cast<std::ptrdiff_t>(i),
+                                           args.begin() + static_cast<std::ptrdiff_t>(i + words));
+        i += words;
+        const app::ParseResult r = app::ParseCommandLine(one);
+        if (!r.options) {
+            const std::string line = r.err.substr(0, r.err.find('\n'));
+            Log::Line(line.starts_with("ozrith: ") ? line.substr(8) : line);
+            continue;
+        }
+        const app::Options& p = *r.options;
+        o.seed = p.seed ? p.seed : o.seed;
+        if (p.width) {
+            o.width = p.width;
+            o.height = p.height;
+        }
+        if (p.safeTop != 0 || p.safeBottom != 0) {
+            o.safeTop = p.safeTop;
+            o.safeBottom = p.safeBottom;
+        }
+        o.trace = o.trace || p.trace;
+        o.signIn = o.signIn && p.signIn;
+        o.autoplay = o.autoplay || p.autoplay;
+    }
+    return o;
+}
+
 // The safe area: as asked in the query, or the page's env(safe-area-inset-*) in canvas pixels.
 void ApplySafeArea() {
     WebGame& g = G();
@@ -122,11 +163,32 @@ void ApplySafeArea() {
                           static_cast<int>(std::lround(bottom * ratio)));
 }
 
+// A new page size is laid out at the next scene load; until then the picture is letterboxed, as
+// on the desktop. The title holds nothing to lose, so it is laid out again at once.
+// False while a finger is down or a load is on its way: it is tried again next frame.
+bool RefitTitle() {
+    WebGame& g = G();
+    const int title = static_cast<int>(Enums::Scene::TITLE);
+    if (g.fixedLayout || SceneManager::ActiveSceneIndex() != title) {
+        return true;
+    }
+    if (SceneManager::LoadPending() || Input::TouchCount() > 0 || Input::GetMouseButton(0)) {
+        return false;
+    }
+    if (Screen::Width() != g.device->OutputWidth() ||
+        Screen::Height() != g.device->OutputHeight()) {
+        SceneManager::LoadScene(title);
+    }
+    return true;
+}
+
 EM_BOOL Frame(double nowMs, void*) {
     WebGame& g = G();
     if (g.device->FitCanvas()) {
-        // The next scene is laid out for the new shape; until then the picture is letterboxed.
         ApplySafeArea();
+        g.framesSinceResize = 0;
+    } else if (g.framesSinceResize >= 0 && ++g.framesSinceResize >= kSettleFrames && RefitTitle()) {
+        g.framesSinceResize = -1;
     }
     double seconds = g.lastMs < 0.0 ? app::Driver::FRAME_TIME : (nowMs - g.lastMs) / 1000.0;
     if (seconds > kStallSeconds || seconds < 0.0) {
@@ -157,14 +219,7 @@ int Fail(const std::string& message) {
 
 int main() {
     WebGame& g = G();
-    const app::ParseResult parsed = app::ParseCommandLine(QueryArgs());
-    if (parsed.options) {
-        g.options = *parsed.options;
-    } else if (!parsed.err.empty()) {
-        // A bad setting in the address is named and left out; the game plays with the defaults.
-        const std::string line = parsed.err.substr(0, parsed.err.find('\n'));
-        Log::Line(line.rfind("ozrith: ", 0) == 0 ? line.substr(8) : line);
-    }
+    g.options = ReadSettings(QueryArgs());
     const app::Options& o = g.options;
 
     Assets::SetRoot(kAssetFolder);
