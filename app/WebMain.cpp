@@ -76,6 +76,7 @@ public:
         return _inner.SaveScreenshot(list, path);
     }
     void ReleaseTextures() override { _inner.ReleaseTextures(); }
+    TextureMemory Textures() const override { return _inner.Textures(); }
 
 private:
     WebRenderDevice& _inner;

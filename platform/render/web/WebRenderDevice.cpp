@@ -16,7 +16,8 @@
 
 // platform/render/web/webgl.js
 extern "C" {
-int ozrith_web_sprite_upload(const char* path, int width, int height);
+int ozrith_web_sprite_upload(const char* path, int width, int height, int cropX, int cropY,
+                             int texelWidth, int texelHeight);
 int ozrith_web_text_upload(const char* family, int pixelSize, const char* text, int width,
                            int height);
 void ozrith_web_text_measure(const char* family, int pixelSize, const char* text, int* out);
@@ -57,6 +58,8 @@ struct RequestHash {
         h ^= static_cast<size_t>(r.kind) + (h << 6) + (h >> 2);
         h ^= static_cast<size_t>(r.width) * 0x85EBCA6Bu + (h << 6) + (h >> 2);
         h ^= static_cast<size_t>(r.height) * 0xC2B2AE35u + (h << 6) + (h >> 2);
+        h ^= static_cast<size_t>(r.cropX) * 0x27D4EB2Fu + static_cast<size_t>(r.cropY) + (h << 6) +
+             (h >> 2);
         return h;
     }
 };
@@ -64,6 +67,7 @@ struct RequestHash {
 struct CachedTexture {
     GLuint texture = 0;  // 0: failed once, do not retry every frame
     uint64_t lastUsed = 0;
+    size_t bytes = 0;
 };
 
 // Where a layout sits in the canvas: as large as fits, centred, bars on the other sides.
@@ -85,6 +89,8 @@ Placement Place(int layoutW, int layoutH, int canvasW, int canvasH) {
 
 constexpr uint64_t kEvictAfterFrames = 600;
 constexpr size_t kEvictAboveCount = 768;
+// A texture this large that a frame did not draw is dropped at once.
+constexpr size_t kLargeBytes = size_t{1} << 20;
 
 // The family a font file was registered under by the page: its file name without the extension.
 std::string FontFamily(const std::string& fontFile) {
@@ -123,6 +129,7 @@ struct WebRenderDevice::Impl {
     int canvasH = 1;
     std::unordered_map<TextureRequest, CachedTexture, RequestHash> textures;
     uint64_t frame = 0;
+    TextureMemory memory;
 
     ~Impl() {
         ReleaseAll();
@@ -131,11 +138,17 @@ struct WebRenderDevice::Impl {
         }
     }
 
+    void Drop(CachedTexture& t) {
+        if (t.texture != 0) {
+            glDeleteTextures(1, &t.texture);
+            memory.bytes -= t.bytes;
+            --memory.count;
+        }
+    }
+
     void ReleaseAll() {
         for (auto& [_, t] : textures) {
-            if (t.texture != 0) {
-                glDeleteTextures(1, &t.texture);
-            }
+            Drop(t);
         }
         textures.clear();
     }
@@ -181,7 +194,7 @@ struct WebRenderDevice::Impl {
     }
 
     GLuint Rasterize(const TextureRequest& request) {
-        if (request.width <= 0 || request.height <= 0) {
+        if (request.TexelWidth() <= 0 || request.TexelHeight() <= 0) {
             return 0;
         }
         GLuint texture = 0;
@@ -190,7 +203,9 @@ struct WebRenderDevice::Impl {
         int ok = 0;
         if (request.kind == TextureRequest::Kind::Sprite) {
             const SpriteInfo& info = Assets::Sprite(request.asset);
-            ok = ozrith_web_sprite_upload(info.path.c_str(), request.width, request.height);
+            ok = ozrith_web_sprite_upload(info.path.c_str(), request.width, request.height,
+                                          request.cropX, request.cropY, request.TexelWidth(),
+                                          request.TexelHeight());
             if (ok == 0) {
                 Log::Line("cannot rasterize sprite " + info.path);
             }
@@ -215,20 +230,25 @@ struct WebRenderDevice::Impl {
         auto [it, inserted] = textures.try_emplace(request);
         if (inserted) {
             it->second.texture = Rasterize(request);
+            if (it->second.texture != 0) {
+                it->second.bytes = static_cast<size_t>(request.TexelWidth()) *
+                                   static_cast<size_t>(request.TexelHeight()) * 4;
+                memory.bytes += it->second.bytes;
+                ++memory.count;
+            }
         }
         it->second.lastUsed = frame;
         return it->second.texture;
     }
 
+    // As the desktop device: idle textures go when there are many, large ones once not drawn.
     void Evict() {
-        if (textures.size() <= kEvictAboveCount) {
-            return;
-        }
-        std::erase_if(textures, [this](auto& entry) {
-            if (frame - entry.second.lastUsed > kEvictAfterFrames) {
-                if (entry.second.texture != 0) {
-                    glDeleteTextures(1, &entry.second.texture);
-                }
+        const bool many = textures.size() > kEvictAboveCount;
+        std::erase_if(textures, [this, many](auto& entry) {
+            const uint64_t idle = frame - entry.second.lastUsed;
+            if ((many && idle > kEvictAfterFrames) ||
+                (entry.second.bytes >= kLargeBytes && idle > 0)) {
+                Drop(entry.second);
                 return true;
             }
             return false;
@@ -364,6 +384,10 @@ bool WebRenderDevice::SaveScreenshot(const DrawList& list, const std::string& pa
 
 void WebRenderDevice::ReleaseTextures() {
     _impl->ReleaseAll();
+}
+
+TextureMemory WebRenderDevice::Textures() const {
+    return _impl->memory;
 }
 
 void WebRenderDevice::CanvasToLayout(float& x, float& y) const {

@@ -56,10 +56,19 @@ mergeInto(LibraryManager.library, {
   },
 
   ozrith_web_sprite_upload__deps: ['$OzrithRender'],
-  ozrith_web_sprite_upload: function (path, w, h) {
+  // The whole picture at w x h, stretched to that shape, or the part of it that starts at
+  // (cropX, cropY) in pixels of the whole at w x h, texelW x texelH large. The browser draws the
+  // SVG as vectors at the target size, so a part of a huge picture stays sharp.
+  ozrith_web_sprite_upload: function (path, w, h, cropX, cropY, texelW, texelH) {
     var img = OzrithRender.images[UTF8ToString(path)];
     if (!img) return 0;
-    OzrithRender.context2d(w, h).drawImage(img, 0, 0, w, h);
+    var g = OzrithRender.context2d(texelW, texelH);
+    if (texelW === w && texelH === h) {
+      g.drawImage(img, 0, 0, w, h);
+    } else {
+      var sx = img.naturalWidth / w, sy = img.naturalHeight / h;
+      g.drawImage(img, cropX * sx, cropY * sy, texelW * sx, texelH * sy, 0, 0, texelW, texelH);
+    }
     OzrithRender.upload();
     return 1;
   },
