@@ -31,6 +31,8 @@ mergeInto(LibraryManager.library, {
       });
     },
 
+    // A file replaced or deleted while a write back runs can make that one fail; the write back
+    // asked for by the change then stores the folder as it is.
     sync: function () {
       if (!OzrithStorage.folder || OzrithStorage.failed) return;
       if (OzrithStorage.busy) {
@@ -40,9 +42,9 @@ mergeInto(LibraryManager.library, {
       OzrithStorage.busy = true;
       FS.syncfs(false, function (error) {
         OzrithStorage.busy = false;
-        if (error) {
+        if (error && !OzrithStorage.again) {
           console.warn('ozrith: cannot store the saved games: ' + error);
-        } else {
+        } else if (!error) {
           OzrithStorage.writes++;
         }
         if (OzrithStorage.again) {
