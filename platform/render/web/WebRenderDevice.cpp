@@ -130,6 +130,7 @@ struct WebRenderDevice::Impl {
     std::unordered_map<TextureRequest, CachedTexture, RequestHash> textures;
     uint64_t frame = 0;
     TextureMemory memory;
+    bool lost = false;  // the browser took the GPU context away (a phone under memory pressure)
 
     ~Impl() {
         ReleaseAll();
@@ -256,6 +257,9 @@ struct WebRenderDevice::Impl {
     }
 
     void Draw(const DrawList& list) {
+        if (lost) {
+            return;
+        }
         ++frame;
         emscripten_webgl_make_context_current(context);
         const Placement at = Place(list.width, list.height, canvasW, canvasH);
@@ -302,7 +306,29 @@ struct WebRenderDevice::Impl {
     }
 };
 
-WebRenderDevice::WebRenderDevice(std::unique_ptr<Impl> impl) : _impl(std::move(impl)) {}
+namespace {
+// A lost context is given back empty: the program, the buffers and every texture are made again.
+EM_BOOL OnContextLost(int, const void*, void* data) {
+    static_cast<WebRenderDevice::Impl*>(data)->lost = true;
+    return EM_TRUE;  // ask for it back
+}
+EM_BOOL OnContextRestored(int, const void*, void* data) {
+    auto* impl = static_cast<WebRenderDevice::Impl*>(data);
+    impl->textures.clear();
+    impl->memory = {};
+    emscripten_webgl_make_context_current(impl->context);
+    impl->lost = !impl->Setup();
+    if (impl->lost) {
+        Log::Line("cannot set up WebGL drawing again after the context was lost");
+    }
+    return EM_TRUE;
+}
+}  // namespace
+
+WebRenderDevice::WebRenderDevice(std::unique_ptr<Impl> impl) : _impl(std::move(impl)) {
+    emscripten_set_webglcontextlost_callback(kCanvas, _impl.get(), EM_TRUE, OnContextLost);
+    emscripten_set_webglcontextrestored_callback(kCanvas, _impl.get(), EM_TRUE, OnContextRestored);
+}
 WebRenderDevice::~WebRenderDevice() = default;
 
 std::unique_ptr<WebRenderDevice> WebRenderDevice::Create(std::string& error) {

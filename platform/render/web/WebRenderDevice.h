@@ -34,8 +34,9 @@ public:
     // "WebGL 2" or "WebGL 1".
     std::string ApiName() const;
 
-private:
     struct Impl;
+
+private:
     explicit WebRenderDevice(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> _impl;
 };
