@@ -17,8 +17,16 @@
   Module['print'] = function (text) { console.log(text); };
   Module['printErr'] = function (text) { console.warn(text); };
 
-  Module['ozrithStarted'] = function (info) { settle.resolve(info); };
+  var loaded = function () {
+    var spinner = document.getElementById('loading');
+    if (spinner) spinner.hidden = true;
+  };
+  Module['ozrithStarted'] = function (info) {
+    loaded();
+    settle.resolve(info);
+  };
   Module['ozrithFail'] = function (message) {
+    loaded();
     console.error(message);
     var box = document.getElementById('message');
     if (box) {
