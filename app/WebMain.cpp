@@ -225,6 +225,7 @@ int main() {
 
     Assets::SetRoot(kAssetFolder);
     Storage::SetDataPath(WebStorage::DATA_FOLDER);
+    Storage::RemoveStaleTemporaries(WebStorage::DATA_FOLDER);
     WebStorage::Attach();
     Random::Seed(o.seed ? *o.seed : Random::EntropySeed());
     if (o.trace) {
