@@ -22,8 +22,10 @@
 #include "game/Enums.h"
 #include "platform/Engine.h"
 #include "platform/audio/web/WebAudioBackend.h"
+#include "platform/core/DisplayPacing.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "platform/core/Time.h"
 #include "platform/input/Input.h"
 #include "platform/input/web/WebInput.h"
 #include "platform/render/Assets.h"
@@ -54,7 +56,7 @@ namespace {
 // Where boot.js put the assets; the same folder names as beside the desktop program.
 constexpr const char* kAssetFolder = "/assets";
 constexpr const char* kAudioUrl = "assets/audio";
-// After a pause this long (a hidden page, a stalled tab) the next frame covers one tick, so the
+// After a pause this long (a hidden page, a stalled tab) the next frame covers one period, so the
 // game does not jump.
 constexpr double kStallSeconds = 0.25;
 // A turned phone or a resized window settles for this many frames before the title is laid out
@@ -91,7 +93,7 @@ struct WebGame {
     std::unique_ptr<WebAudioBackend> audio;
     std::unique_ptr<Engine> engine;
     std::optional<app::Autoplay> bot;
-    double lastMs = -1.0;
+    DisplayPacer pacer;
     int framesSinceResize = -1;  // -1: no new size waiting for a layout
     bool started = false;
     bool runningScript = false;
@@ -191,11 +193,12 @@ EM_BOOL Frame(double nowMs, void*) {
     } else if (g.framesSinceResize >= 0 && ++g.framesSinceResize >= kSettleFrames && RefitTitle()) {
         g.framesSinceResize = -1;
     }
-    double seconds = g.lastMs < 0.0 ? app::Driver::FRAME_TIME : (nowMs - g.lastMs) / 1000.0;
-    if (seconds > kStallSeconds || seconds < 0.0) {
-        seconds = app::Driver::FRAME_TIME;
+    // The browser calls at the display's rate; the game keeps its own.
+    const double seconds =
+        PaceDisplayFrame(g.pacer, nowMs, Application::TargetFrameRate(), kStallSeconds);
+    if (seconds <= 0.0) {
+        return EM_TRUE;
     }
-    g.lastMs = nowMs;
     if (g.bot) {
         g.bot->Step();
     }
