@@ -1,24 +1,20 @@
 // The browser entry. The page (app/web/boot.js) has loaded the sprites, the fonts and the saved
 // data folder before main() runs; main() sets the game up and hands the frames to the browser's
 // requestAnimationFrame. The page's query string carries the command line's settings (?seed=N,
-// ?size=WxH, ?safe-area=T,B, ?trace=1, ?no-sign-in, ?autoplay=1), and window.ozrith carries
-// the headless driver (app/web/api.js).
+// ?size=WxH, ?safe-area=T,B, ?trace=1, ?no-sign-in, ?autoplay=1); window.ozrith carries the
+// headless driver (WebDriver.cpp, app/web/api.js).
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
 #include <cmath>
-#include <cstdio>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "BuildSettings.h"
 #include "app/Autoplay.h"
 #include "app/CommandLine.h"
-#include "app/Driver.h"
-#include "app/Probe.h"
-#include "app/Script.h"
+#include "app/WebGame.h"
 #include "game/Enums.h"
 #include "platform/Engine.h"
 #include "platform/audio/web/WebAudioBackend.h"
@@ -29,7 +25,6 @@
 #include "platform/input/Input.h"
 #include "platform/input/web/WebInput.h"
 #include "platform/render/Assets.h"
-#include "platform/render/Camera.h"
 #include "platform/render/Screen.h"
 #include "platform/render/web/WebRenderDevice.h"
 #include "platform/scene/Scene.h"
@@ -51,6 +46,22 @@ void ozrith_web_failed(const char* message);
 
 using namespace platform;
 
+namespace app {
+
+WebGame& G() {
+    static WebGame game;
+    return game;
+}
+
+void PrintTrace(const std::string& line) {
+    ozrith_web_trace_line(line.c_str());
+}
+
+}  // namespace app
+
+using app::G;
+using app::WebGame;
+
 namespace {
 
 // Where boot.js put the assets; the same folder names as beside the desktop program.
@@ -62,51 +73,6 @@ constexpr double kStallSeconds = 0.25;
 // A turned phone or a resized window settles for this many frames before the title is laid out
 // again; a rotation sends a burst of sizes.
 constexpr int kSettleFrames = 12;
-
-// With ?size the game is laid out for that screen, letterboxed into the page, as the desktop
-// window is after a resize.
-class FixedLayout final : public RenderDevice {
-public:
-    FixedLayout(WebRenderDevice& inner, int w, int h) : _inner(inner), _w(w), _h(h) {}
-    int OutputWidth() const override { return _w; }
-    int OutputHeight() const override { return _h; }
-    TextSize MeasureText(const std::string& f, int px, const std::string& t) override {
-        return _inner.MeasureText(f, px, t);
-    }
-    void Submit(const DrawList& list) override { _inner.Submit(list); }
-    bool SaveScreenshot(const DrawList& list, const std::string& path) override {
-        return _inner.SaveScreenshot(list, path);
-    }
-    void ReleaseTextures() override { _inner.ReleaseTextures(); }
-    TextureMemory Textures() const override { return _inner.Textures(); }
-
-private:
-    WebRenderDevice& _inner;
-    int _w;
-    int _h;
-};
-
-struct WebGame {
-    app::Options options;
-    std::unique_ptr<WebRenderDevice> device;
-    std::unique_ptr<FixedLayout> fixedLayout;
-    std::unique_ptr<WebAudioBackend> audio;
-    std::unique_ptr<Engine> engine;
-    std::optional<app::Autoplay> bot;
-    DisplayPacer pacer;
-    int framesSinceResize = -1;  // -1: no new size waiting for a layout
-    bool started = false;
-    bool runningScript = false;
-};
-
-WebGame& G() {
-    static WebGame game;
-    return game;
-}
-
-void PrintTrace(const std::string& line) {
-    ozrith_web_trace_line(line.c_str());
-}
 
 std::vector<std::string> QueryArgs() {
     std::vector<std::string> args;
@@ -232,7 +198,7 @@ int main() {
     WebStorage::Attach();
     Random::Seed(o.seed ? *o.seed : Random::EntropySeed());
     if (o.trace) {
-        Trace::SetSink(PrintTrace);
+        Trace::SetSink(app::PrintTrace);
     }
 
     Services::Set services =
@@ -249,7 +215,7 @@ int main() {
     }
     RenderDevice* render = g.device.get();
     if (o.width && o.height) {
-        g.fixedLayout = std::make_unique<FixedLayout>(*g.device, *o.width, *o.height);
+        g.fixedLayout = std::make_unique<app::FixedLayout>(*g.device, *o.width, *o.height);
         render = g.fixedLayout.get();
     }
     g.audio = std::make_unique<WebAudioBackend>(kAudioUrl);
@@ -278,91 +244,3 @@ int main() {
     emscripten_request_animation_frame_loop(Frame, nullptr);
     return 0;
 }
-
-// The driver, for window.ozrith. Each call runs to the end before the browser draws again.
-extern "C" {
-
-// Runs script lines at the fixed frame time; answers {"output", "exitCode", "error"} as JSON.
-EMSCRIPTEN_KEEPALIVE const char* ozrith_web_run(const char* text) {
-    static std::string answer;
-    WebGame& g = G();
-    nlohmann::json result{{"output", ""}, {"exitCode", 0}, {"error", ""}};
-    const app::ParsedScript script = app::ParseScript(text);
-    if (!script.ok()) {
-        result["exitCode"] = 2;
-        result["error"] = "script " + script.error;
-    } else if (!g.engine || g.runningScript) {
-        result["exitCode"] = 1;
-        result["error"] = g.engine ? "a script is already running" : "the game has not started";
-    } else {
-        std::string output;
-        const auto print = [&output, trace = g.options.trace](const std::string& line) {
-            output += line;
-            output += '\n';
-            if (trace) {
-                PrintTrace(line);
-            }
-        };
-        if (g.options.trace) {
-            Trace::SetSink(print);
-        }
-        g.runningScript = true;
-        g.engine->SetPresentEveryFrame(false);
-        Input::BeginFrame();
-        app::Driver driver(*g.engine, [&output](const std::string& line) {
-            output += line;
-            output += '\n';
-        });
-        const app::DriverResult run = driver.Run(script);
-        g.engine->SetPresentEveryFrame(true);
-        g.runningScript = false;
-        if (g.options.trace) {
-            Trace::SetSink(PrintTrace);
-        }
-        result["output"] = output;
-        result["exitCode"] = run.exitCode;
-        result["error"] = run.error;
-    }
-    answer = result.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    return answer.c_str();
-}
-
-EMSCRIPTEN_KEEPALIVE const char* ozrith_web_dump() {
-    static std::string answer;
-    answer = app::Probe::Dump().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    return answer.c_str();
-}
-
-// The top of the game's state stack, or "" outside a game.
-EMSCRIPTEN_KEEPALIVE const char* ozrith_web_state() {
-    static std::string answer;
-    answer = app::Probe::CurrentState().value_or("");
-    return answer.c_str();
-}
-
-// A driver target ("deck:0", "board:2,3", "button:Play") as {"x", "y"} in world units and
-// {"cssX", "cssY"} on the page, for touches made through the browser; {"error"} when it is none.
-EMSCRIPTEN_KEEPALIVE const char* ozrith_web_target(const char* name) {
-    static std::string answer;
-    std::string error;
-    nlohmann::json result;
-    const auto world = app::Probe::ResolveTarget(name, error);
-    const Camera* camera = Camera::Main();
-    if (!world || camera == nullptr || !G().device) {
-        result["error"] = world ? "no camera" : error;
-    } else {
-        const Vec3 layout = camera->WorldToScreenPoint(*world);
-        float x = layout.x, y = layout.y;
-        G().device->LayoutToCanvas(x, y);
-        double cssW = 0.0, cssH = 0.0;
-        emscripten_get_element_css_size("#canvas", &cssW, &cssH);
-        result["x"] = world->x;
-        result["y"] = world->y;
-        result["cssX"] = x * cssW / G().device->OutputWidth();
-        result["cssY"] = y * cssH / G().device->OutputHeight();
-    }
-    answer = result.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    return answer.c_str();
-}
-
-}  // extern "C"
