@@ -55,7 +55,7 @@ SessionData GameBeforeAClear() {
     Put(data, 1, 2, DiceColor::RED, 3);
     Put(data, 1, 3, DiceColor::RED, 1);
     Put(data, 2, 2, DiceColor::BLUE, 3);
-    Put(data, 3, 3, DiceColor::COUNTDOWN, 4);
+    Put(data, 3, 3, DiceColor::COUNTDOWN, 3);
     Put(data, 4, 1, DiceColor::WILDCARD, 0);
     data.Unplaced = {{0, DiceColor::RED, 2}, {1, DiceColor::GREEN, 6}, {2, DiceColor::PURPLE, 4}};
     return data;
