@@ -1,5 +1,7 @@
 # The browser build: Debian's emscripten, no SDL and nothing downloaded. Its output folder is the
-# whole site: index.html and the rest of web/, the loader ozrith.js, ozrith.wasm and assets/.
+# whole site: index.html and the rest of web/, the loader ozrith.js, ozrith.wasm and assets/. The
+# site is a folder of its own, apart from CMake's, so serving it shows nothing of the build.
+set(OZRITH_WEB_SITE_DIR ${CMAKE_BINARY_DIR}/site CACHE PATH "Where the browser build's site is written")
 
 # The header-only libraries come from the same Debian packages as on the desktop. Only their own
 # folders are staged on the include path: the rest of the host's /usr/include must stay out of a
@@ -53,7 +55,7 @@ set(OZRITH_WEB_PRE_JS ${CMAKE_SOURCE_DIR}/app/web/boot.js)
 # The staged site: assets with fonts as subset WOFF2, the page's own files, and a manifest of the
 # assets the page loads before the game starts.
 function(ozrith_web_stage_assets target)
-    set(site ${CMAKE_BINARY_DIR})
+    set(site ${OZRITH_WEB_SITE_DIR})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}/assets
         ${CMAKE_SOURCE_DIR}/assets/sprites/*.svg ${CMAKE_SOURCE_DIR}/assets/audio/*.ogg
         ${CMAKE_SOURCE_DIR}/assets/audio/*.mp3)
@@ -112,7 +114,7 @@ function(ozrith_web_site)
     add_executable(ozrith app/WebMain.cpp app/WebDriver.cpp)
     target_link_libraries(ozrith PRIVATE ozrith_app)
     set_target_properties(ozrith PROPERTIES SUFFIX ".js"
-        RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
+        RUNTIME_OUTPUT_DIRECTORY ${OZRITH_WEB_SITE_DIR}
         LINK_DEPENDS "${OZRITH_WEB_JS};${OZRITH_WEB_PRE_JS}")
     set(libraries)
     foreach(js IN LISTS OZRITH_WEB_JS)
@@ -124,7 +126,7 @@ function(ozrith_web_site)
     ozrith_web_stage_assets(ozrith)
     # Last: the service worker's list of files and cache name are stamped from the finished site.
     add_custom_target(ozrith_site ALL
-        COMMAND sh -c "if [ -f '${CMAKE_SOURCE_DIR}/tools/web_pwa.py' ]; then '${OZRITH_WEB_PYTHON}' '${CMAKE_SOURCE_DIR}/tools/web_pwa.py' '${CMAKE_BINARY_DIR}'; fi"
+        COMMAND sh -c "if [ -f '${CMAKE_SOURCE_DIR}/tools/web_pwa.py' ]; then '${OZRITH_WEB_PYTHON}' '${CMAKE_SOURCE_DIR}/tools/web_pwa.py' '${OZRITH_WEB_SITE_DIR}'; fi"
         VERBATIM)
     add_dependencies(ozrith_site ozrith ozrith_assets)
 endfunction()
