@@ -1,0 +1,86 @@
+#!/usr/bin/env python3
+"""Stamps the built service worker: the list of files to keep offline and the build's name.
+
+Usage: tools/web_pwa.py BUILD_DIR
+
+The name is a hash of every served file's path and bytes, so any change to the game, its assets or
+its page gives a new name, and the browser fetches the new build on the next visit; the same files
+give the same name. Build-system files that share the folder (CMake's own) are not served files
+and are left out.
+"""
+
+import hashlib
+import json
+import re
+import sys
+from pathlib import Path
+from urllib.parse import quote
+
+SERVED = {
+    ".html", ".js", ".mjs", ".wasm", ".webmanifest", ".css", ".png", ".svg", ".webp", ".ico",
+    ".ogg", ".mp3", ".woff2", ".woff", ".ttf", ".otf", ".data", ".txt",
+}
+SKIPPED_DIRS = {"CMakeFiles", "Testing", "_deps"}
+SKIPPED_FILES = {"sw.js", "CMakeCache.txt", "install_manifest.txt"}
+WORKER = "sw.js"
+
+
+def served_files(root: Path) -> list[str]:
+    files = []
+    for path in root.rglob("*"):
+        rel = path.relative_to(root)
+        if not path.is_file() or any(part in SKIPPED_DIRS or part.startswith(".") for part in rel.parts):
+            continue
+        if rel.as_posix() in SKIPPED_FILES or path.suffix.lower() not in SERVED:
+            continue
+        files.append(rel.as_posix())
+    return sorted(files)
+
+
+def build_name(root: Path, files: list[str]) -> str:
+    digest = hashlib.sha256()
+    for rel in files:
+        data = (root / rel).read_bytes()
+        digest.update(f"{rel}\0{len(data)}\0".encode())
+        digest.update(data)
+    return digest.hexdigest()[:16]
+
+
+def stamp(source: str, name: str, urls: list[str]) -> str:
+    lines = {
+        "build": f"const BUILD = {json.dumps(name)}; // @build",
+        "files": f"const FILES = {json.dumps(urls)}; // @files",
+    }
+    for mark, line in lines.items():
+        source, count = re.subn(rf"^const \w+ = .*; // @{mark}$", lambda _: line, source, flags=re.M)
+        if count != 1:
+            raise ValueError(f"the line marked @{mark} is missing")
+    return source
+
+
+def main(argv: list[str]) -> int:
+    if len(argv) != 2:
+        print("usage: tools/web_pwa.py BUILD_DIR", file=sys.stderr)
+        return 2
+    root = Path(argv[1])
+    worker = root / WORKER
+    if not worker.is_file():
+        print(f"web_pwa: no {WORKER} in {root}", file=sys.stderr)
+        return 1
+    files = served_files(root)
+    if "index.html" not in files:
+        print(f"web_pwa: no index.html in {root}", file=sys.stderr)
+        return 1
+    name = build_name(root, files)
+    urls = ["./"] + [quote(f) for f in files]
+    try:
+        worker.write_text(stamp(worker.read_text(encoding="utf-8"), name, urls), encoding="utf-8")
+    except ValueError as e:
+        print(f"web_pwa: {worker}: {e}", file=sys.stderr)
+        return 1
+    print(f"web_pwa: build {name}, {len(files)} files")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
