@@ -96,3 +96,100 @@ export function watchConsole(page) {
         errors: () => messages.filter((m) => m.type === 'error' || m.type === 'pageerror').map((m) => m.text),
     };
 }
+
+// ---- the game page ------------------------------------------------------------------------
+
+// Opens the game and waits until its store is loaded and its first frame drawn.
+export async function openGame(context, {url, query = ''}) {
+    const page = await context.newPage();
+    const console = watchConsole(page);
+    await page.goto(url + query);
+    await untilReady(page);
+    return {page, console};
+}
+
+export async function untilReady(page) {
+    await page.waitForFunction(() => window.ozrith && window.ozrith.ready, null, {timeout: 30000});
+    await page.evaluate(() => window.ozrith.ready);
+}
+
+export function dump(page) {
+    return page.evaluate(() => window.ozrith.dump());
+}
+
+// Waits until fn(dump) holds in the page, where fn is given as the text of a function.
+export async function untilDump(page, fn, timeout = 20000) {
+    await page.waitForFunction((source) => {
+        const test = new Function('return ' + source)();
+        return test(window.ozrith.dump());
+    }, fn.toString(), {timeout, polling: 'raf'});
+    return dump(page);
+}
+
+// Lets the page draw N more frames.
+export function frames(page, n = 1) {
+    return page.evaluate((n) => new Promise((resolve) => {
+        const step = () => (n-- <= 0 ? resolve() : requestAnimationFrame(step));
+        step();
+    }), n);
+}
+
+// The world point (x, y) of the game in the page's CSS pixels: the camera shows the screen's
+// height in world units across the canvas' height, centred, y up.
+export function cssPoint(page, {x, y}) {
+    return page.evaluate(({x, y}) => {
+        const d = window.ozrith.dump();
+        const canvas = document.querySelector('canvas');
+        const box = canvas.getBoundingClientRect();
+        const [w, h] = d.screen.pixels;
+        const perUnit = h / d.screen.height;
+        const scale = box.width / w;
+        return {x: box.left + (w / 2 + x * perUnit) * scale, y: box.top + (h / 2 - y * perUnit) * scale};
+    }, {x, y});
+}
+
+// The centre of board space X,Y (1..4) in world units.
+export function boardSpace(x, y) {
+    return {x: x - 2.5, y: y - 2.5};
+}
+
+export function button(d, text) {
+    const found = d.buttons.find((b) => b.text.startsWith(text) && !b.disabled);
+    if (!found) {
+        throw new Error(`no button "${text}" among ${d.buttons.map((b) => b.text).join(', ')}`);
+    }
+    return found;
+}
+
+export function deckDie(d, slot) {
+    const found = d.dice.find((die) => !die.placed && die.deckIndex === slot);
+    if (!found) {
+        throw new Error(`no die in deck slot ${slot}`);
+    }
+    return found;
+}
+
+// A finger on the glass through the browser's own input pipeline: touch start, MOVES moves in a
+// line, touch end, each one a frame apart so the game sees every step.
+export async function touchDrag(page, from, to, moves = 12) {
+    const cdp = await page.context().newCDPSession(page);
+    const point = (p) => [{x: p.x, y: p.y, id: 1, radiusX: 4, radiusY: 4, force: 1}];
+    await cdp.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: point(from)});
+    await frames(page, 2);
+    for (let i = 1; i <= moves; i++) {
+        const t = i / moves;
+        await cdp.send('Input.dispatchTouchEvent', {
+            type: 'touchMove',
+            touchPoints: point({x: from.x + (to.x - from.x) * t, y: from.y + (to.y - from.y) * t}),
+        });
+        await frames(page, 1);
+    }
+    await cdp.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+    await frames(page, 1);
+    await cdp.detach();
+}
+
+export async function tapButton(page, text) {
+    const at = await cssPoint(page, button(await dump(page), text));
+    await page.touchscreen.tap(at.x, at.y);
+}
