@@ -17,11 +17,11 @@ from pathlib import Path
 from urllib.parse import quote
 
 SERVED = {
-    ".html", ".js", ".mjs", ".wasm", ".webmanifest", ".css", ".png", ".svg", ".webp", ".ico",
+    ".html", ".js", ".mjs", ".wasm", ".webmanifest", ".json", ".css", ".png", ".svg", ".webp", ".ico",
     ".ogg", ".mp3", ".woff2", ".woff", ".ttf", ".otf", ".data", ".txt",
 }
 SKIPPED_DIRS = {"CMakeFiles", "Testing", "_deps"}
-SKIPPED_FILES = {"sw.js", "CMakeCache.txt", "install_manifest.txt"}
+SKIPPED_FILES = {"sw.js", "CMakeCache.txt", "install_manifest.txt", "compile_commands.json"}
 WORKER = "sw.js"
 
 

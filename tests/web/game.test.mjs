@@ -1,0 +1,108 @@
+// The web build in a phone's browser: real touches through the browser's input, the store in
+// IndexedDB across reloads, sound after the first touch.
+import assert from 'node:assert/strict';
+import {after, before, describe, test} from 'node:test';
+
+import {
+    boardSpace, cssPoint, deckDie, dump, frames, launch, openGame, phoneContext, serveBuild, tapButton,
+    touchDrag, untilDump, untilReady,
+} from './browser.mjs';
+
+let server;
+let browser;
+
+before(async () => {
+    server = await serveBuild();
+    browser = await launch();
+});
+after(async () => {
+    await browser?.close();
+    await server?.close();
+});
+
+async function withPhone(body) {
+    const context = await browser.newContext(phoneContext());
+    try {
+        await body(context);
+    } finally {
+        await context.close();
+    }
+}
+
+// From the title to a game whose deck has rolled in and settled.
+async function startGame(page) {
+    await untilDump(page, (d) => d.scene === 'TITLE' && d.buttons.some((b) => b.text === 'Play'));
+    await tapButton(page, 'Play');
+    return untilDump(page, (d) => d.states[0] === 'PLAY' && d.dice.filter((x) => !x.placed).length === 3 &&
+                                  d.dice.every((x) => !x.appearing));
+}
+
+// Drags deck die SLOT onto board space X,Y with a finger and waits until the game has settled.
+async function dragToBoard(page, slot, x, y) {
+    const die = deckDie(await dump(page), slot);
+    await touchDrag(page, await cssPoint(page, die), await cssPoint(page, boardSpace(x, y)));
+    const key = `${x}-${y}`;
+    const d = await untilDump(page, new Function('d', `return d.states[0] === 'PLAY' &&
+        d.board.some((s) => s.key === '${key}' && s.hasDice) && d.dice.every((x) => !x.appearing);`));
+    return {die, d};
+}
+
+function deck(d) {
+    return d.dice.filter((x) => !x.placed).map(({color, value, deckIndex}) => ({color, value, deckIndex}))
+        .sort((a, b) => a.deckIndex - b.deckIndex);
+}
+
+describe('on a phone', () => {
+    test('the page loads clean and sharp, the title appears, and a tap on Play starts a game', () => withPhone(async (context) => {
+        const {page, console} = await openGame(context, {url: server.url});
+        const d = await untilDump(page, (d) => d.scene === 'TITLE');
+        assert.deepEqual(d.states, []);
+        assert.ok(d.buttons.some((b) => b.text === 'Play'), JSON.stringify(d.buttons));
+        // The canvas has the page's size in device pixels, and the game draws at that size.
+        const canvas = await page.evaluate(() => {
+            const c = document.querySelector('canvas');
+            return {width: c.width, height: c.height, css: [c.clientWidth, c.clientHeight]};
+        });
+        assert.deepEqual(canvas, {width: 1170, height: 2532, css: [390, 844]});
+        assert.deepEqual(d.screen.pixels, [1170, 2532]);
+
+        await tapButton(page, 'Play');
+        await untilDump(page, (d) => d.states[0] === 'PLAY');
+        // The page itself never moved under the finger.
+        assert.deepEqual(await page.evaluate(() => [scrollX, scrollY, visualViewport.scale]), [0, 0, 1]);
+        assert.deepEqual(console.errors(), []);
+    }));
+
+    test('a finger drags the first deck die onto a free space: placed, scored nothing, the deck one short', () => withPhone(async (context) => {
+        const {page, console} = await openGame(context, {url: server.url});
+        const before = await startGame(page);
+        assert.equal(before.score, 0);
+        const {die, d} = await dragToBoard(page, 0, 2, 2);
+
+        const space = d.board.find((s) => s.key === '2-2');
+        assert.deepEqual([space.color, space.value], [die.color, die.value]);
+        const placed = d.dice.filter((x) => x.placed);
+        assert.equal(placed.length, 1);
+        assert.deepEqual([placed[0].x, placed[0].y], [-0.5, -0.5]);
+        assert.equal(d.board.filter((s) => s.hasDice).length, 1);
+        assert.equal(d.score, 0);
+        assert.equal(d.rerolls, before.rerolls);
+        // The two other dice wait in their slots as they were.
+        assert.deepEqual(deck(d), deck(before).filter((x) => x.deckIndex !== 0));
+        assert.deepEqual(console.errors(), []);
+    }));
+
+    test('the first touch starts the sound, and a placement plays its cues', () => withPhone(async (context) => {
+        const {page} = await openGame(context, {url: server.url});
+        // No sound may start before the player touches the page.
+        assert.notEqual((await page.evaluate(() => window.ozrith.audio())).state, 'running');
+        await startGame(page);
+        assert.equal((await page.evaluate(() => window.ozrith.audio())).state, 'running');
+        const cuesBefore = (await page.evaluate(() => window.ozrith.audio())).played.length;
+        await dragToBoard(page, 0, 1, 1);
+        const audio = await page.evaluate(() => window.ozrith.audio());
+        const cues = audio.played.slice(cuesBefore);
+        assert.ok(cues.includes('pickup') && cues.includes('place'), cues.join());
+        assert.ok(cues.indexOf('pickup') < cues.lastIndexOf('place'), cues.join());
+    }));
+});
