@@ -5,8 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/packages.sh
-# shellcheck disable=SC2086
-# shellcheck disable=SC2046
+# shellcheck disable=SC2046,SC2086
 ozrith_install_packages $OZRITH_BUILD_PACKAGES $OZRITH_TEST_PACKAGES $OZRITH_WEB_PACKAGES \
     $(ozrith_node_packages)
 cmake --preset dev >/dev/null
