@@ -44,7 +44,8 @@ function markFirstFrame() {
         get: () => value,
         set: (v) => {
             value = v;
-            Promise.resolve(v && v.ready).then(() => {
+            // The page fills in ready just after it makes the object.
+            Promise.resolve().then(() => v.ready).then(() => {
                 window.firstFrameDrawn = performance.now();
             });
         },

@@ -193,3 +193,55 @@ export async function tapButton(page, text) {
     const at = await cssPoint(page, button(await dump(page), text));
     await page.touchscreen.tap(at.x, at.y);
 }
+
+// ---- the saves in IndexedDB ---------------------------------------------------------------
+// The game keeps its data folder in emscripten's IndexedDB file system: one database named after
+// the folder, one record a file, keyed by its path.
+const DATA_FOLDER = '/ozrith';
+
+// The files of the data folder as stored, name -> bytes (as an array), from any page of the game's
+// origin.
+export function storedFiles(page) {
+    return page.evaluate((folder) => new Promise((resolve, reject) => {
+        const open = indexedDB.open(folder);
+        open.onerror = () => reject(open.error);
+        open.onsuccess = () => {
+            const db = open.result;
+            const files = {};
+            const cursor = db.transaction('FILE_DATA').objectStore('FILE_DATA').openCursor();
+            cursor.onsuccess = () => {
+                const c = cursor.result;
+                if (!c) {
+                    db.close();
+                    resolve(files);
+                    return;
+                }
+                if (c.value.contents) {
+                    files[String(c.key).slice(folder.length + 1)] = Array.from(c.value.contents);
+                }
+                c.continue();
+            };
+            cursor.onerror = () => reject(cursor.error);
+        };
+    }), DATA_FOLDER);
+}
+
+// Replaces one stored file's bytes, as a damaged disk or a meddling hand would. Do it from a page
+// of the origin that is not running the game, or the game writes its own copy back over it.
+export function storeFile(page, name, bytes) {
+    return page.evaluate(({folder, name, bytes}) => new Promise((resolve, reject) => {
+        const open = indexedDB.open(folder);
+        open.onerror = () => reject(open.error);
+        open.onsuccess = () => {
+            const db = open.result;
+            const tx = db.transaction('FILE_DATA', 'readwrite');
+            tx.objectStore('FILE_DATA').put({timestamp: new Date(), mode: 0o100666, contents: new Uint8Array(bytes)},
+                                            `${folder}/${name}`);
+            tx.oncomplete = () => {
+                db.close();
+                resolve();
+            };
+            tx.onerror = () => reject(tx.error);
+        };
+    }), {folder: DATA_FOLDER, name, bytes});
+}

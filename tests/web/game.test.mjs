@@ -4,8 +4,8 @@ import assert from 'node:assert/strict';
 import {after, before, describe, test} from 'node:test';
 
 import {
-    boardSpace, cssPoint, deckDie, dump, frames, launch, openGame, phoneContext, serveBuild, tapButton,
-    touchDrag, untilDump, untilReady,
+    boardSpace, cssPoint, deckDie, dump, launch, openGame, phoneContext, serveBuild, storedFiles, storeFile,
+    tapButton, touchDrag, untilDump, untilReady,
 } from './browser.mjs';
 
 let server;
@@ -104,5 +104,39 @@ describe('on a phone', () => {
         const cues = audio.played.slice(cuesBefore);
         assert.ok(cues.includes('pickup') && cues.includes('place'), cues.join());
         assert.ok(cues.indexOf('pickup') < cues.lastIndexOf('place'), cues.join());
+    }));
+
+    test('a reload resumes the game as it was; a damaged session is set aside for the title', () => withPhone(async (context) => {
+        const {page, console} = await openGame(context, {url: server.url});
+        await startGame(page);
+        await dragToBoard(page, 0, 3, 2);
+        const {d: played} = await dragToBoard(page, 1, 4, 2);
+        await page.evaluate(() => window.ozrith.synced());
+        assert.ok(played.files.includes('session.dat'), played.files.join());
+
+        await page.reload();
+        await untilReady(page);
+        // The title is skipped: the game goes on where it was.
+        const resumed = await untilDump(page, (d) => d.states[0] === 'PLAY' && d.dice.every((x) => !x.appearing));
+        assert.equal(resumed.score, played.score);
+        assert.equal(resumed.rerolls, played.rerolls);
+        assert.deepEqual(resumed.board, played.board);
+        assert.deepEqual(deck(resumed), deck(played));
+        assert.deepEqual(console.errors(), []);
+
+        // Garbage in place of the session, written while no game runs on the origin.
+        await page.goto(server.url + 'manifest.webmanifest');
+        const garbage = Array.from({length: 300}, (_, i) => (i * 37 + 11) % 256);
+        await storeFile(page, 'session.dat', garbage);
+        await page.goto(server.url);
+        await untilReady(page);
+        const fresh = await untilDump(page, (d) => d.scene === 'TITLE');
+        assert.ok(!fresh.files.includes('session.dat'), fresh.files.join());
+        await page.evaluate(() => window.ozrith.synced());
+        const stored = await storedFiles(page);
+        assert.deepEqual(stored['session.dat.corrupt'], garbage);
+        assert.ok(!('session.dat' in stored));
+        assert.ok('save.dat' in stored, Object.keys(stored).join());
+        assert.deepEqual(console.errors(), []);
     }));
 });
