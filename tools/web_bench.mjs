@@ -11,7 +11,7 @@ import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 
-import {BUILD, dump, launch, phoneContext, REPO, serveBuild, untilDump, untilReady} from '../tests/web/browser.mjs';
+import {BUILD, launch, phoneContext, REPO, serveBuild, untilReady} from '../tests/web/browser.mjs';
 
 const MB = 1000 * 1000;
 const TRANSFER_BUDGET = 2.5 * MB;
@@ -109,6 +109,45 @@ async function startup(browser, quadDir) {
     return times;
 }
 
+// Frames in the browser, each one run by the page's driver at the fixed frame time and timed on the
+// page's clock: update, drawing list and the WebGL calls that draw it. Steady: a game in play with
+// nothing moving. Heaviest: the slowest frame of a whole seeded game played by the bot, clears and
+// their bursts of shards and dust included.
+async function browserFrames(browser) {
+    const server = await serveBuild();
+    const context = await browser.newContext(phoneContext());
+    const page = await context.newPage();
+    await page.goto(server.url + '?seed=3');
+    await untilReady(page);
+    const result = await page.evaluate(() => {
+        const o = window.ozrith;
+        const timed = () => {
+            const t0 = performance.now();
+            o.run('frames 1');
+            return (performance.now() - t0) * 1000;
+        };
+        o.run(['tap button:Play', 'until PLAY', 'frames 120']);
+        for (let i = 0; i < 120; i++) timed();
+        const steady = [];
+        for (let i = 0; i < 600; i++) steady.push(timed());
+        const game = [];
+        let placements = 0;
+        while (placements < 400 && o.dump().states[0] !== 'GAME_OVER') {
+            try {
+                o.run('autoplay 1');
+            } catch {
+                break;  // nothing left to place
+            }
+            placements++;
+            for (let i = 0; i < 90; i++) game.push(timed());
+        }
+        return {steady, game, placements};
+    });
+    await context.close();
+    await server.close();
+    return result;
+}
+
 function nativeFrames() {
     const bench = path.join(REPO, 'build/release/bench/ozrith_game_frame_bench');
     if (!fs.existsSync(bench)) {
@@ -141,6 +180,22 @@ const times = await startup(browser, quadDir);
 const ratio = median(times.game) / median(times.quad);
 console.log(`\nnavigation to first frame, ms: game ${spread(times.game)}; bare quad page ${spread(times.quad)}`);
 console.log(`  ratio of medians ${ratio.toFixed(2)} (budget ${STARTUP_BUDGET}) ${ratio <= STARTUP_BUDGET ? 'ok' : 'OVER'}`);
+
+const web = await browserFrames(browser);
+const native = nativeFrames();
+const sortedSteady = [...web.steady].sort((a, b) => a - b);
+const p = (xs, q) => xs[Math.min(xs.length - 1, Math.floor(q * xs.length))];
+const sortedGame = [...web.game].sort((a, b) => a - b);
+console.log(`\nframes in the browser, us: steady median ${p(sortedSteady, 0.5).toFixed(0)} ` +
+            `(p10 ${p(sortedSteady, 0.1).toFixed(0)}, p90 ${p(sortedSteady, 0.9).toFixed(0)}); ` +
+            `a whole game of ${web.placements} placements: median ${p(sortedGame, 0.5).toFixed(0)}, ` +
+            `p99 ${p(sortedGame, 0.99).toFixed(0)}, heaviest ${sortedGame[sortedGame.length - 1].toFixed(0)}`);
+if (native) {
+    const f = (name) => native[name] ? `${native[name].median.toFixed(0)} (stddev ${native[name].stddev.toFixed(0)})` : '?';
+    console.log(`frames natively (release, no rasterizing), us: steady ${f('SteadyPlayFrame')}, heaviest ${f('HeaviestFrame')}`);
+} else {
+    console.log('frames natively: build the release preset (cmake --preset release && cmake --build --preset release) to compare');
+}
 
 await browser.close();
 const failed = sent.total > TRANSFER_BUDGET || ratio > STARTUP_BUDGET;
