@@ -1,7 +1,11 @@
 #!/usr/bin/env python3
-"""Stamps the built service worker: the list of files to keep offline and the build's name.
+"""Makes the built site an installable, offline app.
 
 Usage: tools/web_pwa.py BUILD_DIR
+
+Writes the manifest link and the service worker's registration into the marked block of the built
+index.html, then stamps the built service worker with the list of files to keep offline and the
+build's name.
 
 The name is a hash of every served file's path and bytes, so any change to the game, its assets or
 its page gives a new name, and the browser fetches the new build on the next visit; the same files
@@ -23,6 +27,24 @@ SERVED = {
 SKIPPED_DIRS = {"CMakeFiles", "Testing", "_deps"}
 SKIPPED_FILES = {"sw.js", "CMakeCache.txt", "install_manifest.txt", "compile_commands.json"}
 WORKER = "sw.js"
+
+BEGIN = re.compile(r"^([ \t]*)<!-- BEGIN installable app.*?-->[ \t]*$", re.M)
+END = re.compile(r"^[ \t]*<!-- END installable app -->", re.M)
+# Browsers offer service workers only to secure pages: HTTPS, or this machine. On a plain http
+# address on the local network there is no navigator.serviceWorker, and the game runs without its
+# offline cache. The worker fetches only the sound encoding the browser decodes, as the game does.
+REGISTRATION = """<link rel="manifest" href="manifest.webmanifest">
+<link rel="apple-touch-icon" href="icons/icon-192.png">
+<script>
+  if ('serviceWorker' in navigator) {
+    window.addEventListener('load', function () {
+      var ogg = document.createElement('audio').canPlayType('audio/ogg; codecs="vorbis"') !== '';
+      navigator.serviceWorker.register('sw.js?audio=' + (ogg ? 'ogg' : 'mp3')).catch(function (e) {
+        console.warn('ozrith: playing without the offline cache: ' + e.message);
+      });
+    });
+  }
+</script>"""
 
 
 def served_files(root: Path) -> list[str]:
@@ -58,6 +80,16 @@ def stamp(source: str, name: str, urls: list[str]) -> str:
     return source
 
 
+def install(page: str) -> str:
+    begin = BEGIN.search(page)
+    end = END.search(page, begin.end()) if begin else None
+    if not begin or not end:
+        raise ValueError("the installable app's marked block is missing")
+    indent = begin.group(1)
+    block = "".join(f"{indent}{line}\n" if line else "\n" for line in REGISTRATION.split("\n"))
+    return page[: begin.end()] + "\n" + block + page[end.start():]
+
+
 def main(argv: list[str]) -> int:
     if len(argv) != 2:
         print("usage: tools/web_pwa.py BUILD_DIR", file=sys.stderr)
@@ -67,16 +99,18 @@ def main(argv: list[str]) -> int:
     if not worker.is_file():
         print(f"web_pwa: no {WORKER} in {root}", file=sys.stderr)
         return 1
-    files = served_files(root)
-    if "index.html" not in files:
+    index = root / "index.html"
+    if not index.is_file():
         print(f"web_pwa: no index.html in {root}", file=sys.stderr)
         return 1
-    name = build_name(root, files)
-    urls = ["./"] + [quote(f) for f in files]
     try:
+        index.write_text(install(index.read_text(encoding="utf-8")), encoding="utf-8")
+        files = served_files(root)
+        name = build_name(root, files)
+        urls = ["./"] + [quote(f) for f in files]
         worker.write_text(stamp(worker.read_text(encoding="utf-8"), name, urls), encoding="utf-8")
     except ValueError as e:
-        print(f"web_pwa: {worker}: {e}", file=sys.stderr)
+        print(f"web_pwa: {root}: {e}", file=sys.stderr)
         return 1
     print(f"web_pwa: build {name}, {len(files)} files")
     return 0
