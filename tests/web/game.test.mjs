@@ -93,15 +93,47 @@ describe('on a phone', () => {
     }));
 
     test('the first touch starts the sound, and a placement plays its cues', () => withPhone(async (context) => {
-        const {page} = await openGame(context, {url: server.url});
-        // No sound may start before the player touches the page.
-        assert.notEqual((await page.evaluate(() => window.ozrith.audio())).state, 'running');
-        await startGame(page);
-        assert.equal((await page.evaluate(() => window.ozrith.audio())).state, 'running');
+        // Any script the test runs in the page counts as a user's gesture and would let the sound
+        // start, so until the first touch the page reports on its own: the sound's state whenever
+        // it changes, and where "Play" is once the title shows it.
+        await context.addInitScript(() => {
+            let said = null;
+            const watch = () => {
+                const o = window.ozrith;
+                if (o && o.audio && o.dump) {
+                    const d = o.dump();
+                    const play = d.buttons.find((b) => b.text === 'Play');
+                    const box = document.querySelector('canvas').getBoundingClientRect();
+                    const [w, h] = d.screen.pixels;
+                    const at = play && {x: box.left + (w / 2 + play.x * h / d.screen.height) * box.width / w,
+                                        y: box.top + (h / 2 - play.y * h / d.screen.height) * box.width / w};
+                    const news = JSON.stringify({audio: o.audio().state, play: at || null});
+                    if (news !== said) {
+                        said = news;
+                        console.log('ozrith-test ' + news);
+                    }
+                }
+                requestAnimationFrame(watch);
+            };
+            requestAnimationFrame(watch);
+        });
+        const page = await context.newPage();
+        const report = (test) => page.waitForEvent('console', {
+            predicate: (m) => m.text().startsWith('ozrith-test ') && test(JSON.parse(m.text().slice(12))),
+            timeout: 20000,
+        }).then((m) => JSON.parse(m.text().slice(12)));
+        const title = report((r) => r.play !== null);
+        await page.goto(server.url);
+        const {audio, play} = await title;
+        assert.notEqual(audio, 'running');
+        const running = report((r) => r.audio === 'running');
+        await page.touchscreen.tap(play.x, play.y);
+        await running;
+
+        await untilDump(page, (d) => d.states[0] === 'PLAY' && d.dice.every((x) => !x.appearing));
         const cuesBefore = (await page.evaluate(() => window.ozrith.audio())).played.length;
         await dragToBoard(page, 0, 1, 1);
-        const audio = await page.evaluate(() => window.ozrith.audio());
-        const cues = audio.played.slice(cuesBefore);
+        const cues = (await page.evaluate(() => window.ozrith.audio())).played.slice(cuesBefore);
         assert.ok(cues.includes('pickup') && cues.includes('place'), cues.join());
         assert.ok(cues.indexOf('pickup') < cues.lastIndexOf('place'), cues.join());
     }));
@@ -109,8 +141,9 @@ describe('on a phone', () => {
     test('a reload resumes the game as it was; a damaged session is set aside for the title', () => withPhone(async (context) => {
         const {page, console} = await openGame(context, {url: server.url});
         await startGame(page);
-        await dragToBoard(page, 0, 3, 2);
-        const {d: played} = await dragToBoard(page, 1, 4, 2);
+        // Two spaces apart, so any two dice may take them.
+        await dragToBoard(page, 0, 1, 1);
+        const {d: played} = await dragToBoard(page, 1, 4, 4);
         await page.evaluate(() => window.ozrith.synced());
         assert.ok(played.files.includes('session.dat'), played.files.join());
 
