@@ -46,18 +46,21 @@ self.addEventListener('activate', (event) => {
 // fetched and kept for the next offline start.
 self.addEventListener('fetch', (event) => {
     const request = event.request;
-    if (FILES.length === 0 || request.method !== 'GET' ||
-        new URL(request.url).origin !== self.location.origin) {
+    if (FILES.length === 0 || request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) {
         return;
     }
+    // The game's own address, with or without index.html, is the page.
+    const url = new URL(request.url);
+    const scope = new URL(self.registration.scope);
+    const page = url.pathname === scope.pathname || url.pathname === scope.pathname + 'index.html';
     event.respondWith(caches.open(CACHE).then(async (cache) => {
-        const key = request.mode === 'navigate' ? './' : request;
+        const key = page ? './' : request;
         const hit = await cache.match(key, {ignoreSearch: true});
         if (hit) {
             return hit;
         }
         const response = await fetch(request);
-        if (response.ok && request.mode !== 'navigate') {
+        if (response.ok && !page) {
             cache.put(request, response.clone());
         }
         return response;

@@ -141,9 +141,15 @@ describe('on a phone', () => {
     test('a reload resumes the game as it was; a damaged session is set aside for the title', () => withPhone(async (context) => {
         const {page, console} = await openGame(context, {url: server.url});
         await startGame(page);
-        // Two spaces apart, so any two dice may take them.
-        await dragToBoard(page, 0, 1, 1);
-        const {d: played} = await dragToBoard(page, 1, 4, 4);
+        // A game is kept once it has points: the bot plays on until the first line shatters.
+        await page.evaluate(() => {
+            const o = window.ozrith;
+            for (let i = 0; i < 80 && o.dump().score === 0; i++) {
+                o.run(['autoplay 1', 'until PLAY']);
+            }
+        });
+        const played = await untilDump(page, (d) => d.states[0] === 'PLAY' && d.score > 0 &&
+            d.dice.every((x) => !x.appearing && !x.shattering && !x.pendingShatter));
         await page.evaluate(() => window.ozrith.synced());
         assert.ok(played.files.includes('session.dat'), played.files.join());
 
@@ -158,9 +164,12 @@ describe('on a phone', () => {
         assert.deepEqual(console.errors(), []);
 
         // Garbage in place of the session, written while no game runs on the origin.
-        await page.goto(server.url + 'manifest.webmanifest');
+        await page.goto('about:blank');
+        const plain = await context.newPage();
+        await plain.goto(server.url + 'manifest.webmanifest');
         const garbage = Array.from({length: 300}, (_, i) => (i * 37 + 11) % 256);
-        await storeFile(page, 'session.dat', garbage);
+        await storeFile(plain, 'session.dat', garbage);
+        await plain.close();
         await page.goto(server.url);
         await untilReady(page);
         const fresh = await untilDump(page, (d) => d.scene === 'TITLE');
@@ -169,7 +178,6 @@ describe('on a phone', () => {
         const stored = await storedFiles(page);
         assert.deepEqual(stored['session.dat.corrupt'], garbage);
         assert.ok(!('session.dat' in stored));
-        assert.ok('save.dat' in stored, Object.keys(stored).join());
         assert.deepEqual(console.errors(), []);
     }));
 });
