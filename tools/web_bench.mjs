@@ -156,7 +156,7 @@ function nativeFrames() {
     const out = execFileSync(bench, ['--benchmark_format=json', '--benchmark_repetitions=5',
                                      '--benchmark_report_aggregates_only=true'], {encoding: 'utf8'});
     const result = {};
-    for (const b of JSON.parse(out).benchmarks) {
+    for (const b of JSON.parse(out.replace(/\bNaN\b/g, 'null')).benchmarks) {
         const name = b.run_name.replace(/\/.*/, '');
         const us = b.time_unit === 'ms' ? b.real_time * 1000 : b.time_unit === 'ns' ? b.real_time / 1000 : b.real_time;
         result[name] = result[name] || {};

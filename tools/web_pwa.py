@@ -32,16 +32,20 @@ BEGIN = re.compile(r"^([ \t]*)<!-- BEGIN installable app.*?-->[ \t]*$", re.M)
 END = re.compile(r"^[ \t]*<!-- END installable app -->", re.M)
 # Browsers offer service workers only to secure pages: HTTPS, or this machine. On a plain http
 # address on the local network there is no navigator.serviceWorker, and the game runs without its
-# offline cache. The worker fetches only the sound encoding the browser decodes, as the game does.
+# offline cache. The worker fetches only the sound encoding the browser decodes, as the game does,
+# and only once the game has drawn its first frame, so that filling the cache never slows the start.
 REGISTRATION = """<link rel="manifest" href="manifest.webmanifest">
 <link rel="apple-touch-icon" href="icons/icon-192.png">
 <script>
   if ('serviceWorker' in navigator) {
     window.addEventListener('load', function () {
       var ogg = document.createElement('audio').canPlayType('audio/ogg; codecs="vorbis"') !== '';
-      navigator.serviceWorker.register('sw.js?audio=' + (ogg ? 'ogg' : 'mp3')).catch(function (e) {
-        console.warn('ozrith: playing without the offline cache: ' + e.message);
-      });
+      var register = function () {
+        navigator.serviceWorker.register('sw.js?audio=' + (ogg ? 'ogg' : 'mp3')).catch(function (e) {
+          console.warn('ozrith: playing without the offline cache: ' + e.message);
+        });
+      };
+      Promise.resolve(window.ozrith && window.ozrith.ready).then(register, register);
     });
   }
 </script>"""

@@ -7,7 +7,7 @@ import path from 'node:path';
 import {fileURLToPath} from 'node:url';
 
 import {
-    boardSpace, cssPoint, deckDie, dump, frames, launch, openGame, phoneContext, PHONES, REPO, serveBuild, tapButton,
+    cssPoint, dropPoint, deckDie, dump, frames, launch, openGame, phoneContext, PHONES, REPO, serveBuild, tapButton,
     untilDump,
 } from '../tests/web/browser.mjs';
 
@@ -36,7 +36,7 @@ export async function takeScreenshots(browser, url, outDir) {
         // A die lifted from the deck and held over the board, the finger still down.
         const die = deckDie(await dump(page), 1);
         const from = await cssPoint(page, die);
-        const to = await cssPoint(page, boardSpace(2, 3));
+        const to = await cssPoint(page, dropPoint(2, 3));
         const cdp = await context.newCDPSession(page);
         const touch = (p) => [{x: p.x, y: p.y, id: 1, radiusX: 4, radiusY: 4, force: 1}];
         await cdp.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: touch(from)});

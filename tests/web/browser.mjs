@@ -148,9 +148,10 @@ export function cssPoint(page, {x, y}) {
     }, {x, y});
 }
 
-// The centre of board space X,Y (1..4) in world units.
-export function boardSpace(x, y) {
-    return {x: x - 2.5, y: y - 2.5};
+// Where a finger lets go to drop a die on board space X,Y (1..4): the space's centre is at
+// (X - 2.5, Y - 2.5) in world units, and a held die floats 0.4 units above the finger.
+export function dropPoint(x, y) {
+    return {x: x - 2.5, y: y - 2.5 - 0.4};
 }
 
 export function button(d, text) {
@@ -171,7 +172,7 @@ export function deckDie(d, slot) {
 
 // A finger on the glass through the browser's own input pipeline: touch start, MOVES moves in a
 // line, touch end, each one a frame apart so the game sees every step.
-export async function touchDrag(page, from, to, moves = 12) {
+export async function touchDrag(page, from, to, moves = 8) {
     const cdp = await page.context().newCDPSession(page);
     const point = (p) => [{x: p.x, y: p.y, id: 1, radiusX: 4, radiusY: 4, force: 1}];
     await cdp.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: point(from)});

@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import {after, before, describe, test} from 'node:test';
 
 import {
-    boardSpace, cssPoint, deckDie, dump, launch, openGame, phoneContext, serveBuild, storedFiles, storeFile,
+    cssPoint, dropPoint, deckDie, dump, launch, openGame, phoneContext, serveBuild, storedFiles, storeFile,
     tapButton, touchDrag, untilDump, untilReady,
 } from './browser.mjs';
 
@@ -40,7 +40,7 @@ async function startGame(page) {
 // Drags deck die SLOT onto board space X,Y with a finger and waits until the game has settled.
 async function dragToBoard(page, slot, x, y) {
     const die = deckDie(await dump(page), slot);
-    await touchDrag(page, await cssPoint(page, die), await cssPoint(page, boardSpace(x, y)));
+    await touchDrag(page, await cssPoint(page, die), await cssPoint(page, dropPoint(x, y)));
     const key = `${x}-${y}`;
     const d = await untilDump(page, new Function('d', `return d.states[0] === 'PLAY' &&
         d.board.some((s) => s.key === '${key}' && s.hasDice) && d.dice.every((x) => !x.appearing);`));
