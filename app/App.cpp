@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "app/CommandLine.h"
+#include "app/DeviceId.h"
 #include "app/Driver.h"
 #include "app/Script.h"
 #include "app/WindowLoop.h"
@@ -83,25 +84,6 @@ void DefaultWindowSize(int& w, int& h) {
         w = usable.w;
         h = w * 39 / 18;
     }
-}
-
-// A random identifier made on first launch and kept in the data folder, standing in for the
-// phone's device id.
-std::string DeviceId(const std::string& dataDir) {
-    const std::string path = dataDir + "/device.id";
-    if (const auto bytes = Storage::ReadFile(path, 64)) {
-        std::string id(bytes->begin(), bytes->end());
-        if (id.size() == 32 && id.find_first_not_of("0123456789abcdef") == std::string::npos) {
-            return id;
-        }
-    }
-    RandomEngine engine(Random::EntropySeed());
-    std::string id;
-    for (int i = 0; i < 32; ++i) {
-        id += "0123456789abcdef"[engine.Range(0, 16)];
-    }
-    Storage::ReplaceFile(path, std::vector<uint8_t>(id.begin(), id.end()));
-    return id;
 }
 
 std::string ExecutableDir() {

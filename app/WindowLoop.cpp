@@ -5,9 +5,12 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "platform/Engine.h"
+#include "platform/core/FramePacing.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
@@ -84,12 +87,18 @@ bool PollEvents(SDL_Window* window, SDL_Renderer* renderer) {
 
 }  // namespace
 
-void RunWindowLoop(Engine& engine, SdlRenderDevice& device, Autoplay* bot) {
-    const Uint64 frequency = SDL_GetPerformanceFrequency();
-    const Uint64 first = SDL_GetPerformanceCounter();
-    Uint64 last = first;
-    uint64_t frames = 0;
+LoopStats RunWindowLoop(Engine& engine, SdlRenderDevice& device, Autoplay* bot) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point first = Clock::now();
+    const auto since = [first](Clock::time_point t) {
+        return std::chrono::duration<double>(t - first).count();
+    };
+    const bool vsync = device.VSync();
+    Clock::time_point last = first;
+    double deadline = 0.0;
+    unsigned long long frames = 0, dropped = 0;
     for (;;) {
+        const Clock::time_point start = Clock::now();
         Input::BeginFrame();
         if (!PollEvents(device.Window(), device.NativeRenderer())) {
             break;
@@ -97,28 +106,30 @@ void RunWindowLoop(Engine& engine, SdlRenderDevice& device, Autoplay* bot) {
         if (bot != nullptr) {
             bot->Step();
         }
-        const Uint64 now = SDL_GetPerformanceCounter();
-        const float dt = static_cast<float>(now - last) / static_cast<float>(frequency);
-        last = now;
+        const float dt = std::chrono::duration<float>(start - last).count();
+        last = start;
         engine.Frame(dt);
         ++frames;
-        // Vsync paces most displays; the cap holds 60 fps where it does not.
-        const double budget = 1.0 / Application::TargetFrameRate();
-        const double spent =
-            static_cast<double>(SDL_GetPerformanceCounter() - now) / static_cast<double>(frequency);
-        if (spent < budget) {
-            SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
+        // Vsync paces most displays; elsewhere the loop sleeps to the next slot of the target
+        // rate, even after a late frame, and never spins.
+        const FramePlan plan = PlanNextFrame(deadline, since(start), since(Clock::now()),
+                                             1.0 / Application::TargetFrameRate(), vsync);
+        deadline = plan.deadline;
+        dropped += static_cast<unsigned long long>(plan.dropped);
+        if (plan.sleep > 0.0) {
+            std::this_thread::sleep_until(first +
+                                          std::chrono::duration_cast<Clock::duration>(
+                                              std::chrono::duration<double>(plan.deadline)));
         }
     }
-    const double seconds =
-        static_cast<double>(SDL_GetPerformanceCounter() - first) / static_cast<double>(frequency);
+    const double seconds = since(Clock::now());
     if (seconds > 0.0) {
-        char line[96];
-        std::snprintf(line, sizeof line, "%llu frames in %.1f s (%.1f fps)",
-                      static_cast<unsigned long long>(frames), seconds,
-                      static_cast<double>(frames) / seconds);
+        char line[128];
+        std::snprintf(line, sizeof line, "%llu frames in %.1f s (%.1f fps, %llu dropped)", frames,
+                      seconds, static_cast<double>(frames) / seconds, dropped);
         Log::Line(line);
     }
+    return {frames, dropped, seconds};
 }
 
 }  // namespace app

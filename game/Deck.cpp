@@ -119,6 +119,16 @@ void Deck::CheckRoll() {
         GameManager::Instance->CompleteState(State::CHECK_ROLL);
         return;
     }
+    SessionManager* session = SessionManager::Instance;
+    if (session != nullptr && session->HasSession &&
+        (!session->Data || session->Data->Unplaced.empty())) {
+        // A game stored with its deck used up has nothing to put back. The checks that follow a
+        // resume roll the new deck after any clear, for the score it makes, as after the
+        // placement that emptied it.
+        session->HasSession = false;
+        GameManager::Instance->CompleteState(State::CHECK_ROLL);
+        return;
+    }
     GameManager::Instance->AddStates({State::CHECK_STANDS, State::ROLL_DICE});
 }
 

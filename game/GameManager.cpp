@@ -137,7 +137,8 @@ void GameManager::Update() {
             AnalyticsManager::Instance->RecordGameStart();
         }
         const SessionManager* session = SessionManager::Instance;
-        if (session != nullptr && session->HasSession && session->Data) {
+        const bool resumed = session != nullptr && session->HasSession && session->Data;
+        if (resumed) {
             Score = session->Data->Score;
             if (Deck::Instance != nullptr) {
                 Deck::Instance->SetRerolls(session->Data->Rerolls);
@@ -148,7 +149,16 @@ void GameManager::Update() {
         if (Transition::Instance != nullptr && Transition::Instance->IsShown) {
             Transition::Instance->Hide();
         }
-        AddStates({State::WAIT_FOR_TRANSITION, State::SHOW_GAME, State::CHECK_ROLL, State::PLAY});
+        if (resumed) {
+            // A game is stored before its clear is scored and before it is found lost, so a
+            // resumed one runs the checks that follow a placement once its board and deck are
+            // back: a full line goes with its points, a game with nothing left to do ends.
+            AddStates({State::WAIT_FOR_TRANSITION, State::SHOW_GAME, State::CHECK_ROLL,
+                       State::CHECK_CLEAR, State::CHECK_ROLL, State::CHECK_LOSE, State::PLAY});
+        } else {
+            AddStates(
+                {State::WAIT_FOR_TRANSITION, State::SHOW_GAME, State::CHECK_ROLL, State::PLAY});
+        }
     }
     if (GetCurrentState() == State::WAIT_FOR_TRANSITION &&
         (Transition::Instance == nullptr || !Transition::Instance->IsMoving)) {

@@ -2,6 +2,7 @@
 #include "platform/render/Assets.h"
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -186,6 +187,59 @@ std::string Assets::FontPath(const std::string& fontName) {
         }
     }
     return PathOf("fonts/" + fontName + ".ttf");
+}
+
+std::string Assets::SvgAtSize(const TextureRequest& request) {
+    const SpriteInfo& info = Sprite(request.asset);
+    std::ifstream file(info.path, std::ios::binary);
+    if (!info.loaded || !file || request.width <= 0 || request.height <= 0) {
+        return {};
+    }
+    std::ostringstream all;
+    all << file.rdbuf();
+    std::string text = all.str();
+    const size_t start = text.find("<svg");
+    const size_t end = text.find('>', start);
+    if (start == std::string::npos || end == std::string::npos) {
+        return {};
+    }
+    std::string tag = text.substr(start, end - start);
+    float vx = 0.0f, vy = 0.0f;
+    float vw = info.width * SVG_UNITS_PER_WORLD_UNIT, vh = info.height * SVG_UNITS_PER_WORLD_UNIT;
+    if (const auto viewBox = Attribute(tag, "viewBox")) {
+        if (const auto n = Numbers(*viewBox); n.size() == 4 && n[2] > 0.0f && n[3] > 0.0f) {
+            vx = n[0];
+            vy = n[1];
+            vw = n[2];
+            vh = n[3];
+        }
+    }
+    if (request.Cropped()) {
+        const auto w = static_cast<float>(request.width), h = static_cast<float>(request.height);
+        vx += vw * static_cast<float>(request.cropX) / w;
+        vy += vh * static_cast<float>(request.cropY) / h;
+        vw *= static_cast<float>(request.cropWidth) / w;
+        vh *= static_cast<float>(request.cropHeight) / h;
+    }
+    const bool selfClosing = !tag.empty() && tag.back() == '/';
+    if (selfClosing) {
+        tag.pop_back();
+    }
+    static const std::regex sizing(
+        "\\s(width|height|viewBox|preserveAspectRatio)\\s*=\\s*\"[^\"]*\"");
+    tag = std::regex_replace(tag, sizing, "");
+    char sized[192];
+    std::snprintf(sized, sizeof sized,
+                  " width=\"%d\" height=\"%d\" viewBox=\"%.9g %.9g %.9g %.9g\" "
+                  "preserveAspectRatio=\"none\"",
+                  request.TexelWidth(), request.TexelHeight(), static_cast<double>(vx),
+                  static_cast<double>(vy), static_cast<double>(vw), static_cast<double>(vh));
+    tag += sized;
+    if (selfClosing) {
+        tag += '/';
+    }
+    text.replace(start, end - start, tag);
+    return text;
 }
 
 uint32_t TextCache::Intern(const std::string& font, int pixelSize, const std::string& text) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/render/DrawList.h"
+
 namespace platform {
 
 // One unit of world space is this many SVG user units in a sprite's artboard.
@@ -36,6 +38,12 @@ uint32_t SpriteId(const std::string& name);
 const SpriteInfo& Sprite(uint32_t id);
 
 std::string FontPath(const std::string& fontName);
+
+// The SVG text of a sprite as a texture request draws it: the root element sized to the request,
+// stretched when the request's shape is not the artboard's, and for a crop the view box narrowed to
+// the cropped part, so any SVG rasterizer fed the text at its own size gives the texture.
+// Empty when the file cannot be read.
+std::string SvgAtSize(const TextureRequest& request);
 }  // namespace Assets
 
 // Interned text lines: (font, pixel size, text) -> id, for texture requests.

@@ -17,14 +17,26 @@ struct Vertex final {
     float u, v;
 };
 
-// What picture a batch needs, rasterized at a given pixel size.
+// What picture a batch needs, rasterized at a given pixel size. A sprite's width and height are
+// set per axis: a picture stretched on screen is rasterized stretched. A picture much larger than
+// the screen may ask for only the part of it on screen (the crop, in pixels of the whole picture at
+// width x height); the texture is then crop-sized and the batch's texture coordinates cover it.
 struct TextureRequest final {
     enum class Kind : uint8_t { Sprite, Text };
     Kind kind = Kind::Sprite;
     uint32_t asset = 0;  // sprite id (Assets) or text id (TextCache)
     int width = 0;
     int height = 0;
+    int cropX = 0;
+    int cropY = 0;
+    int cropWidth = 0;  // 0: the whole picture
+    int cropHeight = 0;
     bool operator==(const TextureRequest&) const = default;
+
+    bool Cropped() const { return cropWidth > 0 && cropHeight > 0; }
+    // The pixel size of the texture itself.
+    int TexelWidth() const { return Cropped() ? cropWidth : width; }
+    int TexelHeight() const { return Cropped() ? cropHeight : height; }
 };
 
 struct DrawBatch final {

@@ -2,6 +2,7 @@
 // headless software renderer, so the game cannot tell them apart.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "platform/render/DrawList.h"
@@ -11,6 +12,12 @@ namespace platform {
 struct TextSize final {
     int width = 0;
     int height = 0;
+};
+
+// The textures a device holds now: their count and their pixels' bytes (four a pixel).
+struct TextureMemory final {
+    size_t bytes = 0;
+    int count = 0;
 };
 
 class RenderDevice {
@@ -28,6 +35,8 @@ public:
     virtual bool SaveScreenshot(const DrawList& list, const std::string& path) = 0;
     // Drops cached textures (a new scene rasterizes what it needs at its own size).
     virtual void ReleaseTextures() = 0;
+    // What is resident now, for benchmarks; a device that does not count says nothing.
+    virtual TextureMemory Textures() const { return {}; }
 };
 
 // The device the engine draws with; null when nothing draws (pure logic tests).

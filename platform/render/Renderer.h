@@ -12,7 +12,8 @@
 
 namespace platform {
 
-// Collects the frame's quads into batches.
+// Collects the frame's quads into batches. Quads wholly outside the list's width x height are
+// left out (they still count for the bounds), so nothing off screen is drawn or rasterized.
 class FrameBuilder final {
 public:
     explicit FrameBuilder(DrawList& list) : _list(list) {}
@@ -20,6 +21,11 @@ public:
     // bottom-left, bottom-right, top-right, top-left.
     void AddQuad(const TextureRequest& texture, const Vec3 (&corners)[4], const float (&u)[4],
                  const float (&v)[4], Color tint);
+    // A quad that shows the whole of its picture (u along one edge, v along the other). A picture
+    // of more than a quarter of the screen's pixels that sticks out of the screen asks for just
+    // the part on screen, widened to sixteenths of the picture so a slow zoom reuses it.
+    void AddPicture(const TextureRequest& texture, const Vec3 (&corners)[4], const float (&u)[4],
+                    const float (&v)[4], Color tint);
     // Pixel bounds of everything added since the last call (for visibility).
     bool TakeBounds(float& minX, float& minY, float& maxX, float& maxY);
 
@@ -59,8 +65,9 @@ private:
     bool _wasVisible = false;
 };
 
-// Rasterization sizes are rounded up to a few steps per doubling, so a sprite that scales every
-// frame reuses a handful of textures.
+// Rasterization sizes: whole pixels up to 32, then rounded up in steps of 2^(1/24), so a side is
+// never more than 3 % (plus the rounding pixel) larger than drawn, and a sprite that scales every
+// frame still reuses its textures for a few frames at a time. At most 8192.
 int PixelBucket(float pixels);
 
 }  // namespace platform

@@ -14,17 +14,16 @@ float Length(Vec3 v) {
     return std::sqrt(v.x * v.x + v.y * v.y);
 }
 
-// Pixels per sprite unit along the object's own axes, rounded up to a bucket.
-float RasterScale(const Affine2D& m) {
-    const float sx = Length(m.ApplyVector({1.0f, 0.0f}));
-    const float sy = Length(m.ApplyVector({0.0f, 1.0f}));
-    return static_cast<float>(PixelBucket(std::max(sx, sy)));
+// Pixels per world unit along the object's own x and y axes.
+Vec2 AxisScale(const Affine2D& m) {
+    return {Length(m.ApplyVector({1.0f, 0.0f})), Length(m.ApplyVector({0.0f, 1.0f}))};
 }
 
-TextureRequest Request(uint32_t id, const SpriteInfo& info, float scale) {
-    return {TextureRequest::Kind::Sprite, id,
-            std::max(1, static_cast<int>(std::ceil(info.width * scale))),
-            std::max(1, static_cast<int>(std::ceil(info.height * scale)))};
+// The picture rasterized at `width` x `height` world units as they are drawn, each side rounded
+// up to its own bucket.
+TextureRequest Request(uint32_t id, float width, float height, Vec2 scale) {
+    return {TextureRequest::Kind::Sprite, id, PixelBucket(width * scale.x),
+            PixelBucket(height * scale.y)};
 }
 
 }  // namespace
@@ -78,9 +77,8 @@ void SpriteRenderer::EmitSimple(FrameBuilder& out, const Affine2D& m, float) {
                              m.Apply({-hw, hh})};
     const float u0 = _flipX ? 1.0f : 0.0f, u1 = 1.0f - u0;
     const float vBottom = _flipY ? 0.0f : 1.0f, vTop = 1.0f - vBottom;
-    const float scale = RasterScale(m);
-    out.AddQuad(Request(_spriteId, info, scale), corners, {u0, u1, u1, u0},
-                {vBottom, vBottom, vTop, vTop}, _color);
+    out.AddPicture(Request(_spriteId, info.width, info.height, AxisScale(m)), corners,
+                   {u0, u1, u1, u0}, {vBottom, vBottom, vTop, vTop}, _color);
 }
 
 void SpriteRenderer::EmitSliced(FrameBuilder& out, const Affine2D& m, float) {
@@ -113,7 +111,13 @@ void SpriteRenderer::EmitSliced(FrameBuilder& out, const Affine2D& m, float) {
         us[i] = _flipX ? 1.0f - us0[i] : us0[i];
         vs[i] = _flipY ? 1.0f - vs0[i] : vs0[i];
     }
-    const TextureRequest request = Request(_spriteId, info, RasterScale(m));
+    // The borders are drawn at the picture's own scale (or shrunk with the panel); along an axis
+    // without borders the whole picture stretches to the size.
+    const float shrinkX = srcLeft + srcRight > 0.0f ? (left + right) / (srcLeft + srcRight) : 0.0f;
+    const float shrinkY = srcTop + srcBottom > 0.0f ? (top + bottom) / (srcTop + srcBottom) : 0.0f;
+    const TextureRequest request =
+        Request(_spriteId, shrinkX > 0.0f ? info.width * shrinkX : size.x,
+                shrinkY > 0.0f ? info.height * shrinkY : size.y, AxisScale(m));
     for (int j = 0; j < 3; ++j) {
         for (int i = 0; i < 3; ++i) {
             if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) {
@@ -130,7 +134,7 @@ void SpriteRenderer::EmitSliced(FrameBuilder& out, const Affine2D& m, float) {
 void SpriteRenderer::EmitTiled(FrameBuilder& out, const Affine2D& m, float) {
     const SpriteInfo& info = Assets::Sprite(_spriteId);
     const Vec2 size = (_size.x > 0.0f && _size.y > 0.0f) ? _size : NaturalSize();
-    const TextureRequest request = Request(_spriteId, info, RasterScale(m));
+    const TextureRequest request = Request(_spriteId, info.width, info.height, AxisScale(m));
     constexpr double kMaxTiles = 4096.0;
     // Counted in double: a huge size must neither overflow the conversion nor draw a part.
     const double colCount = std::ceil(static_cast<double>(size.x / info.width) - 1e-4);

@@ -20,6 +20,13 @@ std::string& DataRef() {
 }
 
 std::optional<size_t> g_failAfter;
+void (*g_onChange)() = nullptr;
+
+void Changed() {
+    if (g_onChange != nullptr) {
+        g_onChange();
+    }
+}
 
 bool WriteAll(int fd, const uint8_t* data, size_t size) {
     size_t limit = size;
@@ -116,12 +123,17 @@ bool Storage::ReplaceFile(const std::string& path, const std::vector<uint8_t>& b
         return false;
     }
     SyncFolder(target.parent_path());
+    Changed();
     return true;
 }
 
 bool Storage::DeleteFile(const std::string& path) {
     std::error_code ec;
-    return std::filesystem::remove(path, ec);
+    const bool removed = std::filesystem::remove(path, ec);
+    if (removed) {
+        Changed();
+    }
+    return removed;
 }
 
 bool Storage::MoveAside(const std::string& path, const std::string& suffix) {
@@ -131,6 +143,7 @@ bool Storage::MoveAside(const std::string& path, const std::string& suffix) {
         return false;
     }
     SyncFolder(std::filesystem::path(path).parent_path());
+    Changed();
     return true;
 }
 
@@ -138,6 +151,10 @@ bool Storage::EnsureFolder(const std::string& folder) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     return std::filesystem::is_directory(folder, ec);
+}
+
+void Storage::SetOnChange(void (*listener)()) {
+    g_onChange = listener;
 }
 
 void Storage::testing::FailNextWriteAfter(size_t bytes) {

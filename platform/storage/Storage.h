@@ -29,6 +29,9 @@ bool DeleteFile(const std::string& path);
 bool MoveAside(const std::string& path, const std::string& suffix);
 // Creates the folder and its parents; false when it cannot be made.
 bool EnsureFolder(const std::string& folder);
+// Called after every change that landed (a replace, a delete, a move aside): the browser build
+// copies the folder into its persistent store from here. Null: nothing is called.
+void SetOnChange(void (*listener)());
 
 namespace testing {
 // Makes the next ReplaceFile fail after writing this many bytes of the temporary file, as a full

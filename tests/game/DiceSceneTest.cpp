@@ -138,23 +138,17 @@ TEST_F(DiceSceneTest, AFinalRollWithEveryFaceTakenStopsAfterItsDrawsAndSaysSoOnc
     }
 }
 
-TEST_F(DiceSceneTest, AStoredGameThatLeavesNoFreeFaceStillRollsItsNextDeck) {
-    // Sixteen different faces on a full board at 5 points (kept until the next drop) and an
-    // empty deck. Unless a new die turns out a wildcard, the first two take the last two free
-    // faces and the third has none left: the roll must still end and the game go on.
-    SessionData stored;
-    stored.Score = 5;
-    stored.Rerolls = 3;
-    stored.State = Rules::EmptyRecord();
-    const std::vector<Face> faces = AllFacesAtTheStart();
-    for (size_t i = 0; i < stored.State.size(); ++i) {
-        stored.State[i] = {stored.State[i].Key, true, faces[i].first, faces[i].second};
-    }
+TEST_F(DiceSceneTest, ARollThatFindsNoFreeFaceStillEnds) {
+    // Sixteen different faces on a full board at 5 points, kept there through a reroll (which
+    // clears no line). Unless a new die turns out a wildcard, the first two take the last two
+    // free faces and the third has none left: the roll must still end and the game go on.
     for (uint64_t seed = 1; seed <= 8; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        Close();
-        WriteStoredGame(stored);
-        Launch(seed);
+        LaunchNewGame(seed);
+        Game().Score = 5;
+        Lay(AllFacesAtTheStart());
+        Rebuild();
+        TapReroll();
         Run("until PLAY 2000");
         EXPECT_EQ(DicePooler::Instance->GetUnplaced().size(), 3u);
         EXPECT_EQ(DicePooler::Instance->GetPlaced().size(), 16u);

@@ -1,5 +1,7 @@
-// Resuming the running game in the real scenes: the app closed in the middle of a clear comes
-// back before that clear, and a game stored with an empty deck rolls a fresh one.
+// Resuming the running game in the real scenes. A game is stored before its clear is scored and
+// before it is found lost, so a resumed game runs the checks that follow a placement before play:
+// a full line goes with its popup and points, a game with nothing left to do is over, and any
+// other game comes back exactly as it was stored.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +9,7 @@
 #include <vector>
 
 #include "game/Rules.h"
+#include "persistence/SaveManager.h"
 #include "persistence/SessionManager.h"
 #include "support/GameSceneFixture.h"
 
@@ -15,9 +18,118 @@ using Enums::State;
 
 namespace {
 
-class ResumeSceneTest : public testsupport::GameSceneFixture {};
+class ResumeSceneTest : public testsupport::GameSceneFixture {
+protected:
+    int Starts(const std::string& state) const {
+        const auto starts = StateOps("start");
+        return static_cast<int>(std::count(starts.begin(), starts.end(), state));
+    }
+};
 
-TEST_F(ResumeSceneTest, ClosedDuringThePopupTheGameComesBackWithTheFullLineAndWithoutItsPoints) {
+struct Space {
+    int x, y;
+    DiceColor color;
+    int value;
+};
+
+SessionData Stored(int score, int rerolls, const std::vector<Space>& board,
+                   std::vector<UnplacedState> deck) {
+    SessionData data;
+    data.Score = score;
+    data.Rerolls = rerolls;
+    data.State = Rules::EmptyRecord();
+    for (const Space& s : board) {
+        const std::string key = Board::GetPositionKey(s.x, s.y);
+        *std::find_if(data.State.begin(), data.State.end(), [&](const BoardState& b) {
+            return b.Key == key;
+        }) = BoardState{key, true, s.color, s.value};
+    }
+    data.Unplaced = std::move(deck);
+    return data;
+}
+
+// Every space taken and a countdown die on the diagonal, so no line is full and nothing fits.
+std::vector<Space> FullBoardWithoutALine() {
+    std::vector<Space> board;
+    for (int x = 1; x <= 4; ++x) {
+        for (int y = 1; y <= 4; ++y) {
+            board.push_back(x == y ? Space{x, y, DiceColor::COUNTDOWN, 9}
+                                   : Space{x, y, (x + y) % 2 ? DiceColor::RED : DiceColor::BLUE,
+                                           x * y % 6 + 1});
+        }
+    }
+    return board;
+}
+
+struct ResumeCase {
+    const char* name;
+    SessionData stored;
+    int score;
+    State top;
+    size_t placed;
+    int shatters;  // starts of WAIT_FOR_SHATTER before play
+};
+
+TEST_F(ResumeSceneTest, AResumedGameRunsTheChecksOfAPlacementBeforePlay) {
+    const ResumeCase cases[] = {
+        {"a full column of one colour goes, at double points",
+         Stored(3, 3,
+                {{1, 1, DiceColor::RED, 5},
+                 {1, 2, DiceColor::RED, 3},
+                 {1, 3, DiceColor::RED, 1},
+                 {1, 4, DiceColor::RED, 2},
+                 {3, 3, DiceColor::GREEN, 4}},
+                {{1, DiceColor::GREEN, 1}, {2, DiceColor::BLUE, 2}}),
+         3 + 2 * 4, State::PLAY, 1, 1},
+        {"a clear-all die takes the board, a point a die",
+         Stored(6, 1,
+                {{1, 1, DiceColor::CLEAR_ALL, 0},
+                 {2, 3, DiceColor::GREEN, 3},
+                 {4, 4, DiceColor::COUNTDOWN, 2}},
+                {{0, DiceColor::RED, 1}}),
+         6 + 3, State::PLAY, 0, 1},
+        {"no reroll and nothing fits: the game is over",
+         Stored(40, 0, FullBoardWithoutALine(), {{0, DiceColor::WILDCARD, 0}}), 40,
+         State::GAME_OVER, 16, 0},
+        {"nothing to clear and a move left: play goes on",
+         Stored(5, 0, {{2, 2, DiceColor::BLUE, 6}, {3, 2, DiceColor::BLUE, 1}},
+                {{0, DiceColor::RED, 6}, {2, DiceColor::PURPLE, 3}}),
+         5, State::PLAY, 2, 0},
+    };
+    for (const ResumeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Close();
+        trace.lines.clear();
+        std::filesystem::remove(dir.File("save.dat"));
+        WriteStoredGame(c.stored);
+
+        Launch();
+        Run("until " + std::string(Enums::Name(c.top)) + "\nframes 2");
+        EXPECT_EQ(Top(), c.top);
+        EXPECT_EQ(Game().Score, c.score);
+        EXPECT_EQ(DicePooler::Instance->GetPlaced().size(), c.placed);
+        EXPECT_EQ(Starts("WAIT_FOR_SHATTER"), c.shatters);
+        if (c.top == State::GAME_OVER) {
+            // Ended as any lost game ends: the score kept as the best, the stored game gone.
+            EXPECT_FALSE(ReadStoredGame().has_value());
+            EXPECT_EQ(SaveManager::Instance->Data.HighScore, c.score);
+            EXPECT_EQ(Board::Instance->State(), c.stored.State);
+            continue;
+        }
+        EXPECT_EQ(Deck::Instance->Rerolls, c.stored.Rerolls);
+        ASSERT_EQ(DicePooler::Instance->GetUnplaced().size(), c.stored.Unplaced.size());
+        const auto stored = ReadStoredGame();
+        ASSERT_TRUE(stored.has_value());
+        EXPECT_EQ(stored->Score, c.score);
+        EXPECT_EQ(stored->State, Board::Instance->State());
+        if (c.shatters == 0) {
+            EXPECT_EQ(Board::Instance->State(), c.stored.State);
+            EXPECT_EQ(stored->Unplaced, c.stored.Unplaced);
+        }
+    }
+}
+
+TEST_F(ResumeSceneTest, ClosedDuringThePopupTheLineGoesWithItsPointsAtTheResume) {
     LaunchToPlay(2);
     Game().Score = 3;
     for (int y = 1; y <= 3; ++y) {
@@ -29,84 +141,48 @@ TEST_F(ResumeSceneTest, ClosedDuringThePopupTheGameComesBackWithTheFullLineAndWi
     Rebuild();
     Run("drag deck:0 board:1,4\nuntil WAIT_FOR_POPUP\nframes 30");
     ASSERT_EQ(Game().ScoreMultiplier, 2);
-    Close();  // killed while the popup shows
+    Close();  // killed while the popup shows, before a point was scored
 
+    trace.lines.clear();
     Launch(4);
     Run("until PLAY");
-    EXPECT_EQ(Game().Score, 3);
+    EXPECT_EQ(Starts("WAIT_FOR_POPUP"), 1);
+    EXPECT_EQ(Game().Score, 3 + 2 * 4);
     EXPECT_EQ(Deck::Instance->Rerolls, 3);
-    const auto column = [](int y) {
-        return *Rules::Find(Board::Instance->State(), Board::GetPositionKey(1, y));
-    };
-    EXPECT_EQ(column(1), (BoardState{"1-1", true, DiceColor::RED, 5}));
-    EXPECT_EQ(column(2), (BoardState{"1-2", true, DiceColor::BLUE, 5}));
-    EXPECT_EQ(column(3), (BoardState{"1-3", true, DiceColor::RED, 5}));
-    EXPECT_EQ(column(4), (BoardState{"1-4", true, DiceColor::GREEN, 5}));
+    for (int y = 1; y <= 4; ++y) {
+        EXPECT_FALSE(Rules::Find(Board::Instance->State(), Board::GetPositionKey(1, y))->HasDice);
+    }
     const std::vector<Dice*> deck = DicePooler::Instance->GetUnplaced();
     ASSERT_EQ(deck.size(), 2u);
     EXPECT_EQ(deck[0]->DeckIndex, 1);
-    EXPECT_EQ(deck[1]->DeckIndex, 2);
     EXPECT_EQ(deck[0]->Color, DiceColor::GREEN);
     EXPECT_EQ(deck[0]->Value, 1);
-
-    // The line goes, with its popup and its points, at the next drop's check.
-    const size_t mark = Mark();
-    Run("tap deck:1\nuntil WAIT_FOR_POPUP\nuntil PLAY");
-    EXPECT_EQ(Game().Score, 3 + 2 * 4);
-    EXPECT_FALSE(column(1).HasDice);
-    const auto starts = StateOps("start", mark);
-    EXPECT_EQ(std::count(starts.begin(), starts.end(), "WAIT_FOR_SHATTER"), 1);
+    EXPECT_EQ(deck[1]->DeckIndex, 2);
 }
 
-TEST_F(ResumeSceneTest, AGameStoredWithAnEmptyDeckRollsAFreshOne) {
-    SessionData stored;
-    stored.Score = 4;
-    stored.Rerolls = 2;
-    stored.State = Rules::EmptyRecord();
-    stored.State[0] = {"1-1", true, DiceColor::BLUE, 6};
-    stored.State[5] = {"2-2", true, DiceColor::GREEN, 2};
-    WriteStoredGame(stored);
-
+TEST_F(ResumeSceneTest, AnEmptyStoredDeckIsRolledAfterTheClearForTheScoreItMakes) {
+    // 23 points and a full column of one value: 31 after the clear, a deck of four, not three.
+    WriteStoredGame(Stored(23, 2,
+                           {{2, 1, DiceColor::BLUE, 6},
+                            {2, 2, DiceColor::GREEN, 6},
+                            {2, 3, DiceColor::RED, 6},
+                            {2, 4, DiceColor::PURPLE, 6},
+                            {4, 1, DiceColor::GREEN, 2}},
+                           {}));
     Launch();
     Run("until PLAY");
+    ASSERT_EQ(Game().Score, 23 + 2 * 4);
     EXPECT_FALSE(SessionManager::Instance->HasSession);
-    EXPECT_EQ(Game().Score, 4);
     EXPECT_EQ(Deck::Instance->Rerolls, 2);
-    EXPECT_EQ(Board::Instance->State(), stored.State);
     const std::vector<Dice*> deck = DicePooler::Instance->GetUnplaced();
-    ASSERT_EQ(deck.size(), 3u);
-    for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(deck.size(), 4u);
+    for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(deck[static_cast<size_t>(i)]->DeckIndex, i);
     }
-    // The restore finds nothing to put back; the check below it then rolls as for any empty deck.
-    const auto starts = StateOps("start");
-    EXPECT_EQ(std::count(starts.begin(), starts.end(), "ROLL_DICE"), 2);
-    EXPECT_EQ(std::count(starts.begin(), starts.end(), "CHECK_ROLL"), 3);
-    const auto stored2 = ReadStoredGame();
-    ASSERT_TRUE(stored2.has_value());
-    EXPECT_EQ(stored2->Unplaced.size(), 3u);
-}
-
-TEST_F(ResumeSceneTest, AStoredClearAllDieWaitsForTheNextDrop) {
-    SessionData stored;
-    stored.Score = 6;
-    stored.Rerolls = 1;
-    stored.State = Rules::EmptyRecord();
-    stored.State[0] = {"1-1", true, DiceColor::CLEAR_ALL, 0};
-    stored.State[6] = {"2-3", true, DiceColor::GREEN, 3};
-    stored.State[15] = {"4-4", true, DiceColor::COUNTDOWN, 2};
-    stored.Unplaced = {{0, DiceColor::RED, 1}};
-    WriteStoredGame(stored);
-
-    Launch();
-    Run("until PLAY\nframes 10");
-    EXPECT_EQ(Board::Instance->State(), stored.State);
-    EXPECT_EQ(Game().Score, 6);
-
-    // A drop that goes home is a drop all the same: its check clears the board, a point a die.
-    Run("tap deck:0\nuntil WAIT_FOR_SHATTER\nuntil PLAY");
-    EXPECT_EQ(Game().Score, 6 + 3);
-    EXPECT_TRUE(DicePooler::Instance->GetPlaced().empty());
+    EXPECT_EQ(Starts("ROLL_DICE"), 1);
+    const auto stored = ReadStoredGame();
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->Unplaced.size(), 4u);
 }
 
 }  // namespace

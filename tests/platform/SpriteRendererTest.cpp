@@ -133,8 +133,8 @@ TEST_F(SpriteRendererTest, AbsurdTiledSizeDrawsNothing) {
         Draw(SpriteDef{
                  .sprite = "sr_absurd", .drawMode = DrawMode::TILED, .size = Vec2{64.0f, 64.0f}})
             .size(),
-        4096u)
-        << "the largest grid still draws";
+        12u * 22u)
+        << "the largest grid still draws: every tile on the 10 x 20 unit screen, edges touching";
 }
 
 TEST_F(SpriteRendererTest, NaturalSizeComesFromTheArtboard) {

@@ -130,4 +130,32 @@ TEST_F(StorageTest, DeleteRemovesOnlyWhatExists) {
     EXPECT_FALSE(Storage::DeleteFile(path));
 }
 
+// The browser copies the folder to its persistent store on this signal: a change that landed and
+// is not signalled would be lost with the tab, and a failed one must not overwrite the stored copy.
+int g_changes = 0;
+void CountChange() {
+    ++g_changes;
+}
+
+TEST_F(StorageTest, EveryChangeThatLandsIsSignalledOnce) {
+    g_changes = 0;
+    Storage::SetOnChange(&CountChange);
+    const std::string path = _dir.File("session.dat");
+    ASSERT_TRUE(Storage::ReplaceFile(path, BytesOf("game")));
+    EXPECT_EQ(g_changes, 1);
+    Storage::testing::FailNextWriteAfter(2);
+    EXPECT_FALSE(Storage::ReplaceFile(path, BytesOf("torn")));
+    EXPECT_FALSE(Storage::ReplaceFile(_dir.File("no/such/folder"), BytesOf("x")));
+    EXPECT_EQ(g_changes, 1) << "failed writes change nothing";
+    ASSERT_TRUE(Storage::MoveAside(path, ".corrupt"));
+    EXPECT_EQ(g_changes, 2);
+    EXPECT_FALSE(Storage::MoveAside(path, ".corrupt"));
+    ASSERT_TRUE(Storage::DeleteFile(path + ".corrupt"));
+    EXPECT_FALSE(Storage::DeleteFile(path + ".corrupt"));
+    EXPECT_EQ(g_changes, 3);
+    Storage::SetOnChange(nullptr);
+    ASSERT_TRUE(Storage::ReplaceFile(path, BytesOf("game")));
+    EXPECT_EQ(g_changes, 3);
+}
+
 }  // namespace

@@ -6,8 +6,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <filesystem>
 #include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
 
 #include "platform/core/Log.h"
 
@@ -55,15 +61,38 @@ Mix_Chunk* Resample(const Mix_Chunk* source, float pitch, int channels) {
 
 }  // namespace
 
+// Clips are decoded on a thread of their own, smallest file first: the short cues are ready long
+// before anything plays them, and the music, the largest by far, never holds up the first frame.
+// A loop started before its clip is decoded waits on its channel and starts when the clip is in.
 struct SdlMixerBackend::Impl {
+    struct PendingLoop {
+        int channel;
+        std::string clip;
+        float volume;
+    };
+
     std::string folder;
     int channels = 2;
     bool sixteenBit = true;
-    std::map<std::string, Mix_Chunk*> clips;
     std::map<std::pair<std::string, int>, Mix_Chunk*> pitched;  // pitch in hundredths
-    std::map<std::string, bool> missingReported;
+    std::set<std::string> missingReported;
+
+    std::mutex mutex;  // guards what follows
+    std::condition_variable decoded;
+    std::map<std::string, Mix_Chunk*> clips;  // null: missing or unreadable
+    std::set<std::string> queued;             // on the loader's list, not decoded yet
+    std::vector<PendingLoop> pendingLoops;
+    bool stopping = false;
+    std::thread loader;
 
     ~Impl() {
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        if (loader.joinable()) {
+            loader.join();
+        }
         Mix_HaltChannel(-1);
         for (auto& [_, c] : pitched) {
             Mix_FreeChunk(c);
@@ -78,22 +107,88 @@ struct SdlMixerBackend::Impl {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
-    Mix_Chunk* Clip(const std::string& name) {
-        if (const auto it = clips.find(name); it != clips.end()) {
-            return it->second;
-        }
-        Mix_Chunk* chunk = nullptr;
+    static Mix_Chunk* Decode(const std::string& folder, const std::string& name) {
         for (const char* ext : {".ogg", ".wav"}) {
             const std::string path = folder + "/" + name + ext;
-            if ((chunk = Mix_LoadWAV(path.c_str())) != nullptr) {
-                break;
+            if (Mix_Chunk* chunk = Mix_LoadWAV(path.c_str())) {
+                return chunk;
             }
         }
-        if (chunk == nullptr) {
+        return nullptr;
+    }
+
+    void StartLoading() {
+        namespace fs = std::filesystem;
+        std::vector<std::pair<uintmax_t, std::string>> files;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(folder, ec)) {
+            const std::string ext = entry.path().extension().string();
+            if ((ext == ".ogg" || ext == ".wav") && entry.is_regular_file(ec)) {
+                files.emplace_back(entry.file_size(ec), entry.path().stem().string());
+            }
+        }
+        std::sort(files.begin(), files.end());
+        std::vector<std::string> order;
+        for (auto& [_, name] : files) {
+            if (queued.insert(name).second) {
+                order.push_back(std::move(name));
+            }
+        }
+        loader = std::thread([this, order = std::move(order)] {
+            for (const std::string& name : order) {
+                {
+                    std::lock_guard lock(mutex);
+                    if (stopping) {
+                        return;
+                    }
+                }
+                Mix_Chunk* chunk = Decode(folder, name);
+                std::lock_guard lock(mutex);
+                clips[name] = chunk;
+                queued.erase(name);
+                std::erase_if(pendingLoops, [&](const PendingLoop& loop) {
+                    if (loop.clip != name) {
+                        return false;
+                    }
+                    if (chunk != nullptr) {
+                        Mix_Volume(loop.channel, MixVolume(loop.volume));
+                        Mix_PlayChannel(loop.channel, chunk, -1);
+                    }
+                    return true;
+                });
+                decoded.notify_all();
+            }
+        });
+    }
+
+    // The decoded clip, waiting for the loader if it has it on its list (unless `wait` is false);
+    // a clip it does not have is decoded here. Call with the mutex held.
+    Mix_Chunk* Clip(std::unique_lock<std::mutex>& lock, const std::string& name, bool wait,
+                    bool& pending) {
+        pending = false;
+        if (queued.count(name) != 0) {
+            if (!wait) {
+                pending = true;
+                return nullptr;
+            }
+            decoded.wait(lock, [&] { return queued.count(name) == 0; });
+        }
+        auto it = clips.find(name);
+        if (it == clips.end()) {
+            it = clips.emplace(name, Decode(folder, name)).first;
+        }
+        if (it->second == nullptr && missingReported.insert(name).second) {
             Log::Line("missing or unreadable sound: audio/" + name + ".ogg");
         }
-        clips[name] = chunk;
-        return chunk;
+        return it->second;
+    }
+
+    bool LoopChannelFree(int ch) const {
+        if (Mix_Playing(ch) != 0) {
+            return false;
+        }
+        return std::none_of(pendingLoops.begin(), pendingLoops.end(),
+                            [ch](const PendingLoop& l) { return l.channel == ch; });
     }
 
     bool Playing(const Mix_Chunk* chunk) const {
@@ -158,11 +253,14 @@ std::unique_ptr<SdlMixerBackend> SdlMixerBackend::Open(const std::string& audioF
     impl->sixteenBit = format == AUDIO_S16SYS;
     Mix_AllocateChannels(kChannels);
     Mix_ReserveChannels(kLoopChannels);
+    impl->StartLoading();
     return std::unique_ptr<SdlMixerBackend>(new SdlMixerBackend(std::move(impl)));
 }
 
 void SdlMixerBackend::PlayOnce(const std::string& clip, float volume, float pitch) {
-    Mix_Chunk* base = _impl->Clip(clip);
+    std::unique_lock lock(_impl->mutex);
+    bool pending = false;
+    Mix_Chunk* base = _impl->Clip(lock, clip, true, pending);
     if (base == nullptr) {
         return;
     }
@@ -178,16 +276,23 @@ void SdlMixerBackend::PlayOnce(const std::string& clip, float volume, float pitc
 }
 
 int SdlMixerBackend::StartLoop(const std::string& clip, float volume) {
-    Mix_Chunk* chunk = _impl->Clip(clip);
-    if (chunk == nullptr) {
+    std::unique_lock lock(_impl->mutex);
+    bool pending = false;
+    Mix_Chunk* chunk = _impl->Clip(lock, clip, false, pending);
+    if (chunk == nullptr && !pending) {
         return 0;
     }
     for (int ch = 0; ch < kLoopChannels; ++ch) {
-        if (Mix_Playing(ch) == 0) {
-            Mix_Volume(ch, MixVolume(volume));
-            if (Mix_PlayChannel(ch, chunk, -1) == ch) {
-                return ch + 1;  // voice ids start at 1
-            }
+        if (!_impl->LoopChannelFree(ch)) {
+            continue;
+        }
+        Mix_Volume(ch, MixVolume(volume));
+        if (pending) {
+            _impl->pendingLoops.push_back({ch, clip, volume});
+            return ch + 1;  // voice ids start at 1
+        }
+        if (Mix_PlayChannel(ch, chunk, -1) == ch) {
+            return ch + 1;
         }
     }
     Log::Line("no free channel for looping " + clip);
@@ -196,12 +301,21 @@ int SdlMixerBackend::StartLoop(const std::string& clip, float volume) {
 
 void SdlMixerBackend::SetLoopVolume(int voice, float volume) {
     if (voice >= 1 && voice <= kLoopChannels) {
+        std::lock_guard lock(_impl->mutex);
+        for (auto& loop : _impl->pendingLoops) {
+            if (loop.channel == voice - 1) {
+                loop.volume = volume;
+            }
+        }
         Mix_Volume(voice - 1, MixVolume(volume));
     }
 }
 
 void SdlMixerBackend::StopLoop(int voice) {
     if (voice >= 1 && voice <= kLoopChannels) {
+        std::lock_guard lock(_impl->mutex);
+        std::erase_if(_impl->pendingLoops,
+                      [voice](const Impl::PendingLoop& l) { return l.channel == voice - 1; });
         Mix_HaltChannel(voice - 1);
     }
 }

@@ -36,11 +36,15 @@ struct RequestHash {
 struct CachedTexture {
     SDL_Texture* texture = nullptr;  // null: failed once, do not retry every frame
     uint64_t lastUsed = 0;
+    size_t bytes = 0;
 };
 
 // Textures a scene has not used for this many frames are dropped when the cache is large.
 constexpr uint64_t kEvictAfterFrames = 600;
 constexpr size_t kEvictAboveCount = 768;
+// A texture this large that a frame did not draw is dropped at once: a background left behind by
+// a zoom or a curtain gone off screen must not stay resident.
+constexpr size_t kLargeBytes = size_t{1} << 20;
 
 }  // namespace
 
@@ -54,6 +58,7 @@ struct SdlRenderDevice::Impl {
     int logicalW = 0;
     int logicalH = 0;
     std::vector<int> local;  // one batch's indices, from its first vertex
+    TextureMemory memory;
 
     ~Impl() {
         for (auto& [_, t] : textures) {
@@ -93,9 +98,12 @@ struct SdlRenderDevice::Impl {
         SDL_Surface* picture = nullptr;
         if (request.kind == TextureRequest::Kind::Sprite) {
             const SpriteInfo& info = Assets::Sprite(request.asset);
-            SDL_RWops* rw = SDL_RWFromFile(info.path.c_str(), "rb");
+            const std::string svg = Assets::SvgAtSize(request);
+            SDL_RWops* rw = svg.empty()
+                                ? nullptr
+                                : SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
             if (rw != nullptr) {
-                picture = IMG_LoadSizedSVG_RW(rw, request.width, request.height);
+                picture = IMG_LoadSizedSVG_RW(rw, request.TexelWidth(), request.TexelHeight());
                 SDL_RWclose(rw);
             }
             if (picture == nullptr) {
@@ -123,20 +131,33 @@ struct SdlRenderDevice::Impl {
         auto [it, inserted] = textures.try_emplace(request);
         if (inserted) {
             it->second.texture = Rasterize(request);
+            int w = 0, h = 0;
+            if (it->second.texture != nullptr &&
+                SDL_QueryTexture(it->second.texture, nullptr, nullptr, &w, &h) == 0) {
+                it->second.bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
+                memory.bytes += it->second.bytes;
+                ++memory.count;
+            }
         }
         it->second.lastUsed = frame;
         return it->second.texture;
     }
 
-    void Evict() {
-        if (textures.size() <= kEvictAboveCount) {
-            return;
+    void Drop(const CachedTexture& t) {
+        if (t.texture != nullptr) {
+            SDL_DestroyTexture(t.texture);
+            memory.bytes -= t.bytes;
+            --memory.count;
         }
-        std::erase_if(textures, [this](auto& entry) {
-            if (frame - entry.second.lastUsed > kEvictAfterFrames) {
-                if (entry.second.texture != nullptr) {
-                    SDL_DestroyTexture(entry.second.texture);
-                }
+    }
+
+    void Evict() {
+        const bool many = textures.size() > kEvictAboveCount;
+        std::erase_if(textures, [this, many](auto& entry) {
+            const uint64_t idle = frame - entry.second.lastUsed;
+            if ((many && idle > kEvictAfterFrames) ||
+                (entry.second.bytes >= kLargeBytes && idle > 0)) {
+                Drop(entry.second);
                 return true;
             }
             return false;
@@ -301,11 +322,13 @@ bool SdlRenderDevice::SaveScreenshot(const DrawList& list, const std::string& pa
 
 void SdlRenderDevice::ReleaseTextures() {
     for (auto& [_, t] : _impl->textures) {
-        if (t.texture != nullptr) {
-            SDL_DestroyTexture(t.texture);
-        }
+        _impl->Drop(t);
     }
     _impl->textures.clear();
+}
+
+TextureMemory SdlRenderDevice::Textures() const {
+    return _impl->memory;
 }
 
 SDL_Window* SdlRenderDevice::Window() const {
@@ -319,6 +342,12 @@ std::string SdlRenderDevice::RendererName() const {
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(_impl->renderer, &info);
     return info.name != nullptr ? info.name : "unknown";
+}
+
+bool SdlRenderDevice::VSync() const {
+    SDL_RendererInfo info{};
+    return SDL_GetRendererInfo(_impl->renderer, &info) == 0 &&
+           (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
 }
 
 }  // namespace platform

@@ -38,11 +38,14 @@ public:
     void Submit(const DrawList& list) override;
     bool SaveScreenshot(const DrawList& list, const std::string& path) override;
     void ReleaseTextures() override;
+    TextureMemory Textures() const override;
 
     SDL_Window* Window() const;
     SDL_Renderer* NativeRenderer() const;
     // The renderer's name ("opengl", "software", ...), for logs and benchmarks.
     std::string RendererName() const;
+    // Whether presenting waits for the display's refresh.
+    bool VSync() const;
 
 private:
     struct Impl;
