@@ -109,10 +109,12 @@ async function startup(browser, quadDir) {
     return times;
 }
 
-// Frames in the browser, each one run by the page's driver at the fixed frame time and timed on the
-// page's clock: update, drawing list and the WebGL calls that draw it. Steady: a game in play with
-// nothing moving. Heaviest: the slowest frame of a whole seeded game played by the bot, clears and
-// their bursts of shards and dust included.
+// Frames in the browser, run by the page's driver at the fixed frame time and timed on the page's
+// clock: update, drawing list and the WebGL calls that draw it. The page's clock counts in steps
+// of 0.1 ms, so a steady frame is timed in runs of 60. Steady: a game in play with nothing
+// moving. Heaviest: the slowest frame of a whole seeded game played by the bot, clears and their
+// bursts of shards and dust included (the first time a picture is drawn at a size it is rasterized
+// then, which the native figure leaves out).
 async function browserFrames(browser) {
     const server = await serveBuild();
     const context = await browser.newContext(phoneContext());
@@ -121,15 +123,14 @@ async function browserFrames(browser) {
     await untilReady(page);
     const result = await page.evaluate(() => {
         const o = window.ozrith;
-        const timed = () => {
+        const timed = (n) => {
             const t0 = performance.now();
-            o.run('frames 1');
-            return (performance.now() - t0) * 1000;
+            o.run('frames ' + n);
+            return (performance.now() - t0) * 1000 / n;
         };
-        o.run(['tap button:Play', 'until PLAY', 'frames 120']);
-        for (let i = 0; i < 120; i++) timed();
+        o.run(['tap button:Play', 'until PLAY', 'frames 240']);
         const steady = [];
-        for (let i = 0; i < 600; i++) steady.push(timed());
+        for (let i = 0; i < 30; i++) steady.push(timed(60));
         const game = [];
         let placements = 0;
         while (placements < 400 && o.dump().states[0] !== 'GAME_OVER') {
@@ -139,7 +140,7 @@ async function browserFrames(browser) {
                 break;  // nothing left to place
             }
             placements++;
-            for (let i = 0; i < 90; i++) game.push(timed());
+            for (let i = 0; i < 90; i++) game.push(timed(1));
         }
         return {steady, game, placements};
     });
@@ -183,11 +184,9 @@ console.log(`  ratio of medians ${ratio.toFixed(2)} (budget ${STARTUP_BUDGET}) $
 
 const web = await browserFrames(browser);
 const native = nativeFrames();
-const sortedSteady = [...web.steady].sort((a, b) => a - b);
 const p = (xs, q) => xs[Math.min(xs.length - 1, Math.floor(q * xs.length))];
 const sortedGame = [...web.game].sort((a, b) => a - b);
-console.log(`\nframes in the browser, us: steady median ${p(sortedSteady, 0.5).toFixed(0)} ` +
-            `(p10 ${p(sortedSteady, 0.1).toFixed(0)}, p90 ${p(sortedSteady, 0.9).toFixed(0)}); ` +
+console.log(`\nframes in the browser, us: steady ${spread(web.steady)} (30 runs of 60 frames); ` +
             `a whole game of ${web.placements} placements: median ${p(sortedGame, 0.5).toFixed(0)}, ` +
             `p99 ${p(sortedGame, 0.99).toFixed(0)}, heaviest ${sortedGame[sortedGame.length - 1].toFixed(0)}`);
 if (native) {
