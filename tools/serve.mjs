@@ -7,6 +7,7 @@
 // counts the bytes sent per path (bodies as sent, after compression).
 import fs from 'node:fs';
 import http from 'node:http';
+import os from 'node:os';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
 import zlib from 'node:zlib';
@@ -183,6 +184,17 @@ if (process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.me
     try {
         const s = await startServer(options);
         console.log(`Ozrith is served at ${s.url}  (Ctrl+C stops)`);
+        if (options.host === '0.0.0.0' || options.host === '::') {
+            // Every address: name the ones a phone on the same network can reach.
+            const port = s.server.address().port;
+            for (const nets of Object.values(os.networkInterfaces())) {
+                for (const net of nets || []) {
+                    if (net.family === 'IPv4' && !net.internal) {
+                        console.log(`  on the local network: http://${net.address}:${port}/`);
+                    }
+                }
+            }
+        }
     } catch (e) {
         console.error(`serve: cannot listen on ${options.host}:${options.port}: ${e.code || e.message}`);
         process.exit(1);
