@@ -131,18 +131,30 @@ async function browserFrames(browser) {
         o.run(['tap button:Play', 'until PLAY', 'frames 240']);
         const steady = [];
         for (let i = 0; i < 30; i++) steady.push(timed(60));
-        const game = [];
-        let placements = 0;
-        while (placements < 400 && o.dump().states[0] !== 'GAME_OVER') {
-            try {
-                o.run('autoplay 1');
-            } catch {
-                break;  // nothing left to place
+        const play = () => {
+            const frames = [];
+            let placements = 0;
+            while (placements < 400 && o.dump().states[0] !== 'GAME_OVER') {
+                try {
+                    o.run('autoplay 1');
+                } catch {
+                    break;  // nothing left to place
+                }
+                placements++;
+                for (let i = 0; i < 90; i++) frames.push(timed(1));
             }
-            placements++;
-            for (let i = 0; i < 90; i++) game.push(timed(1));
+            return {frames, placements};
+        };
+        const first = play();
+        // A second game on the same page: every picture has been drawn at its sizes by now.
+        let second = {frames: [], placements: 0};
+        try {
+            o.run(['frames 300', 'tap button:Try Again', 'until PLAY', 'frames 60']);
+            second = play();
+        } catch {
+            // no second game: the figures of the first stand alone
         }
-        return {steady, game, placements};
+        return {steady, game: first.frames, placements: first.placements, second};
     });
     await context.close();
     await server.close();
@@ -189,6 +201,11 @@ const sortedGame = [...web.game].sort((a, b) => a - b);
 console.log(`\nframes in the browser, us: steady ${spread(web.steady)} (30 runs of 60 frames); ` +
             `a whole game of ${web.placements} placements: median ${p(sortedGame, 0.5).toFixed(0)}, ` +
             `p99 ${p(sortedGame, 0.99).toFixed(0)}, heaviest ${sortedGame[sortedGame.length - 1].toFixed(0)}`);
+if (web.second.frames.length > 0) {
+    const s2 = [...web.second.frames].sort((a, b) => a - b);
+    console.log(`  the second game (${web.second.placements} placements): median ${p(s2, 0.5).toFixed(0)}, ` +
+                `p99 ${p(s2, 0.99).toFixed(0)}, heaviest ${s2[s2.length - 1].toFixed(0)}`);
+}
 if (native) {
     const f = (name) => native[name] ? `${native[name].median.toFixed(0)} (stddev ${native[name].stddev.toFixed(0)})` : '?';
     console.log(`frames natively (release, no rasterizing), us: steady ${f('SteadyPlayFrame')}, heaviest ${f('HeaviestFrame')}`);
