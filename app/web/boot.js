@@ -17,8 +17,16 @@
   Module['print'] = function (text) { console.log(text); };
   Module['printErr'] = function (text) { console.warn(text); };
 
-  Module['ozrithStarted'] = function (info) { settle.resolve(info); };
+  var loaded = function () {
+    var spinner = document.getElementById('loading');
+    if (spinner) spinner.hidden = true;
+  };
+  Module['ozrithStarted'] = function (info) {
+    loaded();
+    settle.resolve(info);
+  };
   Module['ozrithFail'] = function (message) {
+    loaded();
     console.error(message);
     var box = document.getElementById('message');
     if (box) {
@@ -29,19 +37,28 @@
   };
   Module['onAbort'] = function (what) { Module['ozrithFail']('ozrith: stopped: ' + what); };
 
+  // The asset list and everything on it are fetched while the WebAssembly loads. The library's
+  // objects exist once this whole script has run: a promise callback runs no sooner.
+  var assets = Promise.resolve().then(function () {
+    return fetch('assets/manifest.txt');
+  }).then(function (r) {
+    if (!r.ok) throw new Error("cannot find the game's assets (assets/manifest.txt)");
+    return r.text();
+  }).then(function (text) {
+    var lines = text.split('\n').filter(function (l) { return l.length > 0; });
+    Module['ozrithAssetList'] = lines;
+    OzrithAudio.open('assets/audio');  // its clips load on the side; the game starts without them
+    return OzrithRender.fetchAll('assets', lines);
+  });
+
   // The same folder as WebStorage::DATA_FOLDER.
   var dataFolder = '/ozrith';
   Module['preRun'] = Module['preRun'] || [];
   Module['preRun'].push(function () {
     addRunDependency('ozrith-boot');
-    fetch('assets/manifest.txt').then(function (r) {
-      if (!r.ok) throw new Error("cannot find the game's assets (assets/manifest.txt)");
-      return r.text();
-    }).then(function (text) {
-      var lines = text.split('\n').filter(function (l) { return l.length > 0; });
-      Module['ozrithAssetList'] = lines;
-      return Promise.all([OzrithStorage.mount(dataFolder), OzrithRender.preload('assets', '/assets', lines)]);
-    }).then(function () {
+    Promise.all([OzrithStorage.mount(dataFolder), assets.then(function () {
+      OzrithRender.install('/assets');
+    })]).then(function () {
       removeRunDependency('ozrith-boot');
     }, function (error) {
       Module['ozrithFail']('ozrith: ' + error.message);

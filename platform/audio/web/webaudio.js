@@ -15,8 +15,11 @@ mergeInto(LibraryManager.library, {
     played: [],    // cues started, oldest first (bounded), for tests
     ext: 'ogg',
 
+    // Called by the page as early as it can (making a context takes a while), and again by the
+    // backend; the second call finds everything done.
     open: function (folder) {
       var A = OzrithAudio;
+      if (A.folder) return;
       A.folder = folder;
       var Context = window.AudioContext || window.webkitAudioContext;
       if (!Context) {

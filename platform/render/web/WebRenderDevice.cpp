@@ -155,6 +155,12 @@ struct WebRenderDevice::Impl {
     }
 
     bool Setup() {
+        // The 32-bit indices: part of WebGL 2, an extension every WebGL 1 browser has.
+        if (major == 1 &&
+            emscripten_webgl_enable_extension(context, "OES_element_index_uint") == 0) {
+            Log::Line("this browser's WebGL 1 has no 32-bit indices");
+            return false;
+        }
         program = glCreateProgram();
         const GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader);
         const GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
@@ -340,8 +346,8 @@ std::unique_ptr<WebRenderDevice> WebRenderDevice::Create(std::string& error) {
     attributes.stencil = EM_FALSE;
     attributes.antialias = EM_FALSE;
     attributes.premultipliedAlpha = EM_TRUE;
-    // WebGL 1 needs OES_element_index_uint for the 32-bit indices; every browser has it.
-    attributes.enableExtensionsByDefault = EM_TRUE;
+    // Turning on every extension costs start-up time; only WebGL 1 needs one (below).
+    attributes.enableExtensionsByDefault = EM_FALSE;
     for (const int major : {2, 1}) {
         attributes.majorVersion = major;
         impl->context = emscripten_webgl_create_context(kCanvas, &attributes);

@@ -1,16 +1,16 @@
 // The render device's browser side: the sprites as decoded SVG images and the fonts as FontFaces,
 // loaded before the game starts, then rasterized on demand into the bound WebGL texture.
 mergeInto(LibraryManager.library, {
+  $OzrithRender__deps: ['$FS'],
   $OzrithRender: {
-    images: {},       // sprite path in the file system -> decoded <img>
+    images: {},       // sprite path in the file system -> decoded <img> (by asset name until installed)
     scratch: null,    // one 2D canvas reused for every rasterization
     screenshots: {},  // path -> PNG data address of the frame written there
 
-    // Loads every sprite and font the asset list names. Each SVG goes into the file system too,
-    // where the engine reads its size and slice borders.
-    preload: function (root, mountPoint, lines) {
+    // Loads every sprite and font the asset list names (the SVG texts are kept for install()).
+    texts: {},
+    fetchAll: function (root, lines) {
       var jobs = [];
-      FS.mkdirTree(mountPoint + '/sprites');
       lines.forEach(function (rel) {
         var url = root + '/' + rel;
         if (/\.svg$/.test(rel)) {
@@ -18,11 +18,10 @@ mergeInto(LibraryManager.library, {
             if (!r.ok) throw new Error('missing asset: ' + rel);
             return r.text();
           }).then(function (text) {
-            var path = mountPoint + '/' + rel;
-            FS.writeFile(path, text);
+            OzrithRender.texts[rel] = text;
             var img = new Image();
             img.src = URL.createObjectURL(new Blob([text], { type: 'image/svg+xml' }));
-            return img.decode().then(function () { OzrithRender.images[path] = img; },
+            return img.decode().then(function () { OzrithRender.images[rel] = img; },
               function () { throw new Error('unreadable sprite: ' + rel); });
           }));
         } else if (/\.(woff2|ttf|otf)$/.test(rel)) {
@@ -33,6 +32,19 @@ mergeInto(LibraryManager.library, {
         }
       });
       return Promise.all(jobs);
+    },
+
+    // Each SVG goes into the file system too, where the engine reads its size and slice borders.
+    install: function (mountPoint) {
+      var images = {};
+      Object.keys(OzrithRender.texts).forEach(function (rel) {
+        var path = mountPoint + '/' + rel;
+        FS.mkdirTree(path.replace(/\/[^\/]*$/, ''));
+        FS.writeFile(path, OzrithRender.texts[rel]);
+        images[path] = OzrithRender.images[rel];
+      });
+      OzrithRender.images = images;
+      OzrithRender.texts = {};
     },
 
     context2d: function (w, h) {
