@@ -86,6 +86,7 @@ describe('on a phone', () => {
         assert.deepEqual([placed[0].x, placed[0].y], [-0.5, -0.5]);
         assert.equal(d.board.filter((s) => s.hasDice).length, 1);
         assert.equal(d.score, 0);
+        assert.ok(d.labels.includes('Score: 0'), d.labels.join());
         assert.equal(d.rerolls, before.rerolls);
         // The two other dice wait in their slots as they were.
         assert.deepEqual(deck(d), deck(before).filter((x) => x.deckIndex !== 0));
@@ -158,6 +159,7 @@ describe('on a phone', () => {
         // The title is skipped: the game goes on where it was.
         const resumed = await untilDump(page, (d) => d.states[0] === 'PLAY' && d.dice.every((x) => !x.appearing));
         assert.equal(resumed.score, played.score);
+        assert.ok(resumed.labels.includes(`Score: ${played.score}`), resumed.labels.join());
         assert.equal(resumed.rerolls, played.rerolls);
         assert.deepEqual(resumed.board, played.board);
         assert.deepEqual(deck(resumed), deck(played));
