@@ -3,8 +3,8 @@
 //             offline cache's own fetches included;                          budget 2.5 MB
 //   start-up  navigation to the first drawn frame, against a bare page that loads a minimal wasm
 //             module and draws one textured quad (bench/web, built here with emcc); budget 1.5 x
-//   frames    a steady frame of play and the heaviest one (a crossing clear bursting), in the
-//             browser beside the same frames natively (the release preset's game frame benchmark).
+//   frames    a steady frame of play and the heaviest of a whole game, in the browser, beside the
+//             steady and heaviest frames natively (the release preset's game frame benchmark).
 // Usage: node tools/web_bench.mjs [--runs N]   (after cmake --build --preset web; the native
 // figures need cmake --preset release && cmake --build --preset release)
 import {execFileSync} from 'node:child_process';

@@ -3,7 +3,6 @@
 // page's CSS pixels.
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
 
@@ -64,19 +63,6 @@ export function phoneContext({width, height, deviceScaleFactor} = PHONES.narrow)
 
 export function launch(extraArgs = []) {
     return chromium.launch({executablePath: findChromium(), headless: true, args: [...CHROMIUM_ARGS, ...extraArgs]});
-}
-
-// A browser whose profile (IndexedDB, the offline cache) lives in its own scratch folder.
-export async function launchPersistent(extraArgs = [], context = phoneContext()) {
-    const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'ozrith-profile-'));
-    const browserContext = await chromium.launchPersistentContext(
-        profile, {executablePath: findChromium(), headless: true, args: [...CHROMIUM_ARGS, ...extraArgs], ...context});
-    const close = browserContext.close.bind(browserContext);
-    browserContext.close = async () => {
-        await close();
-        fs.rmSync(profile, {recursive: true, force: true});
-    };
-    return browserContext;
 }
 
 export function serveBuild(root = BUILD) {

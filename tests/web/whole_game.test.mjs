@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import {after, before, test} from 'node:test';
 
-import {cssPoint, dropPoint, dump, launch, openGame, phoneContext, serveBuild, tapButton, touchDrag, untilDump} from './browser.mjs';
+import {cssPoint, dropPoint, launch, openGame, phoneContext, serveBuild, tapButton, touchDrag, untilDump} from './browser.mjs';
 
 const SPECIAL = new Set(['WILDCARD', 'COUNTDOWN', 'CLEAR_ALL']);
 
