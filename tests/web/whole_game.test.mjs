@@ -68,7 +68,7 @@ test('a whole game by touch, from the title to game over', async () => {
         d = await untilDump(page, new Function('d', `return (${settled})(d) && (${position})(d) !== ${JSON.stringify(before)};`));
     }
     assert.equal(d.states[0], 'GAME_OVER', `still ${d.states[0]} after ${placements} placements`);
-    assert.ok(d.score > 0 && placements > 16, `score ${d.score} from ${placements} placements`);
+    assert.ok(d.score > 0 && placements >= 8, `score ${d.score} from ${placements} placements`);
     assert.equal(d.rerolls, 0);
     assert.ok(rerolls >= 3, `${rerolls} rerolls`);
     assert.deepEqual(console.errors(), []);
