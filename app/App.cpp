@@ -16,7 +16,6 @@
 #include <sstream>
 
 #include "app/CommandLine.h"
-#include "app/DeviceId.h"
 #include "app/Driver.h"
 #include "app/Script.h"
 #include "app/WindowLoop.h"
@@ -29,6 +28,7 @@
 #include "platform/render/Assets.h"
 #include "platform/render/sdl/SdlRenderDevice.h"
 #include "platform/services/desktop/DesktopServices.h"
+#include "platform/services/desktop/DeviceId.h"
 #include "platform/storage/Storage.h"
 #include "scenes/Scenes.h"
 
@@ -153,6 +153,7 @@ int Run(const std::vector<std::string>& args) {
         return 1;
     }
     Storage::SetDataPath(dataDir);
+    Storage::RemoveStaleTemporaries(dataDir);
     Random::Seed(o.seed ? *o.seed : Random::EntropySeed());
 
     std::function<void(const std::string&)> printLine = [](const std::string& line) {
@@ -166,7 +167,7 @@ int Run(const std::vector<std::string>& args) {
 
     Services::Set services = MakeDesktopServices(DesktopServiceOptions{
         .dataFolder = dataDir, .signIn = o.signIn, .privacyUrl = OZRITH_PRIVACY_URL});
-    services.deviceId = DeviceId(dataDir);
+    services.deviceId = LoadDeviceId(dataDir);
     if (!o.headless) {
         services.openUrl = [](const std::string& url) {
             if (SDL_OpenURL(url.c_str()) != 0) {

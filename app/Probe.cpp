@@ -16,6 +16,7 @@
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextRenderer.h"
 #include "platform/scene/Scene.h"
+#include "platform/storage/SaveWriter.h"
 #include "platform/storage/Storage.h"
 #include "presentation/ScreenMeasures.h"
 #include "ui/OptionsMenu.h"
@@ -167,6 +168,8 @@ json Probe::Dump() {
     }
     d["labels"] = VisibleLabels();
     d["files"] = json::array();
+    // What is on disk once the writes the game has made so far have landed.
+    SaveWriter::Flush();
     for (const char* name : {"save.dat", "session.dat"}) {
         if (Storage::FileExists(Storage::PathInData(std::string("/") + name))) {
             d["files"].push_back(name);

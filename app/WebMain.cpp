@@ -16,7 +16,6 @@
 #include "BuildSettings.h"
 #include "app/Autoplay.h"
 #include "app/CommandLine.h"
-#include "app/DeviceId.h"
 #include "app/Driver.h"
 #include "app/Probe.h"
 #include "app/Script.h"
@@ -32,6 +31,7 @@
 #include "platform/render/Screen.h"
 #include "platform/render/web/WebRenderDevice.h"
 #include "platform/scene/Scene.h"
+#include "platform/services/desktop/DeviceId.h"
 #include "platform/services/web/WebServices.h"
 #include "platform/storage/Storage.h"
 #include "platform/storage/web/WebStorage.h"
@@ -225,6 +225,7 @@ int main() {
 
     Assets::SetRoot(kAssetFolder);
     Storage::SetDataPath(WebStorage::DATA_FOLDER);
+    Storage::RemoveStaleTemporaries(WebStorage::DATA_FOLDER);
     WebStorage::Attach();
     Random::Seed(o.seed ? *o.seed : Random::EntropySeed());
     if (o.trace) {
@@ -235,7 +236,7 @@ int main() {
         MakeWebServices(DesktopServiceOptions{.dataFolder = WebStorage::DATA_FOLDER,
                                               .signIn = o.signIn,
                                               .privacyUrl = OZRITH_PRIVACY_URL});
-    services.deviceId = app::DeviceId(WebStorage::DATA_FOLDER);
+    services.deviceId = LoadDeviceId(WebStorage::DATA_FOLDER);
     Services::Install(std::move(services));
 
     std::string error;

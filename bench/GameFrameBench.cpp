@@ -1,22 +1,26 @@
-// The game scene's own frame cost, drawing list included but no rasterizing: a steady frame of
-// play, and the heaviest frame (seven dice bursting into 252 shards and 280 dust puffs while the
-// popup's 100 puffs fly). Counts the heap allocations of each frame; the target is none.
+// The game scene's frame: a steady frame of play, and the heaviest frame (seven dice bursting into
+// 252 shards and 280 dust puffs while the popup's 100 puffs fly). Each is measured three ways in
+// one run, taking turns: the game alone (no device: logic and the draw list), the game drawn on the
+// offscreen OpenGL device, and raw SDL drawing the very same quads with the same textures. Counts
+// the heap allocations of each frame; the target is none.
 #include <benchmark/benchmark.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
+#include <map>
 #include <new>
+
+#include "bench/BenchSupport.h"
 
 #include "app/Probe.h"
 #include "game/Dice.h"
 #include "game/DicePooler.h"
 #include "platform/Engine.h"
-#include "platform/core/Log.h"
-#include "platform/core/Random.h"
 #include "platform/render/Assets.h"
-#include "platform/services/desktop/DesktopServices.h"
-#include "platform/storage/Storage.h"
 #include "presentation/DiceShardPooler.h"
 #include "presentation/DustPooler.h"
 #include "scenes/Scenes.h"
@@ -46,26 +50,52 @@ namespace {
 
 using namespace platform;
 
-// A game in play: through the title, until the first PLAY.
+constexpr int kWidth = 1080;
+constexpr int kHeight = 2340;
+constexpr float kFrame = 1.0f / 60.0f;
+
+// A game in play: through the title, until the first PLAY. With a device, frames are presented
+// only once `Draw` is set.
 struct Game {
+    std::unique_ptr<SdlRenderDevice> device;
+    std::unique_ptr<bench::TappedDevice> tap;
     std::unique_ptr<Engine> engine;
-    Game() {
-        Log::SetQuiet(true);
-        const auto folder = std::filesystem::temp_directory_path() / "ozrith-frame-bench";
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-        Assets::SetRoot(OZRITH_BENCH_ASSETS);
-        Storage::SetDataPath(folder.string());
-        Services::Install(MakeDesktopServices({.dataFolder = folder.string()}));
-        Random::Seed(7);
-        engine = std::make_unique<Engine>(EngineConfig{});
+    std::string error;
+
+    explicit Game(bool drawn) {
+        bench::PrepareGame("ozrith-frame-bench");
+        EngineConfig config;
+        if (drawn) {
+            device = bench::OffscreenDevice(kWidth, kHeight, error);
+            if (device == nullptr) {
+                return;
+            }
+            tap = std::make_unique<bench::TappedDevice>(*device);
+            tap->presenting = false;
+            config = {.render = tap.get(), .presentEveryFrame = true};
+        }
+        engine = std::make_unique<Engine>(config);
         Scenes::RegisterAll();
         engine->Start(1);
         for (int i = 0; i < 2000 && app::Probe::CurrentState() != std::string("PLAY"); ++i) {
-            engine->Frame(1.0f / 60.0f);
+            engine->Frame(kFrame);
         }
     }
-    ~Game() { Services::Reset(); }
+    ~Game() {
+        engine.reset();
+        Services::Reset();
+    }
+    void Draw(bool on) {
+        if (tap != nullptr) {
+            tap->presenting = on;
+        }
+    }
+    void Frame() {
+        engine->Frame(kFrame);
+        if (device != nullptr && tap->presenting) {
+            bench::FinishFrame(device->NativeRenderer());
+        }
+    }
 };
 
 // Starts the particles of a crossing clear of seven dice and of the popup's burst.
@@ -88,26 +118,38 @@ void Burst() {
     }
 }
 
-void SteadyPlayFrame(benchmark::State& state) {
-    Game game;
+// The game's own steady frame; drawn on the device when `drawn`.
+void Steady(benchmark::State& state, bool drawn) {
+    Game game(drawn);
+    if (game.engine == nullptr) {
+        state.SkipWithError(game.error.c_str());
+        return;
+    }
+    game.Draw(true);
     for (int i = 0; i < 120; ++i) {
-        game.engine->Frame(1.0f / 60.0f);  // every cache filled
+        game.Frame();  // every cache filled
     }
     const long long before = g_allocations;
     long long frames = 0;
     for (auto _ : state) {
-        game.engine->Frame(1.0f / 60.0f);
+        game.Frame();
         ++frames;
     }
     state.counters["allocs/frame"] =
         static_cast<double>(g_allocations - before) / static_cast<double>(frames);
 }
 
-void HeaviestFrame(benchmark::State& state) {
-    Game game;
+// The game's heaviest frame: the burst starts, one frame runs (timed), then it fades untimed.
+void Heaviest(benchmark::State& state, bool drawn) {
+    Game game(drawn);
+    if (game.engine == nullptr) {
+        state.SkipWithError(game.error.c_str());
+        return;
+    }
     Burst();  // the pools grow once, as in the scene's first clear
+    game.Draw(true);
     for (int i = 0; i < 120; ++i) {
-        game.engine->Frame(1.0f / 60.0f);
+        game.Frame();  // and every texture of a burst is in
     }
     long long allocations = 0, frames = 0;
     for (auto _ : state) {
@@ -115,21 +157,135 @@ void HeaviestFrame(benchmark::State& state) {
         Burst();
         state.ResumeTiming();
         const long long before = g_allocations;
-        game.engine->Frame(1.0f / 60.0f);
+        game.Frame();
         allocations += g_allocations - before;
+
         ++frames;
         state.PauseTiming();
+        game.Draw(false);
         for (int i = 0; i < 90; ++i) {
-            game.engine->Frame(1.0f / 60.0f);  // let the burst fade before the next one
+            game.Frame();  // let the burst fade before the next one
         }
+        game.Draw(true);
         state.ResumeTiming();
     }
     state.counters["allocs/frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
 }
 
+// Raw SDL: the frame the game builds at that moment, captured once, drawn straight with SDL.
+void Raw(benchmark::State& state, bool heaviest) {
+    Game game(true);
+    if (game.engine == nullptr) {
+        state.SkipWithError(game.error.c_str());
+        return;
+    }
+    if (heaviest) {
+        Burst();
+        for (int i = 0; i < 120; ++i) {
+            game.Frame();
+        }
+        Burst();
+    } else {
+        for (int i = 0; i < 120; ++i) {
+            game.Frame();
+        }
+    }
+    game.Frame();
+    const DrawList list = game.engine->LastFrame();
+    bench::RawDrawing raw(game.device->NativeRenderer());
+    raw.Prepare(list);
+    raw.Draw(list);  // the driver's first-frame work, as on the game's side
+    bench::FinishFrame(game.device->NativeRenderer());
+    for (auto _ : state) {
+        raw.Draw(list);
+        bench::FinishFrame(game.device->NativeRenderer());
+    }
+    state.counters["quads"] = static_cast<double>(list.indices.size() / 6);
+}
+
+void SteadyPlayFrame(benchmark::State& state) {
+    Steady(state, false);
+}
+void SteadyPlayFrameDrawn(benchmark::State& state) {
+    Steady(state, true);
+}
+void SteadyPlayFrameRawSdl(benchmark::State& state) {
+    Raw(state, false);
+}
+void HeaviestFrame(benchmark::State& state) {
+    Heaviest(state, false);
+}
+void HeaviestFrameDrawn(benchmark::State& state) {
+    Heaviest(state, true);
+}
+void HeaviestFrameRawSdl(benchmark::State& state) {
+    Raw(state, true);
+}
+
+// Real time: most of a drawn frame is spent on the GL driver's own threads.
+BENCHMARK(SteadyPlayFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SteadyPlayFrameDrawn)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(SteadyPlayFrameRawSdl)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(HeaviestFrame)->Unit(benchmark::kMicrosecond)->Iterations(60);
+BENCHMARK(HeaviestFrameDrawn)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(60);
+BENCHMARK(HeaviestFrameRawSdl)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+
+// Prints the table, then each drawn frame over raw SDL's (medians when the run repeats).
+class RatioReporter final : public benchmark::ConsoleReporter {
+public:
+    RatioReporter() : ConsoleReporter(OO_Tabular) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            if (!r.error_occurred &&
+                (r.run_type == Run::RT_Iteration || r.aggregate_name == "median")) {
+                _ms[r.run_name.function_name] = r.GetAdjustedRealTime();
+            }
+        }
+    }
+
+    void PrintRatios() const {
+        for (const char* name : {"SteadyPlayFrame", "HeaviestFrame"}) {
+            const auto drawn = _ms.find(std::string(name) + "Drawn");
+            const auto raw = _ms.find(std::string(name) + "RawSdl");
+            if (drawn != _ms.end() && raw != _ms.end() && raw->second > 0.0) {
+                std::printf("%s: game drawn %.3f ms, raw SDL %.3f ms, game/raw = %.3f\n", name,
+                            drawn->second, raw->second, drawn->second / raw->second);
+            }
+        }
+    }
+
+private:
+    std::map<std::string, double> _ms;
+};
+
 }  // namespace
 
-BENCHMARK(SteadyPlayFrame)->Unit(benchmark::kMicrosecond);
-BENCHMARK(HeaviestFrame)->Unit(benchmark::kMicrosecond)->Iterations(60);
-
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+    // Freed driver buffers stay in the heap, so neither side pays for the heap's layout.
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#endif
+    SDL_setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "cannot start SDL: %s\n", SDL_GetError());
+        return 1;
+    }
+    Assets::SetRoot(OZRITH_BENCH_ASSETS);
+    std::vector<char*> args{argv[0], const_cast<char*>("--benchmark_repetitions=3"),
+                            const_cast<char*>("--benchmark_enable_random_interleaving=true")};
+    args.insert(args.end(), argv + 1, argv + argc);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) {
+        return 1;
+    }
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios();
+    benchmark::Shutdown();
+    SDL_Quit();
+    return 0;
+}

@@ -1,19 +1,26 @@
-// What storing the running game costs: encoding and decoding a full session, the store's whole
-// WriteSession with its atomic replace, and beside them just writing and renaming the same bytes,
-// so the codec's share shows.
+// What storing the running game costs: encoding and decoding a full session; the store's
+// WriteSession as the frame pays for it (encoding and queueing for the writer thread) beside the
+// same call writing synchronously (atomic replace, file and folder synced); and just writing and
+// renaming the same bytes, so the codec's share shows. The frame's figure is timed call by call:
+// the worst call and the 99th percentile are reported beside the mean.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "persistence/SaveCodec.h"
 #include "persistence/SessionManager.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Scene.h"
+#include "platform/storage/SaveWriter.h"
 #include "platform/storage/Storage.h"
 
 namespace {
@@ -33,6 +40,12 @@ SessionData FullSession() {
         s.Unplaced.push_back({i, static_cast<Enums::DiceColor>(1 + i), i + 1});
     }
     return s;
+}
+
+double ThreadCpuMicros() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
 }
 
 std::string Folder() {
@@ -59,16 +72,52 @@ void Decode(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(bytes.size());
 }
 
-void WriteSession(benchmark::State& state) {
+// One stored move's WriteSession, in the given writing mode, each call timed on its own.
+void StoreMoves(benchmark::State& state, platform::SaveWriter::Mode mode) {
     platform::Log::SetQuiet(true);
+    platform::SaveWriter::SetMode(mode);
     platform::Storage::SetDataPath(Folder());
     platform::GameObject* o = platform::Scene::CreateGameObject("SessionManager");
     auto* store = o->AddComponent<SessionManager>();
-    const SessionData session = FullSession();
+    SessionData session = FullSession();
+    // Wall time is what the frame waits; the thread's own CPU time shows how much of a slow call
+    // was the machine giving the core to something else.
+    std::vector<double> wall;
+    std::vector<double> cpu;
+    wall.reserve(1 << 16);
+    cpu.reserve(1 << 16);
     for (auto _ : state) {
+        const double cpuStart = ThreadCpuMicros();
+        const auto start = std::chrono::steady_clock::now();
         store->WriteSession(session.Score, session.Rerolls, session.State, session.Unplaced);
+        const auto end = std::chrono::steady_clock::now();
+        cpu.push_back(ThreadCpuMicros() - cpuStart);
+        wall.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+        ++session.Score;  // every move stores a new game
     }
+    // Whatever is still queued lands outside the frame's figure.
+    platform::SaveWriter::Flush();
     platform::Scene::Clear();
+    std::sort(wall.begin(), wall.end());
+    std::sort(cpu.begin(), cpu.end());
+    if (!wall.empty()) {
+        state.counters["p50_us"] = wall[wall.size() / 2];
+        state.counters["p99_us"] = wall[wall.size() * 99 / 100];
+        state.counters["p999_us"] = wall[wall.size() * 999 / 1000];
+        state.counters["max_us"] = wall.back();
+        state.counters["cpu_max_us"] = cpu.back();
+    }
+    platform::SaveWriter::SetMode(platform::SaveWriter::Mode::BACKGROUND);
+}
+
+// What the frame pays: encoding, and handing the bytes to the writer thread.
+void StoredMoveOnTheFrame(benchmark::State& state) {
+    StoreMoves(state, platform::SaveWriter::Mode::BACKGROUND);
+}
+
+// The same call writing before it returns, as it would without the thread.
+void StoredMoveWrittenSynchronously(benchmark::State& state) {
+    StoreMoves(state, platform::SaveWriter::Mode::INLINE);
 }
 
 // The same bytes through a plain write, sync and rename: the floor the store cannot beat.
@@ -76,7 +125,7 @@ void WriteAndRenameOnly(benchmark::State& state) {
     const std::vector<uint8_t> bytes = EncodeSessionData(FullSession());
     const std::string path = Folder() + "/plain.dat", temp = path + ".tmp";
     for (auto _ : state) {
-        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         benchmark::DoNotOptimize(::write(fd, bytes.data(), bytes.size()));
         ::fsync(fd);
         ::close(fd);
@@ -88,5 +137,6 @@ void WriteAndRenameOnly(benchmark::State& state) {
 
 BENCHMARK(Encode);
 BENCHMARK(Decode);
-BENCHMARK(WriteSession)->Unit(benchmark::kMicrosecond);
+BENCHMARK(StoredMoveOnTheFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(StoredMoveWrittenSynchronously)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(WriteAndRenameOnly)->Unit(benchmark::kMicrosecond);

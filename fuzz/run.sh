@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the fuzz target and runs it, seeded with the committed fixtures. Arguments go to
+# Builds the fuzz target and runs it, seeded with the committed fixtures and the committed hostile
+# inputs (fuzz/corpus). Arguments go to
 # libFuzzer (default: ten minutes). The growing corpus stays in build/fuzz/corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,4 +11,4 @@ if [ $# -eq 0 ]; then
     set -- -max_total_time=600
 fi
 exec build/fuzz/fuzz/ozrith_fuzz_saves -dict=fuzz/saves.dict -artifact_prefix=build/fuzz/ "$@" \
-    build/fuzz/corpus tests/nrbf/fixtures
+    build/fuzz/corpus fuzz/corpus tests/nrbf/fixtures

@@ -103,18 +103,21 @@ void Board::CreateBorder() {
         float x, y, angle;
         bool flipX, flipY;
     };
+    // The frame runs one space outside the board on every side: from 0 to size + 1.
+    const int size = GetBoardSize();
+    const auto far = static_cast<float>(size + 1);
     std::vector<Piece> pieces;
-    for (int i = 1; i <= 4; ++i) {
-        pieces.push_back({&BoardEdge, static_cast<float>(i), 5, 0, false, false});
+    for (int i = 1; i <= size; ++i) {
+        pieces.push_back({&BoardEdge, static_cast<float>(i), far, 0, false, false});
         pieces.push_back({&BoardEdge, static_cast<float>(i), 0, 180, false, false});
     }
-    for (int i = 1; i <= 4; ++i) {
-        pieces.push_back({&BoardEdge, 5, static_cast<float>(i), 270, false, false});
+    for (int i = 1; i <= size; ++i) {
+        pieces.push_back({&BoardEdge, far, static_cast<float>(i), 270, false, false});
         pieces.push_back({&BoardEdge, 0, static_cast<float>(i), 90, false, false});
     }
-    pieces.push_back({&BoardCorner, 0, 5, 0, false, false});
-    pieces.push_back({&BoardCorner, 5, 5, 0, true, false});
-    pieces.push_back({&BoardCorner, 5, 0, 90, false, true});
+    pieces.push_back({&BoardCorner, 0, far, 0, false, false});
+    pieces.push_back({&BoardCorner, far, far, 0, true, false});
+    pieces.push_back({&BoardCorner, far, 0, 90, false, true});
     pieces.push_back({&BoardCorner, 0, 0, 270, true, true});
     for (const Piece& p : pieces) {
         if (!*p.prefab) {
@@ -335,7 +338,8 @@ void Board::ClearDice(std::vector<Dice*> dices) {
         unique[i]->QueueShatter(static_cast<float>(i + 1) * Const::DICE_SHATTER_DELAY, true);
     }
     CheckSpecialMove(unique);
-    GameManager::Instance->AddStates({Enums::State::WAIT_FOR_POPUP, Enums::State::WAIT_FOR_SHATTER});
+    GameManager::Instance->AddStates(
+        {Enums::State::WAIT_FOR_POPUP, Enums::State::WAIT_FOR_SHATTER});
 }
 
 void Board::CheckSpecialMove(const std::vector<Dice*>& dice) {

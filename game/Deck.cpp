@@ -45,7 +45,14 @@ void Deck::OnDestroy() {
 }
 
 void Deck::Start() {
-    GetTransform().SetLocalPosition({0.0f, -Util::GetScreenHeightInUnits() / 2.0f + 1.9f, 0.0f});
+    // The deck and its reroll button stand on the safe area's bottom edge, above a home-indicator
+    // band; hidden, the button waits below the screen itself.
+    const float y = Util::GetSafeBottomInUnits() + 1.9f;
+    GetTransform().SetLocalPosition({0.0f, y, 0.0f});
+    _rerollButtonHidden = {0.0f, -Util::GetScreenHeightInUnits() / 2.0f - 1.25f - y, 0.0f};
+    if (_rerollButton != nullptr) {
+        _rerollButton->GetTransform().SetLocalPosition(_rerollButtonHidden);
+    }
 }
 
 int Deck::GetDiceCount() const {

@@ -2,6 +2,8 @@
 #include "game/GameManager.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 #include "game/Board.h"
 #include "game/Const.h"
@@ -191,7 +193,10 @@ void GameManager::ReduceCountdown() {
 }
 
 void GameManager::IncrementScore(int value) {
-    Score += value * ScoreMultiplier;
+    // Widened and held at the ends of int: whatever score a game was resumed with, it never wraps.
+    const int64_t sum = static_cast<int64_t>(Score) + static_cast<int64_t>(value) * ScoreMultiplier;
+    Score = static_cast<int>(
+        std::clamp<int64_t>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
     if (UI::Instance != nullptr) {
         UI::Instance->RefreshScore();
     }

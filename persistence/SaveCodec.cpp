@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "game/Const.h"
+#include "game/Rules.h"
 #include "platform/nrbf/NrbfReader.h"
 #include "platform/nrbf/NrbfWriter.h"
 
@@ -22,6 +23,7 @@ const std::string LIBRARY = SAVE_LIBRARY_NAME;
 const std::string BOARD_LIST = "System.Collections.Generic.List`1[[BoardState, " + LIBRARY + "]]";
 const std::string UNPLACED_LIST =
     "System.Collections.Generic.List`1[[UnplacedState, " + LIBRARY + "]]";
+const std::string COLOR_CLASS = "Enums+DiceColor";
 
 // ---- Writing ---------------------------------------------------------------------------------
 
@@ -29,16 +31,20 @@ nrbf::Member Primitive(std::string name, PrimitiveType type) {
     return {std::move(name), {BinaryType::PRIMITIVE, type, {}, {}}};
 }
 
+// Every graph the game writes names one library, its own, first.
+constexpr int32_t GAME_LIBRARY = 0;
+
 nrbf::Member Reference(std::string name, BinaryType type, std::string className = {}) {
-    std::string library = type == BinaryType::CLASS ? LIBRARY : std::string();
-    return {std::move(name),
-            {type, PrimitiveType::INT32, std::move(className), std::move(library)}};
+    const int32_t library = type == BinaryType::CLASS ? GAME_LIBRARY : nrbf::NO_LIBRARY;
+    return {std::move(name), {type, PrimitiveType::INT32, std::move(className), library}};
 }
 
 class GraphBuilder final {
 public:
-    uint32_t Layout(std::string name, std::string library, std::vector<nrbf::Member> members) {
-        _graph.Layouts.push_back({std::move(name), std::move(library), std::move(members)});
+    GraphBuilder() { _graph.Libraries.push_back(LIBRARY); }
+
+    uint32_t Layout(std::string name, int32_t library, std::vector<nrbf::Member> members) {
+        _graph.Layouts.push_back({std::move(name), library, std::move(members)});
         return static_cast<uint32_t>(_graph.Layouts.size() - 1);
     }
 
@@ -75,7 +81,7 @@ public:
         }
         nrbf::Object array;
         array.ObjectKind = nrbf::Object::Kind::ARRAY;
-        array.ItemType = {BinaryType::CLASS, PrimitiveType::INT32, itemClass, LIBRARY};
+        array.ItemType = {BinaryType::CLASS, PrimitiveType::INT32, itemClass, GAME_LIBRARY};
         array.Values.assign(capacity, nrbf::Value::Null());
         for (std::size_t i = 0; i < items.size(); ++i) {
             array.Values[i] = nrbf::Value::Object(items[i]);
@@ -103,6 +109,26 @@ private:
 
 // ---- Reading ---------------------------------------------------------------------------------
 
+constexpr std::size_t NAME_SHOWN = 160;
+
+// A text from the file as a message may show it: outside printable ASCII as \xHH, and cut when
+// long (keys at 24 bytes, class and library names at 160).
+std::string Shown(std::string_view text, std::size_t maxShown = 24) {
+    std::string shown = "\"";
+    for (std::size_t i = 0; i < text.size() && i < maxShown; ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte >= 0x20 && byte < 0x7f && byte != '"' && byte != '\\') {
+            shown += static_cast<char>(byte);
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+            shown += escaped;
+        }
+    }
+    shown += text.size() > maxShown ? "\"..." : "\"";
+    return shown;
+}
+
 // Reads typed members of the graph's objects; the first failure keeps its text, naming the path
 // of the member from the root.
 class Fields final {
@@ -118,7 +144,10 @@ public:
         return false;
     }
 
-    const nrbf::Object* Class(const nrbf::Value& value, const std::string& path) {
+    // A class object recorded under the name the game gives it, from the game's library (or,
+    // for a system class, from the core library).
+    const nrbf::Object* Class(const nrbf::Value& value, const std::string& path,
+                              const std::string& className, bool system = false) {
         if (value.IsNull()) {
             Fail(path, "is null");
             return nullptr;
@@ -126,6 +155,15 @@ public:
         const nrbf::Object* object = ObjectOf(value);
         if (object == nullptr || object->ObjectKind != nrbf::Object::Kind::CLASS) {
             Fail(path, "is not a class object");
+            return nullptr;
+        }
+        const nrbf::ClassLayout& layout = _graph.LayoutOf(*object);
+        if (layout.Name != className) {
+            Fail(path, "is a " + Shown(layout.Name, NAME_SHOWN) + ", not a " +
+                           Shown(className, NAME_SHOWN));
+            return nullptr;
+        }
+        if (!FromLibrary(layout.Library, system, path)) {
             return nullptr;
         }
         return object;
@@ -155,6 +193,9 @@ public:
         if (value == nullptr) {
             return false;
         }
+        if (!Declared(owner, name, path, {BinaryType::STRING, PrimitiveType::INT32, {}, {}})) {
+            return false;
+        }
         if (value->IsNull()) {
             out.clear();
             return true;
@@ -172,11 +213,11 @@ public:
     bool Color(const nrbf::Object& owner, const char* name, const std::string& path,
                Enums::DiceColor& out) {
         const nrbf::Value* value = Find(owner, name, path);
-        if (value == nullptr) {
+        if (value == nullptr || !Declared(owner, name, path, GameClass(COLOR_CLASS))) {
             return false;
         }
         const std::string memberPath = path + "." + name;
-        const nrbf::Object* box = Class(*value, memberPath);
+        const nrbf::Object* box = Class(*value, memberPath, COLOR_CLASS);
         int32_t number = 0;
         if (box == nullptr || !Int32(*box, "value__", memberPath, number)) {
             return false;
@@ -185,12 +226,17 @@ public:
         return true;
     }
 
-    // A List<T>: its first _size slots of _items, each read by `readItem`. A null list is empty.
+    // A List<T> of the game's class `itemClass` (as "BoardState"): its first _size slots of
+    // _items, each read by `readItem`. A null list is empty.
     template <typename Item, typename ReadItem>
     bool List(const nrbf::Object& owner, const char* name, const std::string& path,
-              std::vector<Item>& out, ReadItem readItem) {
+              const std::string& itemClass, std::vector<Item>& out, ReadItem readItem) {
+        const std::string listClass =
+            "System.Collections.Generic.List`1[[" + itemClass + ", " + LIBRARY + "]]";
         const nrbf::Value* value = Find(owner, name, path);
-        if (value == nullptr) {
+        if (value == nullptr ||
+            !Declared(owner, name, path,
+                      {BinaryType::SYSTEM_CLASS, PrimitiveType::INT32, listClass, {}})) {
             return false;
         }
         out.clear();
@@ -198,18 +244,23 @@ public:
             return true;
         }
         const std::string listPath = path + "." + name;
-        const nrbf::Object* list = Class(*value, listPath);
+        const nrbf::Object* list = Class(*value, listPath, listClass, true);
         if (list == nullptr) {
             return false;
         }
         const nrbf::Value* itemsValue = Find(*list, "_items", listPath);
         int32_t size = 0;
-        if (itemsValue == nullptr || !Int32(*list, "_size", listPath, size)) {
+        if (itemsValue == nullptr ||
+            !Declared(*list, "_items", listPath, GameClass(itemClass + "[]")) ||
+            !Int32(*list, "_size", listPath, size)) {
             return false;
         }
         const nrbf::Object* items = ObjectOf(*itemsValue);
         if (items == nullptr || items->ObjectKind != nrbf::Object::Kind::ARRAY) {
             return Fail(listPath + "._items", "is not an array");
+        }
+        if (!Matches(items->ItemType, GameClass(itemClass), listPath + "._items")) {
+            return false;
         }
         if (size < 0 || static_cast<std::size_t>(size) > items->Values.size()) {
             return Fail(listPath, "_size " + std::to_string(size) + " with " +
@@ -222,7 +273,7 @@ public:
         out.resize(static_cast<std::size_t>(size));
         for (std::size_t i = 0; i < out.size(); ++i) {
             const std::string itemPath = listPath + "[" + std::to_string(i) + "]";
-            const nrbf::Object* item = Class(items->Values[i], itemPath);
+            const nrbf::Object* item = Class(items->Values[i], itemPath, itemClass);
             if (item == nullptr || !readItem(*this, *item, itemPath, out[i])) {
                 return false;
             }
@@ -231,6 +282,50 @@ public:
     }
 
 private:
+    static nrbf::TypeInfo GameClass(std::string className) {
+        return {BinaryType::CLASS, PrimitiveType::INT32, std::move(className), GAME_LIBRARY};
+    }
+
+    static std::string Describe(const nrbf::TypeInfo& type) {
+        switch (type.Type) {
+            case BinaryType::PRIMITIVE:
+                return "a primitive";
+            case BinaryType::STRING:
+                return "a string";
+            case BinaryType::SYSTEM_CLASS:
+                return "system class " + Shown(type.ClassName, NAME_SHOWN);
+            case BinaryType::CLASS:
+                return "class " + Shown(type.ClassName, NAME_SHOWN);
+        }
+        return "unknown";
+    }
+
+    // The game's library by its full name; a system class has none.
+    bool FromLibrary(int32_t library, bool system, const std::string& path) {
+        if (system ? library == nrbf::NO_LIBRARY : _graph.LibraryName(library) == LIBRARY) {
+            return true;
+        }
+        return Fail(path,
+                    library == nrbf::NO_LIBRARY
+                        ? std::string("names no library")
+                        : "is from library " + Shown(_graph.LibraryName(library), NAME_SHOWN));
+    }
+
+    // A declared member or array item type as the game's classes declare it; `expected` names
+    // the game's library as GAME_LIBRARY.
+    bool Matches(const nrbf::TypeInfo& type, const nrbf::TypeInfo& expected,
+                 const std::string& path) {
+        if (type.Type != expected.Type || type.ClassName != expected.ClassName) {
+            return Fail(path, "is declared as " + Describe(type) + ", not " + Describe(expected));
+        }
+        return type.Type != BinaryType::CLASS || FromLibrary(type.Library, false, path);
+    }
+
+    bool Declared(const nrbf::Object& owner, const char* name, const std::string& path,
+                  const nrbf::TypeInfo& expected) {
+        return Matches(_graph.FindMemberInfo(owner, name)->Type, expected, path + "." + name);
+    }
+
     const nrbf::Object* ObjectOf(const nrbf::Value& value) const {
         if (value.GetKind() != nrbf::Value::Kind::OBJECT) {
             return nullptr;
@@ -274,7 +369,8 @@ DecodeResult<T> Decode(std::span<const uint8_t> bytes, const char* rootName, Rea
     }
     Fields fields(stream.Content);
     T data;
-    const nrbf::Object* root = fields.Class(nrbf::Value::Object(stream.Content.Root), rootName);
+    const nrbf::Object* root =
+        fields.Class(nrbf::Value::Object(stream.Content.Root), rootName, rootName);
     if (root != nullptr && readRoot(fields, *root, std::string(rootName), data)) {
         result.Value = std::move(data);
     } else {
@@ -304,24 +400,6 @@ bool IsDiceColor(Enums::DiceColor color) {
     return !Enums::Name(color).empty();
 }
 
-// A key as a message may show it: outside printable ASCII as \xHH, and cut when long.
-std::string Shown(std::string_view text) {
-    constexpr std::size_t MAX_SHOWN = 24;
-    std::string shown = "\"";
-    for (std::size_t i = 0; i < text.size() && i < MAX_SHOWN; ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte >= 0x20 && byte < 0x7f && byte != '"' && byte != '\\') {
-            shown += static_cast<char>(byte);
-        } else {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
-            shown += escaped;
-        }
-    }
-    shown += text.size() > MAX_SHOWN ? "\"..." : "\"";
-    return shown;
-}
-
 // The board coordinates of a key, only for the sixteen texts "1-1" ... "4-4" exactly.
 std::optional<std::pair<int, int>> BoardKey(std::string_view key) {
     if (key.size() != 3 || key[1] != '-') {
@@ -340,7 +418,7 @@ std::optional<std::pair<int, int>> BoardKey(std::string_view key) {
 std::vector<uint8_t> EncodeSaveData(const SaveData& data) {
     GraphBuilder builder;
     const uint32_t layout =
-        builder.Layout("SaveData", LIBRARY,
+        builder.Layout("SaveData", GAME_LIBRARY,
                        {
                            Primitive("HighScore", PrimitiveType::INT32),
                            Primitive("SoundMuted", PrimitiveType::BOOLEAN),
@@ -376,7 +454,7 @@ DecodeResult<SaveData> DecodeSaveData(std::span<const uint8_t> bytes) {
 std::vector<uint8_t> EncodeSessionData(const SessionData& data) {
     GraphBuilder builder;
     const uint32_t session =
-        builder.Layout("SessionData", LIBRARY,
+        builder.Layout("SessionData", GAME_LIBRARY,
                        {
                            Primitive("Score", PrimitiveType::INT32),
                            Primitive("Rerolls", PrimitiveType::INT32),
@@ -384,7 +462,7 @@ std::vector<uint8_t> EncodeSessionData(const SessionData& data) {
                            Reference("Unplaced", BinaryType::SYSTEM_CLASS, UNPLACED_LIST),
                        });
     const auto listLayout = [&](const std::string& name, const char* arrayName) {
-        return builder.Layout(name, {},
+        return builder.Layout(name, nrbf::NO_LIBRARY,
                               {
                                   Reference("_items", BinaryType::CLASS, arrayName),
                                   Primitive("_size", PrimitiveType::INT32),
@@ -394,22 +472,22 @@ std::vector<uint8_t> EncodeSessionData(const SessionData& data) {
     const uint32_t boardList = listLayout(BOARD_LIST, "BoardState[]");
     const uint32_t unplacedList = listLayout(UNPLACED_LIST, "UnplacedState[]");
     const uint32_t board =
-        builder.Layout("BoardState", LIBRARY,
+        builder.Layout("BoardState", GAME_LIBRARY,
                        {
                            Reference("Key", BinaryType::STRING),
                            Primitive("HasDice", PrimitiveType::BOOLEAN),
-                           Reference("DiceColor", BinaryType::CLASS, "Enums+DiceColor"),
+                           Reference("DiceColor", BinaryType::CLASS, COLOR_CLASS),
                            Primitive("DiceValue", PrimitiveType::INT32),
                        });
     const uint32_t unplaced =
-        builder.Layout("UnplacedState", LIBRARY,
+        builder.Layout("UnplacedState", GAME_LIBRARY,
                        {
                            Primitive("DeckIndex", PrimitiveType::INT32),
-                           Reference("DiceColor", BinaryType::CLASS, "Enums+DiceColor"),
+                           Reference("DiceColor", BinaryType::CLASS, COLOR_CLASS),
                            Primitive("DiceValue", PrimitiveType::INT32),
                        });
     const uint32_t color =
-        builder.Layout("Enums+DiceColor", LIBRARY, {Primitive("value__", PrimitiveType::INT32)});
+        builder.Layout(COLOR_CLASS, GAME_LIBRARY, {Primitive("value__", PrimitiveType::INT32)});
     const auto colorValue = [&](Enums::DiceColor dice) {
         const auto number = static_cast<int32_t>(dice);
         return nrbf::Value::Object(builder.Class(color, {nrbf::Value::Int32(number)}, true));
@@ -450,18 +528,40 @@ DecodeResult<SessionData> DecodeSessionData(std::span<const uint8_t> bytes) {
         [](Fields& fields, const nrbf::Object& root, const std::string& path, SessionData& out) {
             return fields.Int32(root, "Score", path, out.Score) &&
                    fields.Int32(root, "Rerolls", path, out.Rerolls) &&
-                   fields.List(root, "State", path, out.State, ReadBoardState) &&
-                   fields.List(root, "Unplaced", path, out.Unplaced, ReadUnplacedState);
+                   fields.List(root, "State", path, "BoardState", out.State, ReadBoardState) &&
+                   fields.List(root, "Unplaced", path, "UnplacedState", out.Unplaced,
+                               ReadUnplacedState);
         });
 }
 
 std::string ValidateSessionData(const SessionData& data) {
-    if (data.Score < 0) {
-        return "negative score " + std::to_string(data.Score);
+    if (data.Score <= 0) {
+        return "score " + std::to_string(data.Score) + ": a stored game always has points";
     }
-    if (data.Rerolls < 0) {
-        return "negative rerolls " + std::to_string(data.Rerolls);
+    if (data.Score > MAX_STORED_SCORE) {
+        return "score " + std::to_string(data.Score) + " leaves no room for the next clear";
     }
+    // Every reroll beyond the first ones is won by a clear worth several points.
+    if (data.Rerolls < 0 || data.Rerolls > Const::REROLL_REWARD + data.Score) {
+        return std::to_string(data.Rerolls) + " rerolls at score " + std::to_string(data.Score);
+    }
+    // A countdown die starts at the score's base plus 1 to 3 and only ever counts down, bursting
+    // at 0; the score never falls.
+    const int maxCountdown = Rules::CountdownBase(data.Score) + 3;
+    const auto face = [&](Enums::DiceColor color, int32_t value) -> std::string {
+        if (!IsDiceColor(color)) {
+            return "colour " + std::to_string(static_cast<int32_t>(color)) +
+                   " is not a dice colour";
+        }
+        if (color == Enums::DiceColor::NONE) {
+            return "a die without a colour";
+        }
+        if (color == Enums::DiceColor::COUNTDOWN && (value < 1 || value > maxCountdown)) {
+            return "countdown " + std::to_string(value) + " outside 1 to " +
+                   std::to_string(maxCountdown) + " at score " + std::to_string(data.Score);
+        }
+        return {};
+    };
     constexpr std::size_t SPACES = Const::BOARD_SIZE * Const::BOARD_SIZE;
     if (data.State.size() != SPACES) {
         return std::to_string(data.State.size()) + " board records, not " + std::to_string(SPACES);
@@ -484,25 +584,32 @@ std::string ValidateSessionData(const SessionData& data) {
             return where + ": colour " + std::to_string(static_cast<int32_t>(state.DiceColor)) +
                    " is not a dice colour";
         }
+        // An empty space's colour and value are never looked at.
+        if (const std::string problem = face(state.DiceColor, state.DiceValue);
+            state.HasDice && !problem.empty()) {
+            return where + ": " + problem;
+        }
     }
     if (data.Unplaced.size() > static_cast<std::size_t>(Const::MAX_DICE_COUNT)) {
         return std::to_string(data.Unplaced.size()) + " deck dice, more than " +
                std::to_string(Const::MAX_DICE_COUNT);
     }
+    // The deck has as many slots as the score gives it; a die beyond them would rest off screen.
+    const int slots = Rules::DeckSize(data.Score);
     std::array<bool, Const::MAX_DICE_COUNT> slotSeen{};
     for (std::size_t i = 0; i < data.Unplaced.size(); ++i) {
         const UnplacedState& state = data.Unplaced[i];
         const std::string where = "deck die " + std::to_string(i);
-        if (state.DeckIndex < 0 || state.DeckIndex >= Const::MAX_DICE_COUNT) {
-            return where + ": slot " + std::to_string(state.DeckIndex) + " is not in the deck";
+        if (state.DeckIndex < 0 || state.DeckIndex >= slots) {
+            return where + ": slot " + std::to_string(state.DeckIndex) + " is not in the deck of " +
+                   std::to_string(slots) + " at score " + std::to_string(data.Score);
         }
         if (slotSeen[static_cast<std::size_t>(state.DeckIndex)]) {
             return where + ": slot " + std::to_string(state.DeckIndex) + " is taken twice";
         }
         slotSeen[static_cast<std::size_t>(state.DeckIndex)] = true;
-        if (!IsDiceColor(state.DiceColor)) {
-            return where + ": colour " + std::to_string(static_cast<int32_t>(state.DiceColor)) +
-                   " is not a dice colour";
+        if (const std::string problem = face(state.DiceColor, state.DiceValue); !problem.empty()) {
+            return where + ": " + problem;
         }
     }
     return {};

@@ -20,8 +20,8 @@ struct DecodeResult {
     bool Ok() const { return Value.has_value(); }
 };
 
-// The library and type names the shipped game's files record; the writer uses them, the reader
-// accepts any.
+// The library the shipped game's files record for its classes; the writer names it, and the
+// reader refuses classes from any other, as the runtime's formatter does.
 inline constexpr const char* SAVE_LIBRARY_NAME =
     "Assembly-CSharp, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
 
@@ -30,7 +30,8 @@ inline constexpr const char* SAVE_LIBRARY_NAME =
 inline constexpr int32_t MAX_SAVED_LIST_ITEMS = 1024;
 
 std::vector<uint8_t> EncodeSaveData(const SaveData& data);
-// Members are matched by name; a member of another type, or a missing one, refuses the file.
+// Members are matched by name, in any order; a member of another type, a missing one, or a class
+// or library named otherwise than the game names them refuses the file.
 DecodeResult<SaveData> DecodeSaveData(std::span<const uint8_t> bytes);
 
 // The lists are written as if filled by Add, as the game fills them: capacity 0, 4, 8, 16 ...
@@ -42,8 +43,15 @@ std::vector<uint8_t> EncodeSessionData(const SessionData& data);
 // as an empty one and a null key as an empty key; a null record inside a list refuses the file.
 DecodeResult<SessionData> DecodeSessionData(std::span<const uint8_t> bytes);
 
-// Empty when the game can resume this session, otherwise why not: the board must hold the
-// sixteen keys 1-1 ... 4-4 once each, the deck at most six dice in distinct slots 0 to 5, every
-// colour must be a member of Enums::DiceColor, and score and rerolls must not be negative. Pip
-// values are not judged: the dice show whatever they are given.
+// The most points one move can add: every space of the board at the largest multiplier.
+inline constexpr int32_t MAX_POINTS_PER_MOVE = 16 * 3;
+// A stored score above this could overflow at the next clear.
+inline constexpr int32_t MAX_STORED_SCORE = INT32_MAX - MAX_POINTS_PER_MOVE;
+
+// Empty when the game can resume this session, otherwise why not. Only what the game could have
+// written is resumed: a score of 1 to MAX_STORED_SCORE; rerolls from 0 to REROLL_REWARD + score;
+// the sixteen keys 1-1 ... 4-4 once each; at most six deck dice in distinct slots of the deck
+// the score gives; every colour a member of Enums::DiceColor, and every die (on the board or in
+// the deck) of a colour other than NONE; a countdown die between 1 and the most the game deals at
+// that score. Pip values are not judged: the dice show whatever they are given.
 std::string ValidateSessionData(const SessionData& data);

@@ -30,11 +30,13 @@ std::string SaveManager::GetSaveDataPath() {
 
 std::optional<::SaveData> SaveManager::LoadData() {
     const std::string path = GetSaveDataPath();
-    const auto bytes = StoreFiles::Read(path);
-    if (!bytes) {
+    const StoreFiles::Loaded loaded =
+        StoreFiles::Read(path, "using the default settings without saving them");
+    _writable = loaded.Result != StoreFiles::Loaded::Found::UNREADABLE;
+    if (loaded.Result != StoreFiles::Loaded::Found::BYTES) {
         return std::nullopt;
     }
-    DecodeResult<::SaveData> decoded = DecodeSaveData(*bytes);
+    DecodeResult<::SaveData> decoded = DecodeSaveData(loaded.Bytes);
     if (!decoded.Ok()) {
         // Kept aside rather than deleted: a player may still want the old best score back.
         StoreFiles::SetAside(path, decoded.Error, "using the default settings");
@@ -44,7 +46,9 @@ std::optional<::SaveData> SaveManager::LoadData() {
 }
 
 void SaveManager::SaveData() {
-    StoreFiles::Write(GetSaveDataPath(), EncodeSaveData(Data));
+    if (_writable) {
+        StoreFiles::Write(GetSaveDataPath(), EncodeSaveData(Data));
+    }
 }
 
 void SaveManager::ApplyMuted() {

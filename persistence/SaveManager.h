@@ -34,10 +34,13 @@ public:
 
 private:
     void ApplyMuted();
-    // The stored record, or nothing when there is no file or it cannot be read (it is then
-    // moved aside, so a broken file is met only once).
-    static std::optional<::SaveData> LoadData();
+    // The stored record, or nothing when there is no file, when it is damaged (it is then moved
+    // aside, so a broken file is met only once) or when it cannot be read (it is then left alone
+    // and never written over during this launch).
+    std::optional<::SaveData> LoadData();
     void SaveData();
 
     bool _active = false;
+    // False once the file was found unreadable: the settings still change, only in memory.
+    bool _writable = true;
 };

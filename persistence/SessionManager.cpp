@@ -20,11 +20,13 @@ std::string SessionManager::GetSessionDataPath() {
 
 std::optional<SessionData> SessionManager::LoadData() {
     const std::string path = GetSessionDataPath();
-    const auto bytes = StoreFiles::Read(path);
-    if (!bytes) {
+    const StoreFiles::Loaded loaded =
+        StoreFiles::Read(path, "starting without a stored game and storing none");
+    _unreadable = loaded.Result == StoreFiles::Loaded::Found::UNREADABLE;
+    if (loaded.Result != StoreFiles::Loaded::Found::BYTES) {
         return std::nullopt;
     }
-    DecodeResult<SessionData> decoded = DecodeSessionData(*bytes);
+    DecodeResult<SessionData> decoded = DecodeSessionData(loaded.Bytes);
     std::string problem = decoded.Error;
     if (decoded.Ok()) {
         // A readable file can still describe a game that cannot be: treat it as unreadable.
@@ -38,7 +40,8 @@ std::optional<SessionData> SessionManager::LoadData() {
 }
 
 void SessionManager::Refresh() {
-    Data = LoadData();
+    // Found unreadable once: not looked at again, so its one line is not repeated either.
+    Data = _unreadable ? std::nullopt : LoadData();
     HasSession = Data.has_value();
 }
 
@@ -58,13 +61,15 @@ void SessionManager::WriteSession(int score, int rerolls, const std::vector<Boar
 }
 
 void SessionManager::EndSession() {
-    platform::Storage::DeleteFile(GetSessionDataPath());
+    if (!_unreadable) {
+        StoreFiles::Remove(GetSessionDataPath());
+    }
     Data.reset();
     HasSession = false;
 }
 
 void SessionManager::SaveData() {
-    if (Data) {
+    if (Data && !_unreadable) {
         StoreFiles::Write(GetSessionDataPath(), EncodeSessionData(*Data));
     }
 }

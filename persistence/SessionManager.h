@@ -31,6 +31,10 @@ public:
     static std::string GetSessionDataPath();
 
 private:
-    static std::optional<SessionData> LoadData();
+    std::optional<SessionData> LoadData();
     void SaveData();
+
+    // Set once the file was found unreadable: it is left as it is for the rest of the launch,
+    // neither resumed, written over nor removed.
+    bool _unreadable = false;
 };

@@ -4,31 +4,55 @@
 #include <filesystem>
 
 #include "platform/core/Log.h"
+#include "platform/storage/SaveWriter.h"
 #include "platform/storage/Storage.h"
 
 namespace StoreFiles {
+namespace {
 
-std::optional<std::vector<uint8_t>> Read(const std::string& path) {
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) {
-        return std::nullopt;
+std::string NameOf(const std::string& path) {
+    return std::filesystem::path(path).filename().string();
+}
+
+}  // namespace
+
+Loaded Read(const std::string& path, const std::string& outcome) {
+    // A read must see what the game last wrote, even if it is still on its way to the disk.
+    platform::SaveWriter::Flush();
+    using Status = platform::Storage::FileRead::Status;
+    platform::Storage::FileRead read = platform::Storage::Read(path, MAX_FILE_BYTES);
+    Loaded loaded;
+    switch (read.Result) {
+        case Status::OK:
+            loaded.Result = Loaded::Found::BYTES;
+            loaded.Bytes = std::move(read.Bytes);
+            break;
+        case Status::MISSING:
+            break;
+        case Status::UNREADABLE:
+            loaded.Result = Loaded::Found::UNREADABLE;
+            platform::Log::Line(NameOf(path) + " cannot be read (" + read.Reason +
+                                "); left as it is, " + outcome);
+            break;
+        case Status::TOO_LARGE:
+            SetAside(path, read.Reason, outcome);
+            break;
     }
-    auto bytes = platform::Storage::ReadFile(path, MAX_FILE_BYTES);
-    if (!bytes) {
-        SetAside(path, "it cannot be read or is too large", "going on without it");
-    }
-    return bytes;
+    return loaded;
 }
 
 void SetAside(const std::string& path, const std::string& reason, const std::string& outcome) {
-    const std::string name = std::filesystem::path(path).filename().string();
-    const bool moved = platform::Storage::MoveAside(path, ".corrupt");
-    platform::Log::Line(name + " is damaged (" + reason + "); " +
-                        (moved ? "kept as " + name + ".corrupt, " : "") + outcome);
+    const auto aside = platform::Storage::MoveAside(path, ".corrupt");
+    platform::Log::Line(NameOf(path) + " is damaged (" + reason + "); " +
+                        (aside ? "kept as " + NameOf(*aside) + ", " : "") + outcome);
 }
 
-bool Write(const std::string& path, const std::vector<uint8_t>& bytes) {
-    return platform::Storage::ReplaceFile(path, bytes);
+void Write(const std::string& path, std::vector<uint8_t> bytes) {
+    platform::SaveWriter::Replace(path, std::move(bytes));
+}
+
+void Remove(const std::string& path) {
+    platform::SaveWriter::Delete(path);
 }
 
 }  // namespace StoreFiles

@@ -1,9 +1,8 @@
-// File handling shared by the two stores: bounded reads, atomic writes, and setting aside a file
-// that cannot be read so the game never meets it twice.
+// File handling shared by the two stores: bounded reads that never block, writes off the frame,
+// and setting aside a file that was read and found damaged so the game never meets it twice.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,12 +10,28 @@ namespace StoreFiles {
 // The store files are a few hundred bytes; anything far larger is not one of them.
 inline constexpr size_t MAX_FILE_BYTES = 256 * 1024;
 
-// The file's bytes; nothing when it does not exist. A file that exists but cannot be read is
-// set aside and reads as nothing.
-std::optional<std::vector<uint8_t>> Read(const std::string& path);
-// Renames the file to NAME.corrupt (replacing an older one) and logs one line with the reason
-// and what the game does instead.
+struct Loaded {
+    enum class Found : uint8_t {
+        NOTHING,
+        // Something is there that cannot be read (no permission, an I/O error, not a regular
+        // file). It is left untouched; the store must not write over it during this launch.
+        UNREADABLE,
+        BYTES,
+    };
+    Found Result = Found::NOTHING;
+    std::vector<uint8_t> Bytes;
+};
+
+// Reads the store's file. An unreadable one is logged in one line ending with `outcome` (what
+// the game does instead); a regular file too large to be a store is set aside as damaged and
+// reads as nothing.
+Loaded Read(const std::string& path, const std::string& outcome);
+// Moves the file aside as NAME.corrupt (numbered after older copies, never over one) and logs
+// one line with the reason, the name it is kept under, and what the game does instead.
 void SetAside(const std::string& path, const std::string& reason, const std::string& outcome);
-// Replaces the file atomically; a failure is logged and the old file stays.
-bool Write(const std::string& path, const std::vector<uint8_t>& bytes);
+// Replaces the file atomically, in the background where the platform can; the last write queued
+// for a file wins. A failure is logged and the old file stays.
+void Write(const std::string& path, std::vector<uint8_t> bytes);
+// Removes the file, in order with the writes queued before.
+void Remove(const std::string& path);
 }  // namespace StoreFiles

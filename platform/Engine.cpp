@@ -10,18 +10,25 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Screen.h"
 #include "platform/scene/Scene.h"
+#include "platform/storage/SaveWriter.h"
 
 namespace platform {
 
 Engine::Engine(const EngineConfig& config) : _config(config) {
     Render::SetDevice(config.render);
     Audio::SetBackend(config.audio);
-    SceneManager::SetOnLoaded([this](int) { LayOut(); });
+    SceneManager::SetOnLoaded([this](int) {
+        // A scene change is a moment the player expects everything so far to be kept.
+        SaveWriter::Flush();
+        LayOut();
+    });
 }
 
 Engine::~Engine() {
     MainThread::Clear();
     Scene::Clear();
+    // Quitting (the window closed, the script ended) lands every queued write.
+    SaveWriter::Flush();
     Audio::Reset();
     Audio::SetBackend(nullptr);
     Render::SetDevice(nullptr);

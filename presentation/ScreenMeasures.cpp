@@ -23,4 +23,21 @@ float GetSafeScreenHeightInUnits() {
            static_cast<float>(platform::Screen::Height());
 }
 
+namespace {
+float UnitsPerPixel() {
+    return GetScreenHeightInUnits() / static_cast<float>(platform::Screen::Height());
+}
+}  // namespace
+
+float GetSafeTopInUnits() {
+    return GetScreenHeightInUnits() / 2.0f -
+           static_cast<float>(platform::Screen::SafeArea().y) * UnitsPerPixel();
+}
+
+float GetSafeBottomInUnits() {
+    const platform::PixelRect safe = platform::Screen::SafeArea();
+    return GetScreenHeightInUnits() / 2.0f -
+           static_cast<float>(safe.y + safe.height) * UnitsPerPixel();
+}
+
 }  // namespace Util

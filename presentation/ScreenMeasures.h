@@ -8,4 +8,8 @@ float GetScreenHeightInUnits();
 float GetScreenWidthInUnits();
 // Screen height in units x safe-area pixel height / pixel height.
 float GetSafeScreenHeightInUnits();
+// The y of the safe area's top and bottom edges (the screen's centre is 0): what a notch or a
+// home-indicator band leaves of the screen.
+float GetSafeTopInUnits();
+float GetSafeBottomInUnits();
 }  // namespace Util

@@ -22,7 +22,8 @@ namespace {
 constexpr float FACE_LIFT = 0.125f;
 constexpr const char* BUTTON_BLUE = "#1D9ACA";
 // The night purple behind the whole game, so the curtain reads as the backdrop itself.
-constexpr Color NIGHT{0.09f, 0.043f, 0.11f, 1.0f};
+// Bone white, as the knob and the dice specials.
+constexpr Color TOGGLE_RIM{0.914f, 0.878f, 0.812f, 1.0f};
 
 GameObject* ButtonWithSize(GameObject* parent, const char* name, Vec2 size) {
     GameObject* button = Scene::CreateGameObject(name, parent);
@@ -94,10 +95,19 @@ GameObject* Toggle(GameObject* parent) {
                                                  .order = 0,
                                                  .drawMode = DrawMode::SLICED,
                                                  .size = TRACK});
+    // A bone-white rim that no state tints: the off state's half-transparent black would
+    // otherwise leave the track as dark as the sheet behind it.
+    Scene::CreateGameObject("Rim", toggle)
+        ->AddComponent<SpriteRenderer>(SpriteDef{.sprite = "toggle_rim",
+                                                 .color = TOGGLE_RIM,
+                                                 .layer = "Overlay UI",
+                                                 .order = 1,
+                                                 .drawMode = DrawMode::SLICED,
+                                                 .size = TRACK});
     Scene::CreateGameObject("Inner", toggle)
         ->AddComponent<SpriteRenderer>(SpriteDef{.sprite = "toggle_knob",
                                                  .layer = "Overlay UI",
-                                                 .order = 1,
+                                                 .order = 2,
                                                  .drawMode = DrawMode::SLICED,
                                                  .size = KNOB});
     toggle->AddComponent<UIToggle>();
@@ -128,8 +138,9 @@ GameObject* Overlay(GameObject* parent) {
 
 GameObject* Curtain(GameObject* parent) {
     GameObject* curtain = Scene::CreateGameObject("Transition", parent);
+    // Drawn in its own colours: any tint darker than white multiplies its cloth to black.
     curtain->AddComponent<SpriteRenderer>(SpriteDef{.sprite = "curtain",
-                                                    .color = NIGHT,
+                                                    .color = Color::White(),
                                                     .layer = "Transition",
                                                     .drawMode = DrawMode::SLICED,
                                                     .size = {1.0f, 1.0f}});

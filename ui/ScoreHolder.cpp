@@ -42,6 +42,14 @@ void ScoreHolder::Awake() {
 }
 
 void ScoreHolder::Start() {
+    LayOut();
+}
+
+void ScoreHolder::LayOut() {
+    if (_laidOut) {
+        return;
+    }
+    _laidOut = true;
     // The panel is made hidden and first shown when play begins, so this reads the best score
     // as it stands for this game.
     if (SaveManager::Instance != nullptr && SaveManager::Instance->HasHighScore()) {
@@ -71,6 +79,8 @@ void ScoreHolder::SetupWithoutHighScore() {
 }
 
 void ScoreHolder::RefreshScore() {
+    // Shown from inside a frame's updates, the panel is drawn before its Start: lay it out now.
+    LayOut();
     if (_scoreLabel == nullptr) {
         return;
     }

@@ -19,10 +19,12 @@ public:
     void Awake() override;
     void Start() override;
 
-    // Writes the current score into the panel.
+    // Writes the current score into the panel, laid out for this game first.
     void RefreshScore();
 
 private:
+    // One line for a first game, two once a best score exists; once per game.
+    void LayOut();
     void SetupWithHighScore();
     void SetupWithoutHighScore();
 
@@ -33,4 +35,5 @@ private:
     platform::GameObject* _shadow = nullptr;
     platform::SpriteRenderer* _shadowRenderer = nullptr;
     platform::GameObject* _flourish = nullptr;
+    bool _laidOut = false;
 };

@@ -32,7 +32,8 @@ constexpr const char* OVERLAY_LAYER = "Overlay UI";
 constexpr float CORNER_INSET = 0.75f;
 constexpr float CORNER_SCALE = 0.9f;
 constexpr float OPTIONS_OVERLAY_ALPHA = 0.85f;
-constexpr float OPTIONS_FADE_TIME = 0.3f;
+constexpr float OPTIONS_FADE_TIME = 0.5f;
+constexpr float BACK_RISE_TIME = 1.0f;
 // "Back" starts this far below its place and rises into it, like the pause menu's buttons.
 constexpr float BUTTON_RISE = 5.0f;
 
@@ -121,15 +122,17 @@ UIButton* TitleManager::MakeButton(const platform::Template& prefab, Vec3 positi
 void TitleManager::SetupButtons() {
     const float w = Util::GetScreenWidthInUnits() / 2.0f;
     const float h = Util::GetScreenHeightInUnits() / 2.0f;
+    // The corners are measured from the safe area: a notch must not cover them.
+    const float top = Util::GetSafeTopInUnits();
     const Vec3 cornerScale{CORNER_SCALE, CORNER_SCALE, 1.0f};
 
     _leaderboardButton =
-        MakeButton(LeaderboardButtonTemplate, {-w + CORNER_INSET, h - CORNER_INSET, 0.0f}, BLUE,
+        MakeButton(LeaderboardButtonTemplate, {-w + CORNER_INSET, top - CORNER_INSET, 0.0f}, BLUE,
                    &TitleManager::ShowLeaderboard);
     if (_leaderboardButton != nullptr) {
         _leaderboardButton->GetTransform().SetLocalScale(cornerScale);
     }
-    _optionsButton = MakeButton(OptionsButtonTemplate, {w - CORNER_INSET, h - CORNER_INSET, 0.0f},
+    _optionsButton = MakeButton(OptionsButtonTemplate, {w - CORNER_INSET, top - CORNER_INSET, 0.0f},
                                 BLUE, &TitleManager::ShowOptions);
     if (_optionsButton != nullptr) {
         _optionsButton->GetTransform().SetLocalScale(cornerScale);
@@ -199,7 +202,7 @@ void TitleManager::ShowOptions() {
     if (OptionsOpen() || _waitForTransition || _leaving) {
         return;
     }
-    DisableButtons();
+    platform::Audio::SetMusicVolume(Const::MUSIC_VOL_MENU);
     if (_overlay != nullptr) {
         _overlay->FadeTo(OPTIONS_OVERLAY_ALPHA, OPTIONS_FADE_TIME);
     }
@@ -224,27 +227,29 @@ void TitleManager::ShowOptions() {
         }
         return object;
     };
-    keep(label({0.0f, h - 2.0f, 0.0f}, CREDITS));
+    keep(label({0.0f, h - 1.6f, 0.0f}, CREDITS));
     const int highScore =
         SaveManager::Instance != nullptr ? SaveManager::Instance->Data.HighScore : 0;
-    keep(label({0.0f, h - 3.3f, 0.0f}, "High Score: " + std::to_string(highScore)));
+    keep(label({0.0f, h - 2.8f, 0.0f}, "High Score: " + std::to_string(highScore)));
     if (OptionsMenuTemplate) {
         keep(platform::Scene::Instantiate(OptionsMenuTemplate));
     }
     const Vec3 backAt{0.0f, -h + 1.25f, 0.0f};
-    if (UIButton* back = MakeButton(ButtonTemplate, backAt - Vec3{0.0f, BUTTON_RISE, 0.0f}, BLUE,
+    if (UIButton* back = MakeButton(ButtonTemplate, backAt - Vec3{0.0f, BUTTON_RISE, 0.0f}, RED,
                                     &TitleManager::CloseOptions)) {
         back->SetText("Back");
         back->SetSortingLayer(OVERLAY_LAYER);
-        back->MoveTo(backAt, 0.75f, EasingMethod::BACK_OUT);
+        back->MoveTo(backAt, BACK_RISE_TIME, EasingMethod::BACK_OUT);
         keep(&back->GetGameObject());
     }
+    DisableButtons();
 }
 
 void TitleManager::CloseOptions() {
     if (!OptionsOpen()) {
         return;
     }
+    platform::Audio::SetMusicVolume(Const::MUSIC_VOL);
     // Removal waits for the end of the frame, so "Back" finishes its own tap.
     for (GameObject* item : _optionsItems) {
         platform::Scene::Destroy(item);

@@ -17,6 +17,11 @@ constexpr float SAME_PLACE_SQR_DISTANCE = 9.9999994e-11f;
 void Transition::Awake() {
     // Every scene that can come first holds a curtain; only the first one ever made stays.
     _active = platform::ClaimInstance(Instance, this, true);
+    if (!_active) {
+        // Gone at the end of the frame, but drawn in it unless hidden now: a small square of
+        // curtain in the middle of the scene that has just loaded.
+        GetGameObject().SetActive(false);
+    }
 }
 
 void Transition::Start() {

@@ -112,8 +112,8 @@ void UI::Start() {
         return;
     }
     // Placed here rather than at creation: the screen's measures are settled by the first frame.
-    GetTransform().SetLocalPosition(
-        {0.0f, Util::GetSafeScreenHeightInUnits() / 2.0f - 0.75f, 0.0f});
+    // The row hangs from the safe area's top edge, clear of a notch however the insets split.
+    GetTransform().SetLocalPosition({0.0f, Util::GetSafeTopInUnits() - 0.75f, 0.0f});
     if (_pauseButton != nullptr) {
         _pauseButton->GetTransform().SetLocalPosition(
             {Util::GetScreenWidthInUnits() / 2.0f - 0.75f, 0.0f, 0.0f});

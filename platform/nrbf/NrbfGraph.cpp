@@ -3,6 +3,11 @@
 
 namespace platform::nrbf {
 
+const std::string& Graph::LibraryName(int32_t library) const {
+    static const std::string none;
+    return library == NO_LIBRARY ? none : Libraries.at(static_cast<std::size_t>(library));
+}
+
 const Member* Graph::FindMemberInfo(const Object& object, std::string_view name) const {
     if (object.ObjectKind != Object::Kind::CLASS) {
         return nullptr;

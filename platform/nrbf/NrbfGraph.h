@@ -24,11 +24,15 @@ enum class PrimitiveType : uint8_t {
     INT32 = 8,
 };
 
+// A library is named once in the stream and referred to by every class of it: the graph keeps
+// its name once too (Graph::Libraries), and classes and members hold its index.
+inline constexpr int32_t NO_LIBRARY = -1;
+
 struct TypeInfo {
     BinaryType Type = BinaryType::PRIMITIVE;
     PrimitiveType Primitive = PrimitiveType::INT32;  // PRIMITIVE only
     std::string ClassName;                           // SYSTEM_CLASS and CLASS
-    std::string Library;                             // CLASS only
+    int32_t Library = NO_LIBRARY;                    // CLASS only
 };
 
 struct Member {
@@ -38,8 +42,8 @@ struct Member {
 
 struct ClassLayout {
     std::string Name;
-    // Empty for a class of the core library, which the stream names by no library record.
-    std::string Library;
+    // NO_LIBRARY for a class of the core library, which the stream names by no library record.
+    int32_t Library = NO_LIBRARY;
     std::vector<Member> Members;
 };
 
@@ -84,12 +88,15 @@ struct Object {
 };
 
 struct Graph {
+    std::vector<std::string> Libraries;
     std::vector<ClassLayout> Layouts;
     std::vector<Object> Objects;
     uint32_t Root = 0;
 
     const Object& RootObject() const { return Objects[Root]; }
     const ClassLayout& LayoutOf(const Object& object) const { return Layouts[object.Layout]; }
+    // The library's name; empty for NO_LIBRARY.
+    const std::string& LibraryName(int32_t library) const;
     // The value of a class object's member of this name, or null when it has none. Names are
     // matched exactly, as the runtime's formatter matches them.
     const Value* FindMember(const Object& object, std::string_view name) const;

@@ -150,13 +150,17 @@ private:
         if (_libraries.size() >= MAX_LIBRARIES) {
             return Fail("more than " + std::to_string(MAX_LIBRARIES) + " libraries");
         }
-        if (!_libraries.emplace(id, std::move(name)).second) {
+        const auto index = static_cast<int32_t>(_graph.Libraries.size());
+        if (!_libraries.emplace(id, index).second) {
             return Fail("library id " + std::to_string(id) + " is defined twice");
         }
+        _graph.Libraries.push_back(std::move(name));
         return true;
     }
 
-    bool LibraryName(int32_t id, std::string& out) {
+    // Classes refer to their library's one copy of the name: a stream may name one long library
+    // from thousands of members, and copying it into each would grow far beyond the file.
+    bool LibraryIndex(int32_t id, int32_t& out) {
         const auto found = _libraries.find(id);
         if (found == _libraries.end()) {
             return Fail("library id " + std::to_string(id) + " is used before it is defined");
@@ -264,7 +268,7 @@ private:
                 info.Type = BinaryType::CLASS;
                 int32_t library = 0;
                 return ReadString(info.ClassName) && ReadInt32(library) &&
-                       LibraryName(library, info.Library);
+                       LibraryIndex(library, info.Library);
             }
         }
         return Fail("member type " + std::to_string(binaryType) +
@@ -306,7 +310,7 @@ private:
         }
         if (!system) {
             int32_t library = 0;
-            if (!ReadInt32(library) || !LibraryName(library, layout.Library)) {
+            if (!ReadInt32(library) || !LibraryIndex(library, layout.Library)) {
                 return false;
             }
         }
@@ -572,7 +576,7 @@ private:
     // collide at will.
     std::map<int32_t, uint32_t> _indexById;
     std::map<int32_t, uint32_t> _layoutByRecordId;
-    std::map<int32_t, std::string> _libraries;
+    std::map<int32_t, int32_t> _libraries;
     std::vector<Pending> _pending;
 };
 

@@ -13,15 +13,16 @@
 namespace platform::nrbf {
 
 // Far above anything the game writes (about 60 objects, 30 array slots, names of 122 bytes,
-// records nested two deep), far below what could hurt a phone.
+// records nested two deep), far below what could hurt a phone. Decoding allocates a small
+// multiple of the input's size, and these bound it whatever the input repeats: a few MiB at most.
 inline constexpr std::size_t MAX_STRING_BYTES = 4096;
 inline constexpr int32_t MAX_MEMBERS = 64;
 inline constexpr int32_t MAX_ARRAY_LENGTH = 1 << 16;
-inline constexpr std::size_t MAX_OBJECTS = 1 << 16;
+inline constexpr std::size_t MAX_OBJECTS = 1 << 12;
 inline constexpr std::size_t MAX_LIBRARIES = 64;
 // Member values and array slots of all objects together: a run of nulls costs five bytes of
 // file for any number of slots, so the file size alone does not bound them.
-inline constexpr std::size_t MAX_VALUES = 1 << 18;
+inline constexpr std::size_t MAX_VALUES = 1 << 16;
 inline constexpr int MAX_NESTING = 8;
 
 struct ReadResult {

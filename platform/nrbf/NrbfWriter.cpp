@@ -75,17 +75,17 @@ private:
 
     // A library takes an id from the same counter the first time a record needs it, and its
     // record goes just before that record.
-    int32_t LibraryId(const std::string& name) {
-        const auto found = _libraryIds.find(name);
+    int32_t LibraryId(int32_t library) {
+        const auto found = _libraryIds.find(library);
         if (found != _libraryIds.end()) {
             return found->second;
         }
         const int32_t id = _nextId++;
         _previous.reset();
-        _libraryIds.emplace(name, id);
+        _libraryIds.emplace(library, id);
         Record(RecordType::BINARY_LIBRARY);
         Int32(id);
-        String(name);
+        String(_graph.LibraryName(library));
         return id;
     }
 
@@ -128,7 +128,7 @@ private:
     void WriteClass(int32_t id, const Object& object) {
         const ClassLayout& layout = _graph.LayoutOf(object);
         std::optional<int32_t> library;
-        if (!layout.Library.empty()) {
+        if (layout.Library != NO_LIBRARY) {
             library = LibraryId(layout.Library);
         }
         for (const Member& member : layout.Members) {
@@ -242,7 +242,7 @@ private:
     std::vector<uint8_t> _out;
     int32_t _nextId = 1;
     std::unordered_map<uint32_t, int32_t> _ids;
-    std::unordered_map<std::string, int32_t> _libraryIds;
+    std::unordered_map<int32_t, int32_t> _libraryIds;
     std::unordered_map<uint32_t, int32_t> _layoutRecords;
     std::optional<uint32_t> _previous;
     int32_t _previousId = 0;

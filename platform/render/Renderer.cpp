@@ -75,7 +75,7 @@ void FrameBuilder::AddPicture(const TextureRequest& texture, const Vec3 (&corner
     const float screenW = static_cast<float>(_list.width),
                 screenH = static_cast<float>(_list.height);
     const auto texW = static_cast<float>(texture.width), texH = static_cast<float>(texture.height);
-    const bool large = texW * texH > 0.25f * screenW * screenH;
+    const bool large = texW * texH > 1.5f * screenW * screenH;
     // u must run along the bottom edge only and v along the side only.
     const bool axisAligned = u[3] == u[0] && u[2] == u[1] && v[1] == v[0] && v[2] == v[3] &&
                              u[1] != u[0] && v[3] != v[0];
@@ -108,7 +108,7 @@ void FrameBuilder::AddPicture(const TextureRequest& texture, const Vec3 (&corner
     // The visible texture pixels, widened to the grid.
     const auto span = [](float lo, float hi, float f0, float f1, float size, int& from, int& to) {
         const float c0 = (f0 + (f1 - f0) * lo) * size, c1 = (f0 + (f1 - f0) * hi) * size;
-        const float grid = std::max(1.0f, std::ceil(size / 16.0f));
+        const float grid = std::max(1.0f, std::ceil(size / 64.0f));
         from = static_cast<int>(std::max(0.0f, std::floor(std::min(c0, c1) / grid) * grid));
         to = static_cast<int>(std::min(size, std::ceil(std::max(c0, c1) / grid) * grid));
     };

@@ -22,8 +22,9 @@ public:
     void AddQuad(const TextureRequest& texture, const Vec3 (&corners)[4], const float (&u)[4],
                  const float (&v)[4], Color tint);
     // A quad that shows the whole of its picture (u along one edge, v along the other). A picture
-    // of more than a quarter of the screen's pixels that sticks out of the screen asks for just
-    // the part on screen, widened to sixteenths of the picture so a slow zoom reuses it.
+    // of half as many pixels again as the screen asks for just the part of it on screen, widened
+    // to 64ths of the picture so a slow zoom reuses it. A picture of about the screen's size (a
+    // curtain sliding across) keeps its one texture.
     void AddPicture(const TextureRequest& texture, const Vec3 (&corners)[4], const float (&u)[4],
                     const float (&v)[4], Color tint);
     // Pixel bounds of everything added since the last call (for visibility).

@@ -125,8 +125,14 @@ void SpriteRenderer::EmitSliced(FrameBuilder& out, const Affine2D& m, float) {
             }
             const Vec3 corners[4] = {m.Apply({xs[i], ys[j]}), m.Apply({xs[i + 1], ys[j]}),
                                      m.Apply({xs[i + 1], ys[j + 1]}), m.Apply({xs[i], ys[j + 1]})};
-            out.AddQuad(request, corners, {us[i], us[i + 1], us[i + 1], us[i]},
-                        {vs[j], vs[j], vs[j + 1], vs[j + 1]}, _color);
+            if (shrinkX == 0.0f && shrinkY == 0.0f) {
+                // No borders: one piece showing the whole picture, like a simple sprite.
+                out.AddPicture(request, corners, {us[i], us[i + 1], us[i + 1], us[i]},
+                               {vs[j], vs[j], vs[j + 1], vs[j + 1]}, _color);
+            } else {
+                out.AddQuad(request, corners, {us[i], us[i + 1], us[i + 1], us[i]},
+                            {vs[j], vs[j], vs[j + 1], vs[j + 1]}, _color);
+            }
         }
     }
 }

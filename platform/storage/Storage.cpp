@@ -2,24 +2,41 @@
 #include "platform/storage/Storage.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <limits>
+#include <mutex>
+#include <utility>
 
 #include "platform/core/Log.h"
 
 namespace platform {
 namespace {
 
-std::string& DataRef() {
-    static std::string path = ".";
-    return path;
+namespace fs = std::filesystem;
+
+std::mutex g_dataMutex;
+std::string g_dataPath = ".";
+
+std::mutex g_failMutex;
+std::optional<size_t> g_failAfter;
+int g_failRead = 0;
+std::atomic<uint64_t> g_folderSyncs{0};
+// Numbers the temporary files of replaces: unique to each write of this process.
+std::atomic<uint64_t> g_writes{0};
+
+std::string TemporaryName(const std::string& path, uint64_t write) {
+    return path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(write);
 }
 
-std::optional<size_t> g_failAfter;
 void (*g_onChange)() = nullptr;
 
 void Changed() {
@@ -28,13 +45,27 @@ void Changed() {
     }
 }
 
+int TakeInjectedReadFailure() {
+    const std::lock_guard lock(g_failMutex);
+    return std::exchange(g_failRead, 0);
+}
+
+std::optional<size_t> TakeInjectedFailure() {
+    const std::lock_guard lock(g_failMutex);
+    std::optional<size_t> failAfter = g_failAfter;
+    g_failAfter.reset();
+    return failAfter;
+}
+
+std::string Errno(int error) {
+    return std::strerror(error);
+}
+
 bool WriteAll(int fd, const uint8_t* data, size_t size) {
     size_t limit = size;
-    bool injectFailure = false;
-    if (g_failAfter) {
-        limit = std::min(size, *g_failAfter);
-        injectFailure = true;
-        g_failAfter.reset();
+    const std::optional<size_t> failAfter = TakeInjectedFailure();
+    if (failAfter) {
+        limit = std::min(size, *failAfter);
     }
     size_t done = 0;
     while (done < limit) {
@@ -47,19 +78,123 @@ bool WriteAll(int fd, const uint8_t* data, size_t size) {
         }
         done += static_cast<size_t>(n);
     }
-    if (injectFailure) {
+    if (failAfter) {
         errno = ENOSPC;
         return false;
     }
     return true;
 }
 
-void SyncFolder(const std::filesystem::path& folder) {
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+void SyncFolder(const fs::path& folder) {
+    const int fd =
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);
+        ++g_folderSyncs;
     }
+}
+
+// The data folder may be deleted while the game runs (a cleaner, the player): it is made again,
+// but no other missing folder is ever created behind the caller's back.
+bool RecreateIfDataFolder(const fs::path& folder) {
+    const std::string data = Storage::DataPath();
+    const fs::path normal = (folder.empty() ? fs::path(".") : folder).lexically_normal();
+    if (normal != fs::path(data).lexically_normal()) {
+        return false;
+    }
+    return Storage::EnsureFolder(data);
+}
+
+std::string KindOf(mode_t mode) {
+    if (S_ISFIFO(mode)) {
+        return "a named pipe";
+    }
+    if (S_ISDIR(mode)) {
+        return "a folder";
+    }
+    if (S_ISSOCK(mode)) {
+        return "a socket";
+    }
+    if (S_ISCHR(mode) || S_ISBLK(mode)) {
+        return "a device";
+    }
+    return "not a regular file";
+}
+
+Storage::FileRead Unreadable(std::string reason) {
+    Storage::FileRead read;
+    read.Result = Storage::FileRead::Status::UNREADABLE;
+    read.Reason = std::move(reason);
+    return read;
+}
+
+// Opens for appending without following a link; makes the data folder again when it has gone.
+int OpenForAppend(const std::string& path) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int fd =
+            ::open(path.c_str(),
+                   O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != ENOENT || attempt > 0 ||
+            !RecreateIfDataFolder(fs::path(path).parent_path())) {
+            return fd;
+        }
+    }
+    return -1;
+}
+
+// Renames without ever replacing what is at `to`.
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return false;
+    }
+#endif
+    // The file system cannot do it in one step: look first. Only another copy of the game could
+    // slip in between.
+    struct stat st {};
+    if (::lstat(to.c_str(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+// The number of a set-aside copy from its name: 0 for BASE itself, k for BASE.k.
+std::optional<int> AsideNumber(const std::string& name, const std::string& base) {
+    if (name == base) {
+        return 0;
+    }
+    if (name.size() <= base.size() + 1 || !name.starts_with(base) || name[base.size()] != '.') {
+        return std::nullopt;
+    }
+    const char* first = name.data() + base.size() + 1;
+    const char* last = name.data() + name.size();
+    int number = 0;
+    const auto [end, ec] = std::from_chars(first, last, number);
+    if (ec != std::errc{} || end != last || number < 1 || *first == '0') {
+        return std::nullopt;
+    }
+    return number;
+}
+
+// NAME.tmp-PID-N, the temporary file of one write (NAME.tmp from older builds).
+bool IsTemporaryName(const std::string& name) {
+    if (name.ends_with(".tmp") && name.size() > 4) {
+        return true;
+    }
+    const size_t mark = name.rfind(".tmp-");
+    if (mark == std::string::npos || mark == 0) {
+        return false;
+    }
+    const std::string tail = name.substr(mark + 5);
+    const size_t dash = tail.find('-');
+    return dash != std::string::npos && dash > 0 && dash + 1 < tail.size() &&
+           tail.find_first_not_of("0123456789-") == std::string::npos &&
+           tail.find('-', dash + 1) == std::string::npos;
 }
 
 }  // namespace
@@ -68,89 +203,297 @@ void Storage::SetDataPath(std::string folder) {
     while (folder.size() > 1 && folder.back() == '/') {
         folder.pop_back();
     }
-    DataRef() = std::move(folder);
+    const std::lock_guard lock(g_dataMutex);
+    g_dataPath = std::move(folder);
 }
-const std::string& Storage::DataPath() {
-    return DataRef();
+std::string Storage::DataPath() {
+    const std::lock_guard lock(g_dataMutex);
+    return g_dataPath;
 }
 std::string Storage::PathInData(const std::string& name) {
-    return DataRef() + (name.starts_with('/') ? "" : "/") + name;
+    return DataPath() + (name.starts_with('/') ? "" : "/") + name;
 }
 
 bool Storage::FileExists(const std::string& path) {
-    std::error_code ec;
-    return std::filesystem::is_regular_file(path, ec);
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+Storage::FileRead Storage::Read(const std::string& path, size_t maxBytes) {
+    FileRead read;
+    // Looked at before opening: opening a pipe waits for a writer, and opening a device may do
+    // anything the device likes.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) {
+            return read;
+        }
+        return Unreadable(Errno(errno));
+    }
+    if (!S_ISREG(st.st_mode)) {
+        return Unreadable("it is " + KindOf(st.st_mode));
+    }
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (const int injected = TakeInjectedReadFailure(); injected != 0 && fd >= 0) {
+        ::close(fd);
+        fd = -1;
+        errno = injected;
+    }
+    if (fd < 0) {
+        if (errno == ENOENT) {
+            return read;
+        }
+        return Unreadable(Errno(errno));
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    // Checked again on what was opened: the name may have been swapped in between.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        return Unreadable("it is " + KindOf(st.st_mode));
+    }
+    const auto tooLarge = [&](uint64_t size) {
+        read.Result = FileRead::Status::TOO_LARGE;
+        read.Reason = std::to_string(size) + " bytes, more than the " + std::to_string(maxBytes) +
+                      " expected";
+        read.Bytes.clear();
+        return read;
+    };
+    if (static_cast<uint64_t>(st.st_size) > maxBytes) {
+        return tooLarge(static_cast<uint64_t>(st.st_size));
+    }
+    // Read to the end rather than trusting the size: the file may grow while it is read.
+    read.Bytes.resize(static_cast<size_t>(st.st_size));
+    size_t done = 0;
+    for (;;) {
+        if (done == read.Bytes.size()) {
+            if (read.Bytes.size() > maxBytes) {
+                return tooLarge(read.Bytes.size());
+            }
+            read.Bytes.resize(std::min(maxBytes + 1, read.Bytes.size() + 4096));
+            if (done == read.Bytes.size()) {
+                break;
+            }
+        }
+        const ssize_t n = ::read(fd, read.Bytes.data() + done, read.Bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return Unreadable(Errno(errno));
+        }
+        if (n == 0) {
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (done > maxBytes) {
+        return tooLarge(done);
+    }
+    read.Bytes.resize(done);
+    read.Result = FileRead::Status::OK;
+    return read;
 }
 
 std::optional<std::vector<uint8_t>> Storage::ReadFile(const std::string& path, size_t maxBytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    FileRead read = Read(path, maxBytes);
+    if (!read.Ok()) {
+        if (read.Result == FileRead::Status::TOO_LARGE) {
+            Log::Line("refusing to read " + path + ": " + read.Reason);
+        }
         return std::nullopt;
     }
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0 || static_cast<uint64_t>(size) > maxBytes) {
-        Log::Line("refusing to read " + path + ": " + std::to_string(size) + " bytes");
-        return std::nullopt;
-    }
-    in.seekg(0, std::ios::beg);
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size)) {
-        return std::nullopt;
-    }
-    return bytes;
+    return std::move(read.Bytes);
 }
 
 bool Storage::ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    const std::filesystem::path target(path);
-    const std::string temp = path + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    std::string error;
+    if (!ReplaceFile(path, bytes, error)) {
+        Log::Line(error);
+        return false;
+    }
+    return true;
+}
+
+bool Storage::ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes,
+                          std::string& error) {
+    const fs::path folder = fs::path(path).parent_path();
+    // A name of this write's own, made exclusively: a planted link or file of that name makes
+    // the open fail, never the write go elsewhere.
+    std::string temp;
+    int fd = -1;
+    bool recreated = false;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        temp = TemporaryName(path, g_writes++);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno == EEXIST) {
+            continue;
+        }
+        if (errno == ENOENT && !recreated && RecreateIfDataFolder(folder)) {
+            recreated = true;
+            continue;
+        }
+        break;
+    }
     if (fd < 0) {
-        Log::Line("cannot write " + path + ": " + std::strerror(errno));
+        error = "cannot write " + path + ": " + Errno(errno);
         return false;
     }
     const bool written = WriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
     const int writeErrno = errno;
     const bool closed = ::close(fd) == 0;
     if (!written || !closed) {
-        Log::Line("cannot write " + path + ": " + std::strerror(written ? errno : writeErrno));
+        error = "cannot write " + path + ": " + Errno(written ? errno : writeErrno);
         ::unlink(temp.c_str());
         return false;
     }
     if (::rename(temp.c_str(), path.c_str()) != 0) {
-        Log::Line("cannot replace " + path + ": " + std::strerror(errno));
+        error = "cannot replace " + path + ": " + Errno(errno);
         ::unlink(temp.c_str());
         return false;
     }
-    SyncFolder(target.parent_path());
+    SyncFolder(folder);
+    Changed();
+    return true;
+}
+
+bool Storage::AppendFile(const std::string& path, const std::string& bytes, size_t maxBytes,
+                         std::string& error) {
+    if (bytes.size() > maxBytes) {
+        error = "cannot write " + path + ": " + std::to_string(bytes.size()) +
+                " bytes at once, more than it may hold";
+        return false;
+    }
+    int fd = -1;
+    struct stat st {};
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        fd = OpenForAppend(path);
+        if (fd < 0) {
+            error = "cannot write " + path + ": " +
+                    (errno == ELOOP ? std::string("it is a link") : Errno(errno));
+            return false;
+        }
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            error = "cannot write " + path + ": it is " + KindOf(st.st_mode);
+            ::close(fd);
+            return false;
+        }
+        if (static_cast<uint64_t>(st.st_size) + bytes.size() <= maxBytes) {
+            break;
+        }
+        // Full: the older file goes to NAME.1; if even that fails, this one starts again empty,
+        // so the bound holds whatever the folder allows.
+        if (attempt == 0 && ::rename(path.c_str(), (path + ".1").c_str()) == 0) {
+            ::close(fd);
+            fd = -1;
+            continue;
+        }
+        if (::ftruncate(fd, 0) != 0) {
+            error = "cannot roll over " + path + ": " + Errno(errno);
+            ::close(fd);
+            return false;
+        }
+        st.st_size = 0;
+        break;
+    }
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    if (!WriteAll(fd, data, bytes.size())) {
+        error = "cannot write " + path + ": " + Errno(errno);
+        // Cut back to where it was: a half line would break every reader of the log.
+        if (::ftruncate(fd, st.st_size) != 0) {
+            error += " (and cannot cut back the partial line)";
+        }
+        ::close(fd);
+        return false;
+    }
+    ::close(fd);
     Changed();
     return true;
 }
 
 bool Storage::DeleteFile(const std::string& path) {
-    std::error_code ec;
-    const bool removed = std::filesystem::remove(path, ec);
-    if (removed) {
-        Changed();
+    std::string error;
+    const bool removed = DeleteFile(path, error);
+    if (!removed && !error.empty()) {
+        Log::Line(error);
     }
     return removed;
 }
 
-bool Storage::MoveAside(const std::string& path, const std::string& suffix) {
-    const std::string aside = path + suffix;
-    if (::rename(path.c_str(), aside.c_str()) != 0) {
-        Log::Line("cannot move " + path + " aside: " + std::strerror(errno));
+bool Storage::DeleteFile(const std::string& path, std::string& error) {
+    if (::unlink(path.c_str()) != 0) {
+        if (errno != ENOENT) {
+            error = "cannot remove " + path + ": " + Errno(errno);
+        }
         return false;
     }
-    SyncFolder(std::filesystem::path(path).parent_path());
+    // Without this a power cut can bring the removed file back.
+    SyncFolder(fs::path(path).parent_path());
     Changed();
     return true;
 }
 
+std::optional<std::string> Storage::MoveAside(const std::string& path, const std::string& suffix) {
+    const fs::path base(path + suffix);
+    const fs::path folder = base.parent_path().empty() ? fs::path(".") : base.parent_path();
+    const std::string baseName = base.filename().string();
+    std::vector<int> taken;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        if (const auto number = AsideNumber(entry.path().filename().string(), baseName)) {
+            taken.push_back(*number);
+        }
+    }
+    std::sort(taken.begin(), taken.end());
+    const auto nameOf = [&](int number) {
+        return number == 0 ? base.string() : base.string() + "." + std::to_string(number);
+    };
+    // Numbered after the newest so far: copies already set aside are never replaced.
+    int next = taken.empty() ? 0 : taken.back() + 1;
+    std::string aside;
+    for (int attempt = 0;; ++attempt, ++next) {
+        aside = nameOf(next);
+        if (RenameNoReplace(path, aside)) {
+            break;
+        }
+        if (errno != EEXIST || attempt >= 64 || next == std::numeric_limits<int>::max()) {
+            Log::Line("cannot move " + path + " aside: " + Errno(errno));
+            return std::nullopt;
+        }
+    }
+    SyncFolder(folder);
+    Changed();
+    taken.push_back(next);
+    std::sort(taken.begin(), taken.end());
+    for (size_t i = 0; i + KEPT_ASIDE < taken.size(); ++i) {
+        DeleteFile(nameOf(taken[i]));
+    }
+    return aside;
+}
+
 bool Storage::EnsureFolder(const std::string& folder) {
     std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    return std::filesystem::is_directory(folder, ec);
+    fs::create_directories(folder, ec);
+    return fs::is_directory(folder, ec);
+}
+
+void Storage::RemoveStaleTemporaries(const std::string& folder) {
+    std::error_code ec;
+    std::vector<fs::path> stale;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        std::error_code kind;
+        // A link is removed itself, whatever it points at.
+        if (!fs::is_directory(entry.symlink_status(kind)) &&
+            IsTemporaryName(entry.path().filename().string())) {
+            stale.push_back(entry.path());
+        }
+    }
+    for (const fs::path& path : stale) {
+        if (DeleteFile(path.string())) {
+            Log::Line("removed " + path.filename().string() + ", left by an unfinished write");
+        }
+    }
 }
 
 void Storage::SetOnChange(void (*listener)()) {
@@ -158,7 +501,25 @@ void Storage::SetOnChange(void (*listener)()) {
 }
 
 void Storage::testing::FailNextWriteAfter(size_t bytes) {
+    const std::lock_guard lock(g_failMutex);
     g_failAfter = bytes;
+}
+
+void Storage::testing::FailNextRead(int error) {
+    const std::lock_guard lock(g_failMutex);
+    g_failRead = error;
+}
+
+std::vector<std::string> Storage::testing::NextTemporaryNames(const std::string& path, int count) {
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) {
+        names.push_back(TemporaryName(path, g_writes + static_cast<uint64_t>(i)));
+    }
+    return names;
+}
+
+uint64_t Storage::testing::FolderSyncs() {
+    return g_folderSyncs;
 }
 
 }  // namespace platform

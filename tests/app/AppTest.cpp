@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <fstream>
 
 #include "support/TempDir.h"
@@ -32,6 +35,29 @@ TEST(AppTest, MalformedScriptExitsTwoBeforeAnythingRuns) {
         2);
     EXPECT_FALSE(std::filesystem::exists(dir.File("shot.png")));
     EXPECT_FALSE(std::filesystem::exists(dir.File("data"))) << "not even the data folder is made";
+}
+
+// Pipes where the game's files belong would block a launch that opened them: it must start, play
+// and quit without waiting on any, and leave every one as it was.
+TEST(AppTest, ALaunchNeverWaitsOnWhatIsInTheDataFolder) {
+    testsupport::TempDir dir;
+    const std::string data = dir.File("data");
+    std::filesystem::create_directories(data);
+    const char* names[] = {"save.dat", "session.dat", "leaderboard.dat", "device.id",
+                           "analytics.log"};
+    for (const char* name : names) {
+        ASSERT_EQ(::mkfifo((data + "/" + name).c_str(), 0600), 0) << name;
+    }
+    // A setting changed (a write of save.dat), then a game played until it is over.
+    std::ofstream(dir.File("play.txt"))
+        << "frames 10\ntap button:options\nframes 40\ntap toggle:Sound\nframes 5\n"
+           "tap button:Back\nframes 60\ntap button:Play\nuntil PLAY\nautoplay\nquit\n";
+    EXPECT_EQ(app::Run({"--headless", "--seed", "3", "--data-dir", data, "--script",
+                        dir.File("play.txt")}),
+              0);
+    for (const char* name : names) {
+        EXPECT_TRUE(std::filesystem::is_fifo(data + "/" + name)) << name;
+    }
 }
 
 TEST(AppTest, BadCommandLineExitsTwo) {

@@ -13,6 +13,7 @@
 #include "platform/core/Random.h"
 #include "platform/render/Assets.h"
 #include "platform/services/desktop/DesktopServices.h"
+#include "platform/storage/SaveWriter.h"
 #include "platform/storage/Storage.h"
 #include "scenes/Scenes.h"
 #include "support/TempDir.h"
@@ -44,38 +45,45 @@ nlohmann::json Launch(const std::string& folder, uint64_t seed, const std::strin
     return last;
 }
 
+// Both ways of writing: at once, and on the writer thread as the game does, which the driver's
+// dump and the end of the run must wait for.
 TEST(RelaunchTest, AGameLeftMidwayComesBackWithItsScoreBoardAndDeck) {
-    testsupport::TempDir dir;
-    // Play until the game has points (only then is it stored), then quit.
-    nlohmann::json before;
-    for (int placements = 4; placements <= 40; placements += 4) {
-        before = Launch(dir.Path(), 21,
-                        "frames 10\ntap button:Play\nuntil PLAY\nautoplay " +
-                            std::to_string(placements) + "\nuntil PLAY\ndump\n");
-        if (before["score"].get<int>() > 0) {
-            break;
-        }
-        std::filesystem::remove(dir.File("session.dat"));
-    }
-    ASSERT_GT(before["score"].get<int>(), 0);
-    ASSERT_EQ(before["files"], nlohmann::json::array({"session.dat"}));
-
-    const nlohmann::json after = Launch(dir.Path(), 99, "until PLAY\ndump\n");
-    EXPECT_EQ(after["scene"], "GAME");  // the title was skipped
-    EXPECT_EQ(after["score"], before["score"]);
-    EXPECT_EQ(after["rerolls"], before["rerolls"]);
-    EXPECT_EQ(after["board"], before["board"]);
-    auto deck = [](const nlohmann::json& dump) {
-        std::vector<std::tuple<int, std::string, int>> faces;
-        for (const auto& d : dump["dice"]) {
-            if (!d["placed"].get<bool>()) {
-                faces.emplace_back(d["deckIndex"], d["color"], d["value"]);
+    for (const SaveWriter::Mode mode : {SaveWriter::Mode::INLINE, SaveWriter::Mode::BACKGROUND}) {
+        SCOPED_TRACE(mode == SaveWriter::Mode::INLINE ? "inline" : "background");
+        SaveWriter::SetMode(mode);
+        testsupport::TempDir dir;
+        // Play until the game has points (only then is it stored), then quit.
+        nlohmann::json before;
+        for (int placements = 4; placements <= 40; placements += 4) {
+            before = Launch(dir.Path(), 21,
+                            "frames 10\ntap button:Play\nuntil PLAY\nautoplay " +
+                                std::to_string(placements) + "\nuntil PLAY\ndump\n");
+            if (before["score"].get<int>() > 0) {
+                break;
             }
+            std::filesystem::remove(dir.File("session.dat"));
         }
-        std::sort(faces.begin(), faces.end());
-        return faces;
-    };
-    EXPECT_EQ(deck(after), deck(before));
+        ASSERT_GT(before["score"].get<int>(), 0);
+        ASSERT_EQ(before["files"], nlohmann::json::array({"session.dat"}));
+
+        const nlohmann::json after = Launch(dir.Path(), 99, "until PLAY\ndump\n");
+        EXPECT_EQ(after["scene"], "GAME");  // the title was skipped
+        EXPECT_EQ(after["score"], before["score"]);
+        EXPECT_EQ(after["rerolls"], before["rerolls"]);
+        EXPECT_EQ(after["board"], before["board"]);
+        auto deck = [](const nlohmann::json& dump) {
+            std::vector<std::tuple<int, std::string, int>> faces;
+            for (const auto& d : dump["dice"]) {
+                if (!d["placed"].get<bool>()) {
+                    faces.emplace_back(d["deckIndex"], d["color"], d["value"]);
+                }
+            }
+            std::sort(faces.begin(), faces.end());
+            return faces;
+        };
+        EXPECT_EQ(deck(after), deck(before));
+    }
+    SaveWriter::SetMode(SaveWriter::Mode::INLINE);
 }
 
 }  // namespace

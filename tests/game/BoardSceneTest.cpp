@@ -4,17 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "game/Const.h"
 #include "game/Rules.h"
 #include "persistence/SaveManager.h"
 #include "platform/core/Time.h"
 #include "platform/render/TextRenderer.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
+#include "presentation/BoardCorner.h"
+#include "presentation/BoardEdge.h"
 #include "support/GameSceneFixture.h"
 #include "ui/UIButton.h"
 
@@ -351,6 +355,31 @@ TEST_F(BoardSceneTest, WithNoRerollLeftAndNothingThatFitsTheGameIsOver) {
         }
         Close();
     }
+}
+
+TEST_F(BoardSceneTest, TheFrameIsARingOfEdgesAndCornersJustOutsideTheBoard) {
+    LaunchToPlay();
+    std::vector<std::pair<int, int>> edges, corners;
+    for (platform::GameObject* o : platform::Scene::Objects()) {
+        const platform::Vec3 p = o->GetTransform().LocalPosition();
+        const std::pair<int, int> at{static_cast<int>(std::lround(p.x)),
+                                     static_cast<int>(std::lround(p.y))};
+        if (o->GetComponent<BoardEdge>() != nullptr) {
+            edges.push_back(at);
+        } else if (o->GetComponent<BoardCorner>() != nullptr) {
+            corners.push_back(at);
+        }
+    }
+    const int far = Const::BOARD_SIZE + 1;
+    std::vector<std::pair<int, int>> ringEdges;
+    for (int i = 1; i <= Const::BOARD_SIZE; ++i) {
+        ringEdges.insert(ringEdges.end(), {{i, 0}, {i, far}, {0, i}, {far, i}});
+    }
+    std::sort(edges.begin(), edges.end());
+    std::sort(corners.begin(), corners.end());
+    std::sort(ringEdges.begin(), ringEdges.end());
+    EXPECT_EQ(edges, ringEdges);
+    EXPECT_EQ(corners, (std::vector<std::pair<int, int>>{{0, 0}, {0, far}, {far, 0}, {far, far}}));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -235,6 +236,16 @@ TEST_F(GameSceneTest, AResumedGameKeepsItsScoreRerollsBoardAndDeckAndDoesNotSlid
 
 // Everything the game does comes from the seeded generator and the frame time, so a scripted
 // game replays exactly: same dice, same moves, same final state, same states and cues on the way.
+TEST_F(GameSceneTest, TheScoreHoldsAtTheTopOfIntInsteadOfWrapping) {
+    LaunchToPlay();
+    Game().Score = INT_MAX - 2;
+    Game().SetScoreMultiplier(3);
+    Game().IncrementScore(1);
+    EXPECT_EQ(Game().Score, INT_MAX);
+    Game().IncrementScore(1);
+    EXPECT_EQ(Game().Score, INT_MAX);
+}
+
 TEST_F(GameSceneTest, ASeededScriptedGameEndsInTheSameStateEveryTime) {
     const auto play = [this](uint64_t seed) {
         const testsupport::TempDir data;

@@ -203,7 +203,10 @@ TEST(NrbfReaderTest, NullRunsCannotInflateMemory) {
     }
     stream.Byte(0x0b);
     const platform::nrbf::ReadResult result = platform::nrbf::ReadStream(stream.Data);
-    EXPECT_NE(result.Error.find("more than 262144 values"), std::string::npos) << result.Error;
+    EXPECT_NE(
+        result.Error.find("more than " + std::to_string(platform::nrbf::MAX_VALUES) + " values"),
+        std::string::npos)
+        << result.Error;
 }
 
 }  // namespace

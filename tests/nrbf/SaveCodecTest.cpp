@@ -1,6 +1,6 @@
 // The save records to and from bytes: nothing is lost on the way round, members are found by
-// name whatever the classes and library are called, a member of the wrong kind refuses the file
-// by path, and a session the game cannot resume is named as such.
+// name in any order, a member of the wrong kind or a class or library named otherwise refuses the
+// file by path, and a session the game cannot resume is named as such.
 #include "persistence/SaveCodec.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +23,7 @@ using Enums::DiceColor;
 
 SessionData ValidSession() {
     SessionData session;
-    session.Score = 42;
+    session.Score = 80;  // six deck slots, countdown dice up to 5
     session.Rerolls = 2;
     for (int x = 1; x <= 4; ++x) {
         for (int y = 1; y <= 4; ++y) {
@@ -60,25 +60,14 @@ TEST(SaveCodecTest, EveryValueSurvivesTheRoundTrip) {
     }
 }
 
-// Another build may name its library, namespace and classes otherwise and list the members in
-// another order; the formatter matches by member name, and so does the game.
-TEST(SaveCodecTest, MembersAreFoundByNameWhateverTheNamesOfClassesAndLibrary) {
+// The formatter matches members by name, whatever order a stream lists them in; so does the game.
+TEST(SaveCodecTest, MembersAreFoundByNameInAnyOrder) {
     const std::vector<uint8_t> original =
         savetext::ReadBytes(savetext::FixturePath("session_full.dat"));
     nrbf::ReadResult stream = nrbf::ReadStream(original);
     ASSERT_TRUE(stream.Ok()) << stream.Error;
     nrbf::Graph& graph = stream.Content;
     for (nrbf::ClassLayout& layout : graph.Layouts) {
-        layout.Name = "Other.Namespace." + layout.Name + "V2";
-        if (!layout.Library.empty()) {
-            layout.Library = "Ozrith.Game, Version=2.1.0.0, Culture=neutral, PublicKeyToken=null";
-        }
-        for (nrbf::Member& member : layout.Members) {
-            member.Type.ClassName += "V2";
-            if (!member.Type.Library.empty()) {
-                member.Type.Library = "Ozrith.Game, Version=2.1.0.0";
-            }
-        }
         std::reverse(layout.Members.begin(), layout.Members.end());
     }
     for (nrbf::Object& object : graph.Objects) {
@@ -86,10 +75,10 @@ TEST(SaveCodecTest, MembersAreFoundByNameWhateverTheNamesOfClassesAndLibrary) {
             std::reverse(object.Values.begin(), object.Values.end());
         }
     }
-    const std::vector<uint8_t> renamed = nrbf::WriteStream(graph);
-    ASSERT_NE(renamed, original);
+    const std::vector<uint8_t> reordered = nrbf::WriteStream(graph);
+    ASSERT_NE(reordered, original);
     const DecodeResult<SessionData> expected = DecodeSessionData(original);
-    const DecodeResult<SessionData> read = DecodeSessionData(renamed);
+    const DecodeResult<SessionData> read = DecodeSessionData(reordered);
     ASSERT_TRUE(read.Ok()) << read.Error;
     EXPECT_EQ(*read.Value, *expected.Value);
 }
@@ -150,7 +139,7 @@ TEST(SaveCodecTest, WrongOrMissingMembersAreRefusedByPath) {
          },
          "SaveData.SoundMuted: is not a Boolean"},
         {"save read as session", "save_default.dat", true, [](nrbf::Graph&) {},
-         "SessionData: has no member Score"},
+         "SessionData: is a \"SaveData\", not a \"SessionData\""},
         {"list is a string", "session_short.dat", true,
          [](nrbf::Graph& g) {
              MemberOf(g, "SessionData", "State") = MemberOf(g, "BoardState", "Key");
@@ -185,6 +174,55 @@ TEST(SaveCodecTest, WrongOrMissingMembersAreRefusedByPath) {
         {"enum without value__", "session_short.dat", true,
          [](nrbf::Graph& g) { InfoOf(g, "Enums+DiceColor", "value__").Name = "value"; },
          "SessionData.State[0].DiceColor: has no member value__"},
+        // The names the game's own classes are recorded under, as the runtime checks them.
+        {"settings from another library", "save_changed.dat", false,
+         [](nrbf::Graph& g) { g.Libraries[0] = "Ozrith.Game, Version=2.1.0.0"; },
+         "SaveData: is from library \"Ozrith.Game, Version=2.1.0.0\""},
+        {"settings class renamed", "save_changed.dat", false,
+         [](nrbf::Graph& g) { g.Layouts[0].Name = "Settings"; },
+         "SaveData: is a \"Settings\", not a \"SaveData\""},
+        {"root class renamed", "session_short.dat", true,
+         [](nrbf::Graph& g) { g.Layouts[FirstOf(g, "SessionData").Layout].Name = "Game.Session"; },
+         "SessionData: is a \"Game.Session\", not a \"SessionData\""},
+        {"session from another library", "session_short.dat", true,
+         [](nrbf::Graph& g) { g.Libraries[0] = "Assembly-CSharp, Version=1.0.0.0"; },
+         "SessionData: is from library \"Assembly-CSharp, Version=1.0.0.0\""},
+        {"list of another class", "session_short.dat", true,
+         [](nrbf::Graph& g) {
+             g.Layouts[FirstOf(g, "System.Collections").Layout].Name =
+                 "System.Collections.Generic.List`1[[System.Object]]";
+         },
+         "SessionData.State: is a \"System.Collections.Generic.List`1[[System.Object]]\", not a "
+         "\"System.Collections.Generic.List`1[[BoardState, Assembly-CSharp, Version=0.0.0.0, "
+         "Culture=neutral, PublicKeyToken=null]]\""},
+        {"list declared otherwise", "session_short.dat", true,
+         [](nrbf::Graph& g) { InfoOf(g, "SessionData", "State").Type.ClassName = "Board"; },
+         "SessionData.State: is declared as system class \"Board\", not system class "
+         "\"System.Collections.Generic.List`1[[BoardState, Assembly-CSharp, Version=0.0.0.0, "
+         "Culture=neutral, PublicKeyToken=null]]\""},
+        {"items of another class", "session_short.dat", true,
+         [](nrbf::Graph& g) {
+             nrbf::Value& items = MemberOf(g, "System.Collections", "_items");
+             g.Objects[items.AsObject()].ItemType.ClassName = "Tile";
+         },
+         "SessionData.State._items: is declared as class \"Tile\", not class \"BoardState\""},
+        {"item class renamed", "session_short.dat", true,
+         [](nrbf::Graph& g) { g.Layouts[FirstOf(g, "BoardState").Layout].Name = "Tile"; },
+         "SessionData.State[0]: is a \"Tile\", not a \"BoardState\""},
+        {"enum renamed", "session_short.dat", true,
+         [](nrbf::Graph& g) { g.Layouts[FirstOf(g, "Enums+DiceColor").Layout].Name = "Hue"; },
+         "SessionData.State[0].DiceColor: is a \"Hue\", not a \"Enums+DiceColor\""},
+        {"enum declared otherwise", "session_short.dat", true,
+         [](nrbf::Graph& g) { InfoOf(g, "BoardState", "DiceColor").Type.ClassName = "Hue"; },
+         "SessionData.State[0].DiceColor: is declared as class \"Hue\", not class "
+         "\"Enums+DiceColor\""},
+        {"key declared as a class", "session_short.dat", true,
+         [](nrbf::Graph& g) {
+             nrbf::TypeInfo& key = InfoOf(g, "BoardState", "Key").Type;
+             key = {nrbf::BinaryType::SYSTEM_CLASS, nrbf::PrimitiveType::INT32, "System.String",
+                    nrbf::NO_LIBRARY};
+         },
+         "SessionData.State[0].Key: is declared as system class \"System.String\", not a string"},
     };
     for (const Tamper& tamper : cases) {
         SCOPED_TRACE(tamper.What);
@@ -215,10 +253,57 @@ TEST(SaveCodecTest, ValidationNamesWhatTheGameCannotResume) {
          },
          ""},
         {"keys out of order", [](SessionData& s) { std::swap(s.State[0], s.State[15]); }, ""},
-        {"score 0", [](SessionData& s) { s.Score = 0; }, ""},
         {"no deck", [](SessionData& s) { s.Unplaced.clear(); }, ""},
-        {"negative score", [](SessionData& s) { s.Score = -1; }, "negative score -1"},
-        {"negative rerolls", [](SessionData& s) { s.Rerolls = -2; }, "negative rerolls -2"},
+        {"highest score", [](SessionData& s) { s.Score = MAX_STORED_SCORE; }, ""},
+        {"countdown dice at the ends of their range",
+         [](SessionData& s) {
+             s.State[0] = {"1-1", true, DiceColor::COUNTDOWN, 1};
+             s.Unplaced[0] = {0, DiceColor::COUNTDOWN, 80 / 40 + 3};
+         },
+         ""},
+        {"an empty space keeps whatever colour it says",
+         [](SessionData& s) {
+             s.State[1] = {"1-2", false, DiceColor::RED, 0};
+         },
+         ""},
+        {"score 0", [](SessionData& s) { s.Score = 0; },
+         "score 0: a stored game always has points"},
+        {"negative score", [](SessionData& s) { s.Score = -1; },
+         "score -1: a stored game always has points"},
+        {"score at the top of int", [](SessionData& s) { s.Score = INT_MAX; },
+         "score 2147483647 leaves no room for the next clear"},
+        {"negative rerolls", [](SessionData& s) { s.Rerolls = -2; }, "-2 rerolls at score 80"},
+        {"more rerolls than any game wins", [](SessionData& s) { s.Rerolls = INT_MAX; },
+         "2147483647 rerolls at score 80"},
+        {"board die without a colour",
+         [](SessionData& s) {
+             s.State[0] = {"1-1", true, DiceColor::NONE, 3};
+         },
+         "board record 0 \"1-1\": a die without a colour"},
+        {"deck die without a colour",
+         [](SessionData& s) { s.Unplaced[1].DiceColor = DiceColor::NONE; },
+         "deck die 1: a die without a colour"},
+        {"countdown at INT_MIN",
+         [](SessionData& s) {
+             s.State[0] = {"1-1", true, DiceColor::COUNTDOWN, INT_MIN};
+         },
+         "board record 0 \"1-1\": countdown -2147483648 outside 1 to 5 at score 80"},
+        {"countdown at 0",
+         [](SessionData& s) {
+             s.Unplaced[0] = {0, DiceColor::COUNTDOWN, 0};
+         },
+         "deck die 0: countdown 0 outside 1 to 5 at score 80"},
+        {"countdown above what the score deals",
+         [](SessionData& s) {
+             s.Unplaced[0] = {0, DiceColor::COUNTDOWN, 6};
+         },
+         "deck die 0: countdown 6 outside 1 to 5 at score 80"},
+        {"slot beyond the deck for the score",
+         [](SessionData& s) {
+             s.Score = 12;
+             s.Unplaced[1].DeckIndex = 5;
+         },
+         "deck die 1: slot 5 is not in the deck of 3 at score 12"},
         {"15 records", [](SessionData& s) { s.State.pop_back(); }, "15 board records, not 16"},
         {"17 records", [](SessionData& s) { s.State.push_back(s.State[0]); },
          "17 board records, not 16"},
@@ -249,9 +334,9 @@ TEST(SaveCodecTest, ValidationNamesWhatTheGameCannotResume) {
          },
          "7 deck dice, more than 6"},
         {"slot 6", [](SessionData& s) { s.Unplaced[1].DeckIndex = 6; },
-         "deck die 1: slot 6 is not in the deck"},
+         "deck die 1: slot 6 is not in the deck of 6 at score 80"},
         {"slot -1", [](SessionData& s) { s.Unplaced[1].DeckIndex = -1; },
-         "deck die 1: slot -1 is not in the deck"},
+         "deck die 1: slot -1 is not in the deck of 6 at score 80"},
         {"slot twice", [](SessionData& s) { s.Unplaced[2].DeckIndex = 0; },
          "deck die 2: slot 0 is taken twice"},
         {"deck colour past the enumeration",

@@ -53,7 +53,8 @@ std::vector<Space> FullBoardWithoutALine() {
     std::vector<Space> board;
     for (int x = 1; x <= 4; ++x) {
         for (int y = 1; y <= 4; ++y) {
-            board.push_back(x == y ? Space{x, y, DiceColor::COUNTDOWN, 9}
+            // Countdown dice of a value the game deals at the stored score of 40 (at most 4).
+            board.push_back(x == y ? Space{x, y, DiceColor::COUNTDOWN, 4}
                                    : Space{x, y, (x + y) % 2 ? DiceColor::RED : DiceColor::BLUE,
                                            x * y % 6 + 1});
         }

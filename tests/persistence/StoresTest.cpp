@@ -1,15 +1,24 @@
 // The settings and running-game stores over real files: defaults, saving at once, the end of a
-// game, and damaged files set aside without losing anything readable.
+// game, damaged files and impossible games set aside without losing anything, and whatever cannot
+// be read left alone.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "persistence/SaveCodec.h"
 #include "persistence/SaveManager.h"
 #include "persistence/SessionManager.h"
 #include "platform/Engine.h"
 #include "platform/audio/Audio.h"
+#include "platform/nrbf/NrbfReader.h"
+#include "platform/nrbf/NrbfWriter.h"
 #include "platform/scene/Scene.h"
 #include "platform/services/desktop/DesktopServices.h"
 #include "platform/storage/Storage.h"
@@ -21,6 +30,7 @@
 using namespace platform;
 using testsupport::TempDir;
 using testsupport::TraceRecorder;
+namespace nrbf = platform::nrbf;
 
 namespace {
 
@@ -148,20 +158,31 @@ TEST_F(StoresTest, ADamagedSettingsFileIsSetAsideOnceAndTheGameGoesOnWithDefault
         hostileLength,
         EncodeSessionData(SampleSession()),  // the wrong classes
     };
+    // Each bad start keeps its own copy, numbered after the older ones; the newest few stay.
+    std::vector<std::string> kept;
     for (const auto& bytes : broken) {
         WriteAll(SavePath(), bytes);
         trace.lines.clear();
         Launch();
         EXPECT_EQ(SaveManager::Instance->Data, SaveData{});
         EXPECT_FALSE(std::filesystem::exists(SavePath()));
-        EXPECT_EQ(ReadAll(SavePath() + ".corrupt"), bytes);
+        const std::string name =
+            kept.empty() ? "save.dat.corrupt" : "save.dat.corrupt." + std::to_string(kept.size());
+        kept.push_back(name);
+        EXPECT_EQ(ReadAll(dir.File(name)), bytes);
         const auto log = trace.LogLines();
         ASSERT_EQ(log.size(), 1u);
         EXPECT_TRUE(log[0].starts_with("save.dat is damaged")) << log[0];
+        EXPECT_NE(log[0].find("kept as " + name + ","), std::string::npos) << log[0];
         // The next launch finds no broken file to trip over.
         trace.lines.clear();
         Launch();
         EXPECT_TRUE(trace.LogLines().empty());
+    }
+    for (size_t i = 0; i < kept.size(); ++i) {
+        EXPECT_EQ(std::filesystem::exists(dir.File(kept[i])),
+                  i + Storage::KEPT_ASIDE >= kept.size())
+            << kept[i];
     }
     // A readable best score is never lost: it survives launches and later toggles.
     WriteAll(SavePath(), good);
@@ -194,11 +215,34 @@ TEST_F(StoresTest, ARunningGameIsWrittenOnlyWithPointsAndEndsWithItsFile) {
     EXPECT_FALSE(SessionManager::Instance->HasSession);
 }
 
-TEST_F(StoresTest, AnImpossibleStoredGameIsTreatedLikeAnUnreadableOne) {
+// Renames one class or library in a stream the game wrote, as another program might write it.
+std::vector<uint8_t> Renamed(const SessionData& session, const std::string& from,
+                             const std::string& to) {
+    nrbf::ReadResult stream = nrbf::ReadStream(EncodeSessionData(session));
+    for (std::string& library : stream.Content.Libraries) {
+        if (library == from) {
+            library = to;
+        }
+    }
+    for (nrbf::ClassLayout& layout : stream.Content.Layouts) {
+        if (layout.Name == from) {
+            layout.Name = to;
+        }
+    }
+    return nrbf::WriteStream(stream.Content);
+}
+
+TEST_F(StoresTest, AnImpossibleStoredGameIsTreatedLikeADamagedOne) {
     struct Case {
         const char* what;
-        void (*spoil)(SessionData&);
+        std::function<void(SessionData&)> spoil;
+        // Otherwise the spoilt session as the game encodes it.
+        std::function<std::vector<uint8_t>(const SessionData&)> bytes = EncodeSessionData;
     };
+    const auto rename = [](std::string from, std::string to) {
+        return [from, to](const SessionData& s) { return Renamed(s, from, to); };
+    };
+    const auto none = [](SessionData&) {};
     const Case cases[] = {
         {"key off the board", [](SessionData& s) { s.State[0].Key = "0-1"; }},
         {"repeated key", [](SessionData& s) { s.State[1].Key = s.State[0].Key; }},
@@ -216,19 +260,46 @@ TEST_F(StoresTest, AnImpossibleStoredGameIsTreatedLikeAnUnreadableOne) {
          [](SessionData& s) { s.State[5].DiceColor = static_cast<Enums::DiceColor>(10); }},
         {"negative score", [](SessionData& s) { s.Score = -4; }},
         {"negative rerolls", [](SessionData& s) { s.Rerolls = -1; }},
+        // Values that read well and would break the game later.
+        {"score 0", [](SessionData& s) { s.Score = 0; }},
+        {"score 2147483647, overflowing at the next clear",
+         [](SessionData& s) { s.Score = INT_MAX; }},
+        {"countdown INT_MIN, overflowing at the next placement",
+         [](SessionData& s) {
+             s.State[5] = {"2-2", true, Enums::DiceColor::COUNTDOWN, INT_MIN};
+         }},
+        {"countdown above what the score deals",
+         [](SessionData& s) {
+             s.Unplaced[0] = {0, Enums::DiceColor::COUNTDOWN, 4};
+         }},
+        {"slot 5 of a three-slot deck, off screen",
+         [](SessionData& s) { s.Unplaced[1].DeckIndex = 5; }},
+        {"a board die of colour NONE",
+         [](SessionData& s) { s.State[5].DiceColor = Enums::DiceColor::NONE; }},
+        {"a deck die of colour NONE",
+         [](SessionData& s) { s.Unplaced[0].DiceColor = Enums::DiceColor::NONE; }},
+        {"more rerolls than a game wins", [](SessionData& s) { s.Rerolls = INT_MAX; }},
+        // Names other than the game's own.
+        {"root class", none, rename("SessionData", "Session")},
+        {"item class", none, rename("BoardState", "Tile")},
+        {"enum type", none, rename("Enums+DiceColor", "Enums+Colour")},
+        {"library", none, rename(SAVE_LIBRARY_NAME, "Assembly-CSharp, Version=1.0.0.0")},
     };
     for (const Case& c : cases) {
         SessionData spoilt = SampleSession();
         c.spoil(spoilt);
-        WriteAll(SessionPath(), EncodeSessionData(spoilt));
+        const std::vector<uint8_t> bytes = c.bytes(spoilt);
+        WriteAll(SessionPath(), bytes);
         trace.lines.clear();
         Launch();
         SessionManager::Instance->Refresh();
         EXPECT_FALSE(SessionManager::Instance->HasSession) << c.what;
         EXPECT_FALSE(std::filesystem::exists(SessionPath())) << c.what;
-        EXPECT_TRUE(std::filesystem::exists(SessionPath() + ".corrupt")) << c.what;
         ASSERT_EQ(trace.LogLines().size(), 1u) << c.what;
-        EXPECT_TRUE(trace.LogLines()[0].starts_with("session.dat is damaged")) << c.what;
+        const std::string line = trace.LogLines()[0];
+        EXPECT_TRUE(line.starts_with("session.dat is damaged")) << line;
+        const std::string kept = line.substr(line.find("kept as ") + 8);
+        EXPECT_EQ(ReadAll(dir.File(kept.substr(0, kept.find(',')))), bytes) << line;
     }
     // A pip value the dice cannot show is tolerated and kept.
     SessionData odd = SampleSession();
@@ -238,6 +309,120 @@ TEST_F(StoresTest, AnImpossibleStoredGameIsTreatedLikeAnUnreadableOne) {
     SessionManager::Instance->Refresh();
     ASSERT_TRUE(SessionManager::Instance->HasSession);
     EXPECT_EQ(SessionManager::Instance->Data->State[5].DiceValue, 12);
+}
+
+// Things in the data folder that are not the game's files, or that the game may not read: each
+// is left exactly as it is, the launch never waits on it, the game goes on with defaults, and
+// nothing is written over it (or removed) for the rest of the launch.
+TEST_F(StoresTest, WhatCannotBeReadIsLeftAloneAndNeverWrittenOver) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&, const std::vector<uint8_t>&)> plant;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"no read permission",
+         [](const std::string& path, const std::vector<uint8_t>& good) {
+             WriteAll(path, good);
+             fs::permissions(path, fs::perms::owner_write);
+             if (::geteuid() == 0) {
+                 Storage::testing::FailNextRead(EACCES);  // root reads everything
+             }
+         },
+         "Permission denied"},
+        {"an I/O error",
+         [](const std::string& path, const std::vector<uint8_t>& good) {
+             WriteAll(path, good);
+             Storage::testing::FailNextRead(EIO);
+         },
+         "Input/output error"},
+        {"a named pipe",
+         [](const std::string& path, const std::vector<uint8_t>&) {
+             ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+         },
+         "it is a named pipe"},
+        {"a folder",
+         [](const std::string& path, const std::vector<uint8_t>& good) {
+             fs::create_directory(path);
+             WriteAll(path + "/inside", good);
+         },
+         "it is a folder"},
+        {"a device",
+         [](const std::string& path, const std::vector<uint8_t>&) {
+             fs::create_symlink("/dev/zero", path);
+         },
+         "it is a device"},
+    };
+    const SessionData sample = SampleSession();
+    const auto savedGood = EncodeSaveData(SaveData{.HighScore = 50});
+    const auto sessionGood = EncodeSessionData(sample);
+    // What is at the name: its kind, and the bytes of a regular file.
+    const auto look = [](const std::string& path) {
+        std::error_code ec;
+        const auto kind = fs::symlink_status(path, ec).type();
+        // Read past the store's own reading, which a test may have made to fail.
+        std::vector<uint8_t> bytes;
+        if (kind == fs::file_type::regular) {
+            std::ifstream in(path, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        return std::pair{kind, bytes};
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& path : {SavePath(), SessionPath()}) {
+            std::error_code ec;
+            fs::remove_all(path, ec);
+        }
+        c.plant(SavePath(), savedGood);
+        const auto saveBefore = look(SavePath());
+        trace.lines.clear();
+        Launch();
+        EXPECT_EQ(SaveManager::Instance->Data, SaveData{});
+        SaveManager::Instance->ToggleMusic(false);
+        SaveManager::Instance->SubmitScore(80);
+        EXPECT_EQ(SaveManager::Instance->Data.HighScore, 80) << "the game goes on in memory";
+        EXPECT_EQ(look(SavePath()), saveBefore);
+        ASSERT_EQ(trace.LogLines().size(), 1u);
+        EXPECT_EQ(trace.LogLines()[0], std::string("save.dat cannot be read (") + c.reason +
+                                           "); left as it is, using the default settings "
+                                           "without saving them");
+
+        c.plant(SessionPath(), sessionGood);
+        const auto sessionBefore = look(SessionPath());
+        trace.lines.clear();
+        SessionManager& s = *SessionManager::Instance;
+        s.Refresh();
+        EXPECT_FALSE(s.HasSession);
+        s.WriteSession(30, 1, sample.State, sample.Unplaced);
+        s.EndSession();
+        s.Refresh();
+        EXPECT_EQ(look(SessionPath()), sessionBefore);
+        ASSERT_EQ(trace.LogLines().size(), 1u) << "said once";
+        EXPECT_EQ(trace.LogLines()[0], std::string("session.dat cannot be read (") + c.reason +
+                                           "); left as it is, starting without a stored game "
+                                           "and storing none");
+        EXPECT_FALSE(fs::exists(SavePath() + ".corrupt"));
+        EXPECT_FALSE(fs::exists(SessionPath() + ".corrupt"));
+    }
+    // Once readable again, the next launch finds the player's best score where it was.
+    fs::remove_all(SavePath());
+    WriteAll(SavePath(), savedGood);
+    Launch();
+    EXPECT_EQ(SaveManager::Instance->Data.HighScore, 50);
+}
+
+TEST_F(StoresTest, EndingAGameRemovesItsFileForGood) {
+    Launch();
+    const SessionData sample = SampleSession();
+    SessionManager::Instance->WriteSession(12, 2, sample.State, sample.Unplaced);
+    ASSERT_TRUE(std::filesystem::exists(SessionPath()));
+    const uint64_t syncs = Storage::testing::FolderSyncs();
+    SessionManager::Instance->EndSession();
+    EXPECT_FALSE(std::filesystem::exists(SessionPath()));
+    // The removal is synced like a replace: a power cut now cannot bring the game back.
+    EXPECT_EQ(Storage::testing::FolderSyncs(), syncs + 1);
 }
 
 TEST_F(StoresTest, AFailedWriteKeepsTheStoredGameThatWasThere) {

@@ -2,6 +2,7 @@
 // of the layout's size, the same bytes every time, and measures text with the real fonts.
 #include "platform/render/sdl/SdlRenderDevice.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "platform/render/TextRenderer.h"
 #include "platform/scene/Scene.h"
 #include "support/CleanEngine.h"
+#include "support/SpriteFolder.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -97,6 +99,59 @@ TEST_F(SdlRenderDeviceTest, RealFontsMeasureWiderTextWider) {
     const auto missing = device->MeasureText(_dir.File("Gone.ttf"), 64, "8");
     EXPECT_EQ(missing.width, 0);
     EXPECT_EQ(missing.height, 0);
+}
+
+TEST_F(SdlRenderDeviceTest, ABigPictureDrawnBigIsMappedRightOnTheSoftwareRenderer) {
+    // Red on its left half, blue on its right, 4096 texels wide: enough, at this screen size, to
+    // overflow the software renderer's texture arithmetic if it were handed the quad whole.
+    testsupport::SpriteFolder folder;
+    std::ofstream(folder.Folder().File("sprites/big_halves.svg"))
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 6400 100\">"
+           "<rect width=\"3200\" height=\"100\" fill=\"#ff0000\"/>"
+           "<rect x=\"3200\" width=\"3200\" height=\"100\" fill=\"#0000ff\"/></svg>";
+    const platform::TextureRequest picture{platform::TextureRequest::Kind::Sprite,
+                                           platform::Assets::SpriteId("big_halves"), 4096, 64};
+    std::string error;
+    auto device = SdlRenderDevice::CreateHeadless(1200, 1200, error);
+    ASSERT_NE(device, nullptr) << error;
+
+    struct Case {
+        const char* name;
+        float left, right;  // the quad's edges, in pixels
+    };
+    const Case cases[] = {{"the whole screen", 0.0f, 1200.0f},
+                          {"three screens wide", -1200.0f, 2400.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::DrawList list;
+        list.width = list.height = 1200;
+        const auto corner = [](float x, float y, float u, float v) {
+            return platform::Vertex{x, y, 255, 255, 255, 255, u, v};
+        };
+        // Corners as the game lays them out: counter-clockwise from the bottom left.
+        list.vertices = {corner(c.left, 1200, 0, 1), corner(c.right, 1200, 1, 1),
+                         corner(c.right, 0, 1, 0), corner(c.left, 0, 0, 0)};
+        list.indices = {0, 1, 2, 0, 2, 3};
+        list.batches = {platform::DrawBatch{picture, 0, 6}};
+        device->Submit(list);
+
+        std::vector<uint32_t> pixels(1200 * 1200);
+        ASSERT_EQ(SDL_RenderReadPixels(device->NativeRenderer(), nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                       pixels.data(), 1200 * 4),
+                  0);
+        const float middle = (c.left + c.right) / 2.0f, half = (c.right - c.left) / 2.0f;
+        for (int y : {10, 600, 1190}) {
+            for (float k : {0.1f, 0.45f, 0.55f, 0.9f}) {
+                const float x = middle + (k - 0.5f) * 2.0f * half;
+                if (x < 0.0f || x >= 1200.0f) {
+                    continue;
+                }
+                const uint32_t want = k < 0.5f ? 0xFFFF0000u : 0xFF0000FFu;
+                EXPECT_EQ(pixels[static_cast<size_t>(y) * 1200 + static_cast<size_t>(x)], want)
+                    << "at " << x << "," << y;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -1,11 +1,20 @@
-// The data folder's file operations: the atomic replace never leaves a torn or half-written file,
-// reads refuse what is too large, and a damaged file can be moved aside.
+// The data folder's file operations: the atomic replace never leaves a torn or half-written file
+// nor writes through a planted link, reads tell a missing file from one that cannot be read and
+// never block, appends keep their bound, and damaged files are moved aside without loss.
 #include "platform/storage/Storage.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "support/TempDir.h"
@@ -32,6 +41,17 @@ std::vector<std::string> Listing(const fs::path& folder) {
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+void BindSocket(const std::string& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);  // the socket file stays
 }
 
 class StorageTest : public ::testing::Test {
@@ -74,25 +94,153 @@ TEST_F(StorageTest, ReplaceIntoAMissingFolderFailsCleanly) {
     EXPECT_FALSE(Storage::FileExists(path));
 }
 
-TEST_F(StorageTest, ReadRefusesTooLargeMissingAndNonFiles) {
-    const std::string path = _dir.File("big.dat");
-    WriteRaw(path, std::string(101, 'x'));
-    EXPECT_FALSE(Storage::ReadFile(path, 100).has_value());
-    EXPECT_EQ(Storage::ReadFile(path, 101)->size(), 101u);
-    EXPECT_FALSE(Storage::ReadFile(_dir.File("missing.dat")).has_value());
-    EXPECT_FALSE(Storage::ReadFile(_dir.Path()).has_value()) << "a folder is no file";
-    EXPECT_FALSE(Storage::FileExists(_dir.Path()));
+TEST_F(StorageTest, ReadTellsMissingFromUnreadableAndNeverBlocks) {
+    using Status = Storage::FileRead::Status;
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> plant;
+        Status status;
+        const char* reason;  // the start of it
+        const char* content = "";
+    };
+    const std::string outside = _dir.File("outside");
+    WriteRaw(outside, "not ours");
+    const Case cases[] = {
+        {"nothing there", [](const std::string&) {}, Status::MISSING, ""},
+        {"a link to nothing", [](const std::string& p) { fs::create_symlink("nowhere", p); },
+         Status::MISSING, ""},
+        {"a regular file", [](const std::string& p) { WriteRaw(p, "bytes"); }, Status::OK, "",
+         "bytes"},
+        {"a link to a regular file", [&](const std::string& p) { fs::create_symlink(outside, p); },
+         Status::OK, "", "not ours"},
+        {"too large", [](const std::string& p) { WriteRaw(p, std::string(101, 'x')); },
+         Status::TOO_LARGE, "101 bytes"},
+        // Opening a pipe for reading waits for a writer: it must be refused before that.
+        {"a named pipe", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         Status::UNREADABLE, "it is a named pipe"},
+        {"a folder", [](const std::string& p) { fs::create_directory(p); }, Status::UNREADABLE,
+         "it is a folder"},
+        {"a socket", [](const std::string& p) { BindSocket(p); }, Status::UNREADABLE,
+         "it is a socket"},
+        // Reading /dev/zero never ends.
+        {"a device", [](const std::string& p) { fs::create_symlink("/dev/zero", p); },
+         Status::UNREADABLE, "it is a device"},
+        {"an I/O error",
+         [](const std::string& p) {
+             WriteRaw(p, "bytes");
+             Storage::testing::FailNextRead(EIO);
+         },
+         Status::UNREADABLE, "Input/output error"},
+        {"no read permission",
+         [](const std::string& p) {
+             WriteRaw(p, "bytes");
+             fs::permissions(p, fs::perms::none);
+             if (::geteuid() == 0) {
+                 Storage::testing::FailNextRead(EACCES);  // root reads everything
+             }
+         },
+         Status::UNREADABLE, "Permission denied"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = _dir.File("entry" + std::to_string(n++));
+        c.plant(path);
+        const Storage::FileRead read = Storage::Read(path, 100);
+        EXPECT_EQ(read.Result, c.status);
+        EXPECT_TRUE(read.Reason.starts_with(c.reason)) << read.Reason;
+        EXPECT_EQ(read.Bytes, BytesOf(c.content));
+    }
 }
 
-TEST_F(StorageTest, MoveAsideReplacesAnOlderDamagedCopy) {
+TEST_F(StorageTest, ReplaceNeverWritesThroughAPlantedLinkOrFile) {
+    const std::string path = _dir.File("session.dat");
+    const std::string victim = _dir.File("victim");
+    WriteRaw(victim, "precious");
+    // Links at the old fixed temporary name and at the names the next write tries first.
+    fs::create_symlink(victim, path + ".tmp");
+    for (const std::string& name : Storage::testing::NextTemporaryNames(path, 3)) {
+        fs::create_symlink(victim, name);
+    }
+    WriteRaw(Storage::testing::NextTemporaryNames(path, 4).back(), "planted");
+    ASSERT_TRUE(Storage::ReplaceFile(path, BytesOf("the game")));
+    EXPECT_EQ(Storage::ReadFile(path), BytesOf("the game"));
+    EXPECT_EQ(Storage::ReadFile(victim), BytesOf("precious"));
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    // Start-up clears what interrupted writes left, removing links and never their targets.
+    WriteRaw(_dir.File("notes.txt"), "kept");
+    fs::create_directory(_dir.File("folder.tmp"));
+    Storage::RemoveStaleTemporaries(_dir.Path());
+    EXPECT_EQ(Listing(_dir.Path()),
+              (std::vector<std::string>{"folder.tmp", "notes.txt", "session.dat", "victim"}));
+    EXPECT_EQ(Storage::ReadFile(victim), BytesOf("precious"));
+}
+
+TEST_F(StorageTest, ADeletedDataFolderIsMadeAgainAtTheNextWrite) {
+    const std::string folder = _dir.File("data");
+    Storage::SetDataPath(folder);
+    ASSERT_TRUE(Storage::EnsureFolder(folder));
+    fs::remove_all(folder);
+    EXPECT_TRUE(Storage::ReplaceFile(Storage::PathInData("/save.dat"), BytesOf("settings")));
+    EXPECT_EQ(Storage::ReadFile(folder + "/save.dat"), BytesOf("settings"));
+    fs::remove_all(folder);
+    std::string error;
+    EXPECT_TRUE(Storage::AppendFile(folder + "/analytics.log", "{}\n", 100, error)) << error;
+    EXPECT_EQ(Storage::ReadFile(folder + "/analytics.log"), BytesOf("{}\n"));
+    // Any other missing folder stays missing.
+    EXPECT_FALSE(Storage::ReplaceFile(folder + "/below/save.dat", BytesOf("x")));
+    Storage::SetDataPath(".");
+}
+
+TEST_F(StorageTest, AppendKeepsItsBoundAndNeverLeavesAPartialLine) {
+    const std::string path = _dir.File("analytics.log");
+    std::string error;
+    const std::string line = std::string(45, 'a') + "\n";
+    const std::string last = std::string(19, 'b') + "\n";
+    ASSERT_TRUE(Storage::AppendFile(path, line, 100, error));
+    ASSERT_TRUE(Storage::AppendFile(path, line, 100, error));
+    // The third line would pass the bound: the log rolls over.
+    ASSERT_TRUE(Storage::AppendFile(path, last, 100, error));
+    EXPECT_EQ(Storage::ReadFile(path), BytesOf(last));
+    EXPECT_EQ(Storage::ReadFile(path + ".1"), BytesOf(line + line));
+    // A full disk part way through a line: the line is cut back out.
+    Storage::testing::FailNextWriteAfter(3);
+    EXPECT_FALSE(Storage::AppendFile(path, "{\"event\":1}\n", 100, error));
+    EXPECT_EQ(Storage::ReadFile(path), BytesOf(last));
+    // The rollover cannot happen (NAME.1 is a folder with something in it): the log starts over
+    // rather than grow past its bound.
+    fs::remove(path + ".1");
+    fs::create_directories(path + ".1/x");
+    ASSERT_TRUE(Storage::AppendFile(path, line, 100, error));
+    ASSERT_TRUE(Storage::AppendFile(path, line, 100, error));
+    EXPECT_EQ(Storage::ReadFile(path), BytesOf(line));
+    EXPECT_FALSE(Storage::AppendFile(path, std::string(101, 'c'), 100, error));
+    // A link at the log's name is never followed.
+    const std::string victim = _dir.File("victim");
+    WriteRaw(victim, "precious");
+    fs::remove(path);
+    fs::create_symlink(victim, path);
+    EXPECT_FALSE(Storage::AppendFile(path, "{}\n", 100, error));
+    EXPECT_EQ(error, "cannot write " + path + ": it is a link");
+    EXPECT_EQ(Storage::ReadFile(victim), BytesOf("precious"));
+}
+
+TEST_F(StorageTest, MoveAsideNumbersCopiesAndKeepsOnlyTheNewest) {
     const std::string path = _dir.File("save.dat");
-    WriteRaw(path + ".corrupt", "older damage");
-    WriteRaw(path, "newer damage");
-    ASSERT_TRUE(Storage::MoveAside(path, ".corrupt"));
-    EXPECT_FALSE(Storage::FileExists(path));
-    EXPECT_EQ(Storage::ReadFile(path + ".corrupt"), BytesOf("newer damage"));
+    WriteRaw(path + ".corrupt", "first damage");
+    for (int i = 2; i <= 5; ++i) {
+        WriteRaw(path, "damage " + std::to_string(i));
+        const auto aside = Storage::MoveAside(path, ".corrupt");
+        ASSERT_TRUE(aside.has_value());
+        EXPECT_EQ(*aside, path + ".corrupt." + std::to_string(i - 1));
+        EXPECT_FALSE(Storage::FileExists(path));
+    }
+    EXPECT_EQ(Listing(_dir.Path()),
+              (std::vector<std::string>{"save.dat.corrupt.2", "save.dat.corrupt.3",
+                                        "save.dat.corrupt.4"}));
+    EXPECT_EQ(Storage::ReadFile(path + ".corrupt.4"), BytesOf("damage 5"));
     EXPECT_FALSE(Storage::MoveAside(path, ".corrupt")) << "nothing left to move";
-    EXPECT_EQ(Storage::ReadFile(path + ".corrupt"), BytesOf("newer damage"));
 }
 
 TEST_F(StorageTest, DataPathJoinsNamesWithOneSlash) {
@@ -122,12 +270,18 @@ TEST_F(StorageTest, EnsureFolderMakesParentsButNotOverAFile) {
     EXPECT_FALSE(Storage::EnsureFolder(_dir.File("plain/below")));
 }
 
-TEST_F(StorageTest, DeleteRemovesOnlyWhatExists) {
+TEST_F(StorageTest, DeleteRemovesOnlyFilesAndSyncsTheFolder) {
     const std::string path = _dir.File("session.dat");
     WriteRaw(path, "x");
+    const uint64_t syncs = Storage::testing::FolderSyncs();
     EXPECT_TRUE(Storage::DeleteFile(path));
+    // Otherwise a power cut right after can bring the file back.
+    EXPECT_EQ(Storage::testing::FolderSyncs(), syncs + 1);
     EXPECT_FALSE(Storage::FileExists(path));
     EXPECT_FALSE(Storage::DeleteFile(path));
+    fs::create_directory(path);
+    EXPECT_FALSE(Storage::DeleteFile(path)) << "an empty folder of that name is no file";
+    EXPECT_TRUE(fs::is_directory(path));
 }
 
 // The browser copies the folder to its persistent store on this signal: a change that landed and
@@ -145,17 +299,23 @@ TEST_F(StorageTest, EveryChangeThatLandsIsSignalledOnce) {
     EXPECT_EQ(g_changes, 1);
     Storage::testing::FailNextWriteAfter(2);
     EXPECT_FALSE(Storage::ReplaceFile(path, BytesOf("torn")));
-    EXPECT_FALSE(Storage::ReplaceFile(_dir.File("no/such/folder"), BytesOf("x")));
+    ASSERT_TRUE(Storage::EnsureFolder(_dir.File("a-folder")));
+    EXPECT_FALSE(Storage::ReplaceFile(_dir.File("a-folder"), BytesOf("x")));
     EXPECT_EQ(g_changes, 1) << "failed writes change nothing";
-    ASSERT_TRUE(Storage::MoveAside(path, ".corrupt"));
+    std::string error;
+    ASSERT_TRUE(Storage::AppendFile(_dir.File("analytics.log"), "{}\n", 1024, error)) << error;
+    Storage::testing::FailNextWriteAfter(1);
+    EXPECT_FALSE(Storage::AppendFile(_dir.File("analytics.log"), "{}\n", 1024, error));
     EXPECT_EQ(g_changes, 2);
+    ASSERT_TRUE(Storage::MoveAside(path, ".corrupt"));
+    EXPECT_EQ(g_changes, 3);
     EXPECT_FALSE(Storage::MoveAside(path, ".corrupt"));
     ASSERT_TRUE(Storage::DeleteFile(path + ".corrupt"));
     EXPECT_FALSE(Storage::DeleteFile(path + ".corrupt"));
-    EXPECT_EQ(g_changes, 3);
+    EXPECT_EQ(g_changes, 4);
     Storage::SetOnChange(nullptr);
     ASSERT_TRUE(Storage::ReplaceFile(path, BytesOf("game")));
-    EXPECT_EQ(g_changes, 3);
+    EXPECT_EQ(g_changes, 4);
 }
 
 }  // namespace

@@ -157,11 +157,11 @@ TEST_F(TextureSizingTest, APictureFarLargerThanTheScreenAsksOnlyForItsVisiblePar
     for (const auto& b : list.batches) {
         EXPECT_EQ(b.texture, r) << "one cropped texture for the whole picture";
     }
-    // The crop holds the screen (1000 x 2000 px) plus at most a sixteenth of the picture a side.
+    // The crop holds the screen (1000 x 2000 px) plus at most a 64th of the picture a side.
     EXPECT_GE(r.cropWidth, 1000);
-    EXPECT_LE(r.cropWidth, 1000 + 2 * (r.width + 15) / 16);
+    EXPECT_LE(r.cropWidth, 1000 + 2 * (r.width + 63) / 64);
     EXPECT_GE(r.cropHeight, 2000);
-    EXPECT_LE(r.cropHeight, 2000 + 2 * (r.height + 15) / 16);
+    EXPECT_LE(r.cropHeight, 2000 + 2 * (r.height + 63) / 64);
     // Every vertex stays within the cropped texture, and the quads still cover the screen.
     float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
     for (const auto& v : list.vertices) {
@@ -178,12 +178,38 @@ TEST_F(TextureSizingTest, APictureFarLargerThanTheScreenAsksOnlyForItsVisiblePar
     EXPECT_GE(maxX, 1000.0f);
     EXPECT_LE(minY, 0.0f);
     EXPECT_GE(maxY, 2000.0f);
-    // The screen's left edge shows the picture's right side (flipped), 500 + 300 px from its
-    // centre, so that pixel column of the whole picture is inside the crop.
-    const float leftEdgeTexel = static_cast<float>(r.width) * (0.5f + 0.08f + 0.125f);
-    EXPECT_LE(static_cast<float>(r.cropX), leftEdgeTexel);
-    EXPECT_GE(static_cast<float>(r.cropX + r.cropWidth), leftEdgeTexel);
+    // The screen's edges are 8 units left and 2 units right of the picture's centre: flipped, the
+    // columns 0.7 and 0.45 of the way across the picture, which the crop must hold.
+    const auto w = static_cast<float>(r.width);
+    EXPECT_LE(static_cast<float>(r.cropX), 0.45f * w);
+    EXPECT_GE(static_cast<float>(r.cropX + r.cropWidth), 0.7f * w);
+    EXPECT_GE(static_cast<float>(r.cropX), 0.45f * w - w / 64.0f - 1.0f);
     Scene::Destroy(o);
+}
+
+TEST_F(TextureSizingTest, ASheetTwiceTheScreenIsCroppedButASlidingCurtainIsNot) {
+    _assets.AddBox("ts_sheet", 100, 100);
+    const SpriteDef sheet{.sprite = "ts_sheet", .drawMode = DrawMode::SLICED, .size = {1, 1}};
+    GameObject* dim = Sprite(sheet, {}, {20.0f, 40.0f, 1.0f});
+    DrawList list = Frame();
+    ASSERT_EQ(list.batches.size(), 1u);
+    EXPECT_TRUE(list.batches[0].texture.Cropped()) << "a borderless sheet is cropped like a sprite";
+    EXPECT_LE(list.batches[0].texture.cropWidth, 1000 + 2 * 32);
+    Scene::Destroy(dim);
+    Scene::EndOfFrame();
+
+    GameObject* curtain = Sprite(sheet, {0.0f, 0.0f, 0.0f}, {10.0f, 20.0f, 1.0f});
+    std::vector<TextureRequest> seen;
+    for (float y : {-18.0f, -12.0f, -6.0f, 0.0f}) {
+        curtain->GetTransform().SetLocalPosition({0.0f, y, 0.0f});
+        list = Frame();
+        ASSERT_EQ(list.batches.size(), 1u) << y;
+        seen.push_back(list.batches[0].texture);
+    }
+    for (const TextureRequest& r : seen) {
+        EXPECT_EQ(r, seen.back()) << "one texture for the whole slide";
+        EXPECT_FALSE(r.Cropped());
+    }
 }
 
 // The rewritten SVG rasterizes to exactly the request, stretched, and a crop shows its own part.

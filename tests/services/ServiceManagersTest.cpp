@@ -2,6 +2,10 @@
 // engine's real frame so asynchronous answers arrive as they do in the game.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
+
 #include <filesystem>
 #include <fstream>
 
@@ -10,6 +14,7 @@
 #include "platform/render/TextRenderer.h"
 #include "platform/scene/Scene.h"
 #include "platform/services/desktop/DesktopServices.h"
+#include "platform/services/desktop/DeviceId.h"
 #include "platform/services/desktop/EventLog.h"
 #include "platform/services/desktop/LeaderboardScreen.h"
 #include "platform/services/desktop/LocalLeaderboard.h"
@@ -224,14 +229,14 @@ TEST_F(ServiceManagersTest, ReviewFlowsLogTheirErrorsAndEnd) {
     }
 }
 
-TEST(LocalLeaderboardTest, KeepsTheTenBestAndSkipsDamagedLines) {
+TEST(LocalLeaderboardTest, KeepsTheTenBestAndSetsADamagedFileAsideBeforeRewritingIt) {
     TempDir dir;
     const std::string path = dir.File("leaderboard.dat");
-    {
-        std::ofstream out(path);
-        out << "30\t2026-01-01T00:00:00Z\nnot a line\n-5\t2026-01-01T00:00:00Z\n"
-            << "20\t<script>\n10\t2026-01-02T00:00:00Z\n";
-    }
+    const std::string damaged =
+        "30\t2026-01-01T00:00:00Z\nnot a line\n-5\t2026-01-01T00:00:00Z\n"
+        "20\t<script>\n10\t2026-01-02T00:00:00Z\n";
+    std::ofstream(path) << damaged;
+    TraceRecorder trace;
     LocalLeaderboard board(path);
     auto entries = board.Load();
     ASSERT_EQ(entries.size(), 2u);
@@ -243,6 +248,36 @@ TEST(LocalLeaderboardTest, KeepsTheTenBestAndSkipsDamagedLines) {
     ASSERT_EQ(entries.size(), LocalLeaderboard::MAX_ENTRIES);
     EXPECT_EQ(entries.front().score, 60);
     EXPECT_EQ(entries.back().score, 20);
+    // The damaged file was kept as it was, once.
+    const auto kept = Storage::ReadFile(path + ".corrupt");
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(std::string(kept->begin(), kept->end()), damaged);
+    EXPECT_EQ(trace.LogLines(),
+              std::vector<std::string>{"leaderboard.dat is damaged (3 damaged lines); kept as "
+                                       "leaderboard.dat.corrupt, going on with the 2 scores it "
+                                       "still held"});
+}
+
+TEST(LocalLeaderboardTest, AnUnreadableFileIsNeverRewrittenWithASingleEntry) {
+    TempDir dir;
+    const std::string path = dir.File("leaderboard.dat");
+    std::ofstream(path) << "90\t2026-01-01T00:00:00Z\n";
+    TraceRecorder trace;
+    LocalLeaderboard board(path);
+    Storage::testing::FailNextRead(EIO);
+    EXPECT_FALSE(board.Submit(10, "2026-12-23T00:00:00Z"));
+    EXPECT_FALSE(board.Submit(20, "2026-12-23T00:00:00Z")) << "not for the rest of the launch";
+    const auto bytes = Storage::ReadFile(path);
+    EXPECT_EQ(std::string(bytes->begin(), bytes->end()), "90\t2026-01-01T00:00:00Z\n");
+    EXPECT_EQ(trace.LogLines(), std::vector<std::string>{
+                                    "leaderboard.dat cannot be read (Input/output error); left as "
+                                    "it is, scores are not kept during this launch"});
+    // A pipe in its place is refused without waiting for a writer.
+    std::filesystem::remove(path);
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    EXPECT_TRUE(LocalLeaderboard(path).Load().empty());
+    EXPECT_FALSE(LocalLeaderboard(path).Submit(10, "2026-12-23T00:00:00Z"));
+    EXPECT_TRUE(std::filesystem::is_fifo(path));
 }
 
 TEST(EventLogTest, RollsOverAtItsBoundKeepingOneOlderFile) {
@@ -256,6 +291,46 @@ TEST(EventLogTest, RollsOverAtItsBoundKeepingOneOlderFile) {
     EXPECT_LE(fs::file_size(dir.File("analytics.log")), EventLog::MAX_BYTES);
     EXPECT_LE(fs::file_size(dir.File("analytics.log.1")), EventLog::MAX_BYTES);
     EXPECT_FALSE(fs::exists(dir.File("analytics.log.2")));
+}
+
+TEST(EventLogTest, AFailedLineLeavesNoTraceAndIsToldOnce) {
+    TempDir dir;
+    TraceRecorder trace;
+    const std::string path = dir.File("analytics.log");
+    EventLog log(path);
+    log.Append("{\"event\":1}");
+    Storage::testing::FailNextWriteAfter(5);  // the disk fills part way through the line
+    log.Append("{\"event\":2}");
+    EXPECT_EQ(Storage::ReadFile(path),
+              (std::vector<uint8_t>{'{', '"', 'e', 'v', 'e', 'n', 't', '"', ':', '1', '}', '\n'}));
+    // A link planted at the log's name is never followed; the warning is not repeated.
+    const std::string victim = dir.File("victim");
+    std::ofstream(victim) << "precious";
+    std::filesystem::remove(path);
+    std::filesystem::create_symlink(victim, path);
+    log.Append("{\"event\":3}");
+    log.Append("{\"event\":4}");
+    const auto kept = Storage::ReadFile(victim);
+    EXPECT_EQ(std::string(kept->begin(), kept->end()), "precious");
+    const auto lines = trace.LogLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "event log: cannot write " + path +
+                            ": No space left on device; events are not kept until it can be "
+                            "written");
+}
+
+TEST(DeviceIdTest, IsKeptAcrossLaunchesAndNeverWaitsOnWhatIsInItsPlace) {
+    TempDir dir;
+    const std::string id = LoadDeviceId(dir.Path());
+    EXPECT_EQ(id.size(), 32u);
+    EXPECT_EQ(LoadDeviceId(dir.Path()), id);
+    std::filesystem::remove(dir.File("device.id"));
+    ASSERT_EQ(::mkfifo(dir.File("device.id").c_str(), 0600), 0);
+    TraceRecorder trace;
+    EXPECT_EQ(LoadDeviceId(dir.Path()).size(), 32u);
+    EXPECT_TRUE(std::filesystem::is_fifo(dir.File("device.id"))) << "left as it is";
+    ASSERT_EQ(trace.LogLines().size(), 1u);
+    EXPECT_TRUE(trace.LogLines()[0].starts_with("device.id cannot be read (it is a named pipe)"));
 }
 
 }  // namespace

@@ -54,7 +54,9 @@ protected:
         // As a fresh process would: the clock and the frame count start again.
         platform::Time::Reset();
         platform::Random::Seed(seed);
-        engine = std::make_unique<platform::Engine>(platform::EngineConfig{.audio = &audio});
+        platform::EngineConfig config = screen;
+        config.audio = &audio;
+        engine = std::make_unique<platform::Engine>(config);
         Scenes::RegisterAll();
         engine->Start(static_cast<int>(Enums::Scene::TITLE));
         driver = std::make_unique<app::Driver>(
@@ -169,6 +171,8 @@ protected:
     }
     size_t Mark() const { return trace.lines.size(); }
 
+    // The screen the next launch lays out for (size and safe-area insets).
+    platform::EngineConfig screen;
     TempDir dir;
     TraceRecorder trace;
     platform::RecordingAudioBackend audio;

@@ -121,7 +121,8 @@ protected:
 
     // A game scene whose opening has run, with the stack brought to a plain PLAY: there is no
     // board here to take SHOW_GAME off it.
-    void Launch(int highScore = 0, bool signIn = true) {
+    // With `settle` false the test goes on inside the moment PLAY started, before a frame draws.
+    void Launch(int highScore = 0, bool signIn = true, bool settle = true) {
         touch.reset();
         engine.reset();
         Services::Reset();
@@ -144,7 +145,9 @@ protected:
         touch->Idle(3);  // the opening, and the desktop games service signs in
         GameManager::Instance->States.clear();
         GameManager::Instance->AddState(State::PLAY);
-        touch->Idle(1);
+        if (settle) {
+            touch->Idle(1);
+        }
         trace.lines.clear();
     }
 
@@ -315,7 +318,9 @@ TEST_F(HudTest, TheScorePanelShowsTheBestScoreUnderAnOrnamentOnlyOnceThereIsOne)
         bool twoLines;
     };
     for (const Case c : {Case{0, false}, Case{25, true}}) {
-        Launch(c.highScore);
+        // Checked as the panel appears: in a game it appears during a frame's updates and is
+        // drawn in that same frame.
+        Launch(c.highScore, true, false);
         GameObject* panel = ScorePanel();
         EXPECT_TRUE(Live(panel));
         EXPECT_EQ(Live(panel->FindChild("Flourish")), c.twoLines);

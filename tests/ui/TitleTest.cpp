@@ -22,14 +22,19 @@
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
 #include "platform/render/Assets.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/render/TextRenderer.h"
 #include "platform/scene/Scene.h"
 #include "platform/services/desktop/DesktopServices.h"
 #include "platform/services/desktop/LeaderboardScreen.h"
 #include "platform/storage/Storage.h"
+#include "presentation/ColorUtil.h"
+#include "presentation/ScreenMeasures.h"
 #include "scenes/Scenes.h"
 #include "support/TempDir.h"
 #include "support/TraceRecorder.h"
 #include "ui/DiceBackground.h"
+#include "ui/Overlay.h"
 #include "ui/TitleManager.h"
 
 using nlohmann::json;
@@ -192,6 +197,73 @@ TEST_F(TitleTest, TheOptionsOverlayGreysTheTitleButtonsOutUntilBackOrEscape) {
             EXPECT_TRUE(b["touch"]) << b["text"];
         }
     }
+}
+
+// The world height of the shown text that starts with `text`; NaN when there is none.
+float TextY(const std::string& text) {
+    for (platform::GameObject* o : platform::Scene::Objects()) {
+        const auto* t = o->GetComponent<platform::TextRenderer>();
+        if (t != nullptr && o->ActiveInHierarchy() && t->Text().rfind(text, 0) == 0) {
+            return o->GetTransform().Position().y;
+        }
+    }
+    return std::nanf("");
+}
+
+float SheetAlpha() {
+    const auto* overlay = platform::Scene::FindObjectOfType<Overlay>();
+    return overlay->GetGameObject().GetComponent<platform::SpriteRenderer>()->GetColor().a;
+}
+
+json Button(const std::string& text) {
+    const json dump = app::Probe::Dump();
+    for (const json& b : dump["buttons"]) {
+        if (b["text"] == text) {
+            return b;
+        }
+    }
+    return json();
+}
+
+TEST_F(TitleTest, TheOptionsLowerTheMusicDimTheTitleAndRaiseARedBack) {
+    Launch();
+    Run("frames 2");
+    const float h = Util::GetScreenHeightInUnits() / 2.0f;
+    EXPECT_FLOAT_EQ(platform::Audio::MusicVolume(), Const::MUSIC_VOL);
+
+    Run("tap button:options");
+    EXPECT_FLOAT_EQ(platform::Audio::MusicVolume(), Const::MUSIC_VOL_MENU);
+    EXPECT_NEAR(TextY("Carved by"), h - 1.6f, 1e-4f);
+    EXPECT_NEAR(TextY("High Score: 0"), h - 2.8f, 1e-4f);
+    // The sheet darkens over half a second; "Back" rises from below over a whole one.
+    Run("frames 28");
+    EXPECT_LT(SheetAlpha(), 0.85f);
+    Run("frames 3");
+    EXPECT_FLOAT_EQ(SheetAlpha(), 0.85f);
+    EXPECT_GT(std::fabs(Button("Back")["y"].get<float>() - (-h + 1.25f)), 1e-3f);
+    Run("frames 30");
+    EXPECT_NEAR(Button("Back")["y"].get<float>(), -h + 1.25f, 1e-4f);
+    const platform::GameObject* back = nullptr;
+    for (platform::GameObject* o : platform::Scene::Objects()) {
+        const auto* t = o->GetComponent<platform::TextRenderer>();
+        if (t != nullptr && t->Text() == "Back") {
+            back = o->Parent();
+        }
+    }
+    ASSERT_NE(back, nullptr);
+    const platform::Color red = Util::HexToColor("#F64F4F");
+    const platform::Color top =
+        back->FindChild("Top")->GetComponent<platform::SpriteRenderer>()->GetColor();
+    EXPECT_NEAR(top.r, red.r, 1e-3f);
+    EXPECT_NEAR(top.g, red.g, 1e-3f);
+    EXPECT_NEAR(top.b, red.b, 1e-3f);
+
+    Run("tap button:Back");
+    EXPECT_FLOAT_EQ(platform::Audio::MusicVolume(), Const::MUSIC_VOL);
+    Run("frames 28");
+    EXPECT_GT(SheetAlpha(), 0.0f);
+    Run("frames 3");
+    EXPECT_FLOAT_EQ(SheetAlpha(), 0.0f);
 }
 
 TEST_F(TitleTest, FlippedOptionsAreSavedAtOnceAndApplied) {

@@ -153,4 +153,13 @@ TEST_F(TransitionTest, FirstCurtainStaysRegisteredAcrossSceneLoads) {
     EXPECT_TRUE(first->IsShown);
 }
 
+TEST_F(TransitionTest, ASecondCurtainIsNeverDrawn) {
+    Make();
+    GameObject* second = Scene::Instantiate(Templates::Curtain);
+    // It goes at the end of the frame, and must not show in that frame.
+    EXPECT_FALSE(second->ActiveInHierarchy());
+    Frames(1);
+    EXPECT_NE(&Transition::Instance->GetGameObject(), second);
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/Engine.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/scene/Scene.h"
+#include "presentation/ColorUtil.h"
 #include "scenes/Templates.h"
 #include "scenes/UiTemplates.h"
 #include "support/CleanEngine.h"
@@ -89,6 +90,35 @@ TEST_F(UIToggleTest, SecondTouchMidSlideJumpsToItsEndAndTurnsBack) {
     touch.Idle(30);
     EXPECT_FLOAT_EQ(KnobX(), 0.175f);
     EXPECT_EQ(Track(), GREEN);
+}
+
+// Colour `top` laid over the opaque colour `under` with `top`'s alpha.
+Color Over(Color top, Color under) {
+    const auto mix = [&](float t, float u) { return t * top.a + u * (1.0f - top.a); };
+    return {mix(top.r, under.r), mix(top.g, under.g), mix(top.b, under.b), 1.0f};
+}
+
+TEST_F(UIToggleTest, BothStatesStandOutFromTheDimmedSheetByThreeToOne) {
+    // The menus fade the sheet to 0.85 over whatever the screen shows: check it over black and
+    // over white, the two ends of anything behind it. The toggle's colours are the same in either
+    // dice palette.
+    GameObject* sheet = Scene::Instantiate(Templates::Overlay);
+    Color dim = sheet->GetComponent<platform::SpriteRenderer>()->GetColor();
+    dim.a = 0.85f;
+    const GameObject* rimObject = object->FindChild("Rim");
+    ASSERT_NE(rimObject, nullptr) << "a track with nothing but its tint sinks into the sheet";
+    const Color rim = rimObject->GetComponent<platform::SpriteRenderer>()->GetColor();
+    for (const Color behind : {Color::Black(), Color::White()}) {
+        const Color backdrop = Over(dim, behind);
+        for (const bool on : {true, false}) {
+            SCOPED_TRACE(on ? "on" : "off");
+            toggle->Set(on);
+            // What marks the track against the sheet: its rim, or its fill, whichever stands out.
+            const float fill = Util::GetContrastRatio(Over(Track(), backdrop), backdrop);
+            const float edge = Util::GetContrastRatio(Over(rim, backdrop), backdrop);
+            EXPECT_GE(std::max(fill, edge), 3.0f);
+        }
+    }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/render/Assets.h"
+#include "platform/render/sdl/SoftwareTriangles.h"
 
 namespace platform {
 
@@ -57,8 +58,13 @@ struct SdlRenderDevice::Impl {
     uint64_t frame = 0;
     int logicalW = 0;
     int logicalH = 0;
+    bool software = false;    // SDL's own rasterizer: big triangles must be cut (SoftwareTriangles)
+    int maxTextureWidth = 0;  // 0: no limit
+    int maxTextureHeight = 0;
     std::vector<int> local;  // one batch's indices, from its first vertex
     TextureMemory memory;
+    std::vector<Vertex> cutVertices;
+    std::vector<int> cutIndices;
 
     ~Impl() {
         for (auto& [_, t] : textures) {
@@ -94,16 +100,38 @@ struct SdlRenderDevice::Impl {
         return font;
     }
 
+    void ReadRendererInfo() {
+        SDL_RendererInfo info{};
+        if (SDL_GetRendererInfo(renderer, &info) == 0) {
+            software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+            maxTextureWidth = info.max_texture_width;
+            maxTextureHeight = info.max_texture_height;
+        }
+    }
+
     SDL_Texture* Rasterize(const TextureRequest& request) {
         SDL_Surface* picture = nullptr;
         if (request.kind == TextureRequest::Kind::Sprite) {
             const SpriteInfo& info = Assets::Sprite(request.asset);
+            // A picture larger than the renderer can hold is drawn from a smaller raster (the
+            // texture coordinates are fractions, so only the sharpness changes).
+            double shrink = 1.0;
+            if (maxTextureWidth > 0 && request.TexelWidth() > maxTextureWidth) {
+                shrink = std::min(shrink,
+                                  static_cast<double>(maxTextureWidth) / request.TexelWidth());
+            }
+            if (maxTextureHeight > 0 && request.TexelHeight() > maxTextureHeight) {
+                shrink = std::min(shrink,
+                                  static_cast<double>(maxTextureHeight) / request.TexelHeight());
+            }
+            const int width = std::max(1, static_cast<int>(request.TexelWidth() * shrink));
+            const int height = std::max(1, static_cast<int>(request.TexelHeight() * shrink));
             const std::string svg = Assets::SvgAtSize(request);
             SDL_RWops* rw = svg.empty()
                                 ? nullptr
                                 : SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
             if (rw != nullptr) {
-                picture = IMG_LoadSizedSVG_RW(rw, request.TexelWidth(), request.TexelHeight());
+                picture = IMG_LoadSizedSVG_RW(rw, width, height);
                 SDL_RWclose(rw);
             }
             if (picture == nullptr) {
@@ -164,6 +192,21 @@ struct SdlRenderDevice::Impl {
         });
     }
 
+    // Cuts the batch in `local` into triangles the software renderer maps correctly; false when
+    // it can be drawn as it is.
+    bool CutForSoftware(SDL_Texture* texture, const Vertex* batchVertices) {
+        SoftwareTriangles::Target target;
+        SDL_QueryTexture(texture, nullptr, nullptr, &target.textureWidth, &target.textureHeight);
+        target.viewWidth = static_cast<float>(logicalW);
+        target.viewHeight = static_cast<float>(logicalH);
+        float scaleX = 1.0f, scaleY = 1.0f;
+        SDL_RenderGetScale(renderer, &scaleX, &scaleY);
+        target.pixelScale = std::max(scaleX, scaleY);
+        return SoftwareTriangles::Split(batchVertices, local.data(),
+                                        static_cast<uint32_t>(local.size()), target, cutVertices,
+                                        cutIndices);
+    }
+
     void Draw(const DrawList& list) {
         ++frame;
         if (list.width != logicalW || list.height != logicalH) {
@@ -203,6 +246,13 @@ struct SdlRenderDevice::Impl {
             local.resize(batch.indexCount);
             for (uint32_t i = 0; i < batch.indexCount; ++i) {
                 local[i] = indices[i] - first;
+            }
+            if (software && CutForSoftware(texture, list.vertices.data() + first)) {
+                SDL_RenderGeometry(renderer, texture,
+                                   reinterpret_cast<const SDL_Vertex*>(cutVertices.data()),
+                                   static_cast<int>(cutVertices.size()), cutIndices.data(),
+                                   static_cast<int>(cutIndices.size()));
+                continue;
             }
             SDL_RenderGeometry(renderer, texture, vertices + first, *high - first + 1, local.data(),
                                static_cast<int>(batch.indexCount));
@@ -247,6 +297,7 @@ std::unique_ptr<SdlRenderDevice> SdlRenderDevice::CreateWindowed(const WindowOpt
         error = std::string("cannot create a renderer: ") + SDL_GetError();
         return nullptr;
     }
+    impl->ReadRendererInfo();
     SDL_SetRenderDrawBlendMode(impl->renderer, SDL_BLENDMODE_BLEND);
     return std::unique_ptr<SdlRenderDevice>(new SdlRenderDevice(std::move(impl)));
 }
@@ -269,6 +320,7 @@ std::unique_ptr<SdlRenderDevice> SdlRenderDevice::CreateHeadless(int width, int 
         error = std::string("cannot create the software renderer: ") + SDL_GetError();
         return nullptr;
     }
+    impl->ReadRendererInfo();
     SDL_SetRenderDrawBlendMode(impl->renderer, SDL_BLENDMODE_BLEND);
     return std::unique_ptr<SdlRenderDevice>(new SdlRenderDevice(std::move(impl)));
 }

@@ -98,8 +98,7 @@ public:
     }
 };
 
-class DesktopGames final : public GamesService,
-                           public std::enable_shared_from_this<DesktopGames> {
+class DesktopGames final : public GamesService, public std::enable_shared_from_this<DesktopGames> {
 public:
     DesktopGames(std::string leaderboardPath, bool signIn)
         : _board(std::move(leaderboardPath)), _allowSignIn(signIn) {}

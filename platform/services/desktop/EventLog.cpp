@@ -4,29 +4,22 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <filesystem>
-#include <fstream>
 
 #include "platform/core/Log.h"
+#include "platform/storage/Storage.h"
 
 namespace platform {
 
 void EventLog::Append(const std::string& jsonLine) {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(_path, ec);
-    if (!ec && size + jsonLine.size() + 1 > MAX_BYTES) {
-        std::filesystem::rename(_path, _path + ".1", ec);
-    }
-    std::ofstream out(_path, std::ios::app | std::ios::binary);
-    if (!out) {
-        static bool warned = false;
-        if (!warned) {
-            warned = true;
-            Log::Line("cannot write the event log " + _path);
-        }
+    std::string error;
+    if (Storage::AppendFile(_path, jsonLine + "\n", MAX_BYTES, error)) {
+        _failing = false;
         return;
     }
-    out << jsonLine << '\n';
+    if (!_failing) {
+        _failing = true;
+        Log::Line("event log: " + error + "; events are not kept until it can be written");
+    }
 }
 
 std::string NowIso8601() {

@@ -1,5 +1,5 @@
 // A bounded JSON-lines log in the data folder: the desktop stand-in for the analytics services.
-// It rolls over at MAX_BYTES, keeping one older file (NAME.1).
+// It rolls over at MAX_BYTES, keeping one older file (NAME.1), and never holds a partial line.
 #pragma once
 
 #include <cstddef>
@@ -12,12 +12,15 @@ public:
     static constexpr size_t MAX_BYTES = 1024u * 1024u;
 
     explicit EventLog(std::string path) : _path(std::move(path)) {}
-    // Appends one line (a JSON object text without its line break).
+    // Appends one line (a JSON object text without its line break), whole or not at all.
     void Append(const std::string& jsonLine);
     const std::string& Path() const { return _path; }
 
 private:
     std::string _path;
+    // The last append failed: one line said why, and the next failures stay quiet until a line
+    // is written again.
+    bool _failing = false;
 };
 
 // The current wall-clock time as ISO 8601 text in UTC (for dates players see).

@@ -28,10 +28,15 @@ void LeaderboardScreen::Open(const std::vector<LeaderboardEntry>& entries) {
             const Vec3 c = camera->GetTransform().Position();
             root->GetTransform().SetLocalPosition({c.x, c.y, 0.0f});
         }
+        // Sized, not scaled: a picture is rasterized for its scale, and forty times the panel
+        // would be a texture of hundreds of megabytes for one flat colour.
         GameObject* dim = Scene::CreateGameObject("Dim", root);
-        dim->GetTransform().SetLocalScale({40.0f, 40.0f, 1.0f});
-        dim->AddComponent<SpriteRenderer>(
-            SpriteDef{.sprite = "panel", .color = kDim, .layer = "Overlay UI", .order = kOrder});
+        dim->AddComponent<SpriteRenderer>(SpriteDef{.sprite = "panel",
+                                                    .color = kDim,
+                                                    .layer = "Overlay UI",
+                                                    .order = kOrder,
+                                                    .drawMode = DrawMode::SLICED,
+                                                    .size = {40.0f, 40.0f}});
         GameObject* panel = Scene::CreateGameObject("Panel", root);
         panel->AddComponent<SpriteRenderer>(SpriteDef{.sprite = "panel",
                                                       .color = kPanel,

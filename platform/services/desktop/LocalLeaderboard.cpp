@@ -3,41 +3,86 @@
 
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
 #include <sstream>
 
+#include "platform/core/Log.h"
 #include "platform/storage/Storage.h"
 
 namespace platform {
+namespace {
+
+struct Parsed {
+    std::vector<LeaderboardEntry> entries;
+    size_t damagedLines = 0;
+};
+
+bool ParseLine(const std::string& line, std::vector<LeaderboardEntry>& entries) {
+    const size_t tab = line.find('\t');
+    if (tab == std::string::npos) {
+        return false;
+    }
+    int score = 0;
+    const auto [end, ec] = std::from_chars(line.data(), line.data() + tab, score);
+    const std::string date = line.substr(tab + 1, 32);
+    if (ec != std::errc{} || end != line.data() + tab || score < 0 || date.empty() ||
+        date.find_first_not_of("0123456789-:TZ") != std::string::npos) {
+        return false;
+    }
+    entries.push_back({score, date});
+    return true;
+}
+
+Parsed Parse(const std::vector<uint8_t>& bytes) {
+    Parsed parsed;
+    std::istringstream in(std::string(bytes.begin(), bytes.end()));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!ParseLine(line, parsed.entries)) {
+            ++parsed.damagedLines;  // a damaged line is skipped, the rest still count
+        }
+    }
+    std::stable_sort(parsed.entries.begin(), parsed.entries.end(),
+                     [](const auto& a, const auto& b) { return a.score > b.score; });
+    if (parsed.entries.size() > LocalLeaderboard::MAX_ENTRIES) {
+        parsed.entries.resize(LocalLeaderboard::MAX_ENTRIES);
+    }
+    return parsed;
+}
+
+}  // namespace
 
 std::vector<LeaderboardEntry> LocalLeaderboard::Load() const {
-    std::vector<LeaderboardEntry> entries;
-    const auto bytes = Storage::ReadFile(_path, 64 * 1024);
-    if (!bytes) {
-        return entries;
-    }
-    std::istringstream in(std::string(bytes->begin(), bytes->end()));
-    std::string line;
-    while (std::getline(in, line) && entries.size() < MAX_ENTRIES) {
-        const size_t tab = line.find('\t');
-        if (tab == std::string::npos) {
-            continue;
-        }
-        int score = 0;
-        const auto [end, ec] = std::from_chars(line.data(), line.data() + tab, score);
-        const std::string date = line.substr(tab + 1, 32);
-        if (ec != std::errc{} || end != line.data() + tab || score < 0 ||
-            date.find_first_not_of("0123456789-:TZ") != std::string::npos) {
-            continue;  // a damaged line is skipped, the rest still count
-        }
-        entries.push_back({score, date});
-    }
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const auto& a, const auto& b) { return a.score > b.score; });
-    return entries;
+    const Storage::FileRead read = Storage::Read(_path, MAX_FILE_BYTES);
+    return read.Ok() ? Parse(read.Bytes).entries : std::vector<LeaderboardEntry>{};
 }
 
 bool LocalLeaderboard::Submit(int score, const std::string& date) {
-    auto entries = Load();
+    if (_unreadable) {
+        return false;
+    }
+    using Status = Storage::FileRead::Status;
+    const std::string name = std::filesystem::path(_path).filename().string();
+    const Storage::FileRead read = Storage::Read(_path, MAX_FILE_BYTES);
+    if (read.Result == Status::UNREADABLE) {
+        // Writing a list of one over it would lose the ten best for good.
+        _unreadable = true;
+        Log::Line(name + " cannot be read (" + read.Reason +
+                  "); left as it is, scores are not kept during this launch");
+        return false;
+    }
+    Parsed parsed = read.Ok() ? Parse(read.Bytes) : Parsed{};
+    if (read.Result == Status::TOO_LARGE || parsed.damagedLines > 0) {
+        const std::string reason = read.Result == Status::TOO_LARGE
+                                       ? read.Reason
+                                       : std::to_string(parsed.damagedLines) + " damaged lines";
+        const auto aside = Storage::MoveAside(_path, ".corrupt");
+        Log::Line(
+            name + " is damaged (" + reason + "); " +
+            (aside ? "kept as " + std::filesystem::path(*aside).filename().string() + ", " : "") +
+            "going on with the " + std::to_string(parsed.entries.size()) + " scores it still held");
+    }
+    std::vector<LeaderboardEntry>& entries = parsed.entries;
     entries.push_back({score, date});
     std::stable_sort(entries.begin(), entries.end(),
                      [](const auto& a, const auto& b) { return a.score > b.score; });
