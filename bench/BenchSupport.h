@@ -118,7 +118,11 @@ public:
     }
 
     void Draw(const platform::DrawList& list) {
-        SDL_RenderSetLogicalSize(_renderer, list.width, list.height);
+        if (list.width != _logicalW || list.height != _logicalH) {
+            _logicalW = list.width;
+            _logicalH = list.height;
+            SDL_RenderSetLogicalSize(_renderer, _logicalW, _logicalH);
+        }
         const auto byte = [](float v) {
             return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255);
         };
@@ -191,6 +195,8 @@ private:
     std::map<RequestKey, SDL_Texture*> _textures;
     std::map<std::pair<std::string, int>, TTF_Font*> _fonts;
     std::vector<int> _local;
+    int _logicalW = 0;
+    int _logicalH = 0;
 };
 
 }  // namespace bench

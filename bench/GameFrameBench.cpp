@@ -224,11 +224,11 @@ void HeaviestFrameRawSdl(benchmark::State& state) {
 
 // Real time: most of a drawn frame is spent on the GL driver's own threads.
 BENCHMARK(SteadyPlayFrame)->Unit(benchmark::kMicrosecond);
-BENCHMARK(SteadyPlayFrameDrawn)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK(SteadyPlayFrameRawSdl)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(SteadyPlayFrameDrawn)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3);
+BENCHMARK(SteadyPlayFrameRawSdl)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3);
 BENCHMARK(HeaviestFrame)->Unit(benchmark::kMicrosecond)->Iterations(60);
-BENCHMARK(HeaviestFrameDrawn)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(60);
-BENCHMARK(HeaviestFrameRawSdl)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(HeaviestFrameDrawn)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(HeaviestFrameRawSdl)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3);
 
 // Prints the table, then each drawn frame over raw SDL's (medians when the run repeats).
 class RatioReporter final : public benchmark::ConsoleReporter {
@@ -274,7 +274,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     Assets::SetRoot(OZRITH_BENCH_ASSETS);
-    std::vector<char*> args{argv[0], const_cast<char*>("--benchmark_repetitions=3"),
+    // Many short turns: on a machine others are busy on, load swings over seconds, and the
+    // median of many turns taken in random order is what stays put.
+    std::vector<char*> args{argv[0], const_cast<char*>("--benchmark_repetitions=12"),
                             const_cast<char*>("--benchmark_enable_random_interleaving=true")};
     args.insert(args.end(), argv + 1, argv + argc);
     int count = static_cast<int>(args.size());
