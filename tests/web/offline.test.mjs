@@ -154,4 +154,30 @@ describe('installed and offline', () => {
             await copy.close();
         }
     });
+
+    test('a browser without Vorbis plays the MP3s and keeps only those offline', async () => {
+        const copy = await siteCopy();
+        const context = await browser.newContext(phoneContext());
+        await context.addInitScript(() => {
+            const canPlay = HTMLMediaElement.prototype.canPlayType;
+            HTMLMediaElement.prototype.canPlayType = function (type) {
+                return /ogg|vorbis/.test(type) ? '' : canPlay.call(this, type);
+            };
+        });
+        try {
+            const {page, console} = await openGame(context, {url: copy.server.url});
+            assert.equal((await page.evaluate(() => window.ozrith.audio())).format, 'mp3');
+            await untilControlled(page);
+            const name = 'ozrith-' + buildName(copy.site);
+            await untilCaches(page, [name]);
+            const sounds = await page.evaluate(async (name) => (await (await caches.open(name)).keys())
+                .map((r) => new URL(r.url).pathname).filter((p) => p.startsWith('/assets/audio/')), name);
+            assert.ok(sounds.length > 0 && sounds.every((p) => p.endsWith('.mp3')), sounds.join());
+            assert.ok(sounds.includes('/assets/audio/game_music.mp3'), sounds.join());
+            assert.deepEqual(console.errors(), []);
+        } finally {
+            await context.close();
+            await copy.close();
+        }
+    });
 });
