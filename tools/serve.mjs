@@ -129,6 +129,19 @@ export async function startServer({root, host = '127.0.0.1', port = 0, log = fal
         server.once('error', reject);
         server.listen(port, host, resolve);
     });
+    // The big files at the top (the wasm and its loader) are compressed ahead, off the request
+    // path, so the first visit does not wait for them.
+    for (const name of fs.readdirSync(base)) {
+        const file = path.join(base, name);
+        if (COMPRESSIBLE.has(path.extname(name).toLowerCase()) && fs.statSync(file).isFile()) {
+            const {mtimeMs} = fs.statSync(file);
+            zlib.gzip(fs.readFileSync(file), {level: 9}, (err, body) => {
+                if (!err && !gzipped.has(file)) {
+                    gzipped.set(file, {mtimeMs, body});
+                }
+            });
+        }
+    }
     const address = server.address();
     const shownHost = address.family === 'IPv6' ? `[${address.address}]` : address.address;
     return {
