@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds every sound of the game with sox: the two music loops and the seven cues, as OGG Vorbis
 # in assets/audio, and each again as MP3 beside it for browsers that cannot decode Vorbis. Needs
-# Debian's sox, libsox-fmt-all and lame. Usage: tools/make_audio.sh
+# Debian's sox, libsox-fmt-all and lame (installed when missing). Usage: tools/make_audio.sh
 #
 # The loops are rendered twice end to end and the second pass is kept: the ringing notes and the
 # reverb of the last bars then spill into the first ones exactly as they do when the track wraps,
@@ -14,6 +14,9 @@
 # sox's own MP3 writer leaves that frame out, so sox renders and lame encodes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. tools/packages.sh
+# shellcheck disable=SC2086
+ozrith_install_packages $OZRITH_ASSET_PACKAGES
 if ! command -v sox >/dev/null; then
     echo "sox is missing: apt-get install sox libsox-fmt-all" >&2
     exit 1

@@ -2,9 +2,12 @@
 # Renders the web app's home-screen icons from the game's icon art, dist/ozrith.svg, into
 # web/icons: 192 and 512 px as drawn, and a 512 px "maskable" one where the art sits inside the
 # middle 80 % on a full square of the icon's plum, so a launcher may crop it to any shape.
-# Needs Debian's librsvg2-bin (rsvg-convert). Usage: tools/make_icons.sh
+# Installs Debian's librsvg2-bin (rsvg-convert) when it is missing. Usage: tools/make_icons.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. tools/packages.sh
+# shellcheck disable=SC2086
+ozrith_install_packages $OZRITH_ASSET_PACKAGES
 if ! command -v rsvg-convert >/dev/null; then
     echo "rsvg-convert is missing: apt-get install librsvg2-bin" >&2
     exit 1
