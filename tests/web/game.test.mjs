@@ -68,8 +68,11 @@ describe('on a phone', () => {
 
         await tapButton(page, 'Play');
         await untilDump(page, (d) => d.states[0] === 'PLAY');
-        // The page itself never moved under the finger.
+        // The page itself never moves under the finger, and a long press opens no menu over it.
+        // (Headless, a pinch zooms no page at all, so zooming is left to the phones.)
         assert.deepEqual(await page.evaluate(() => [scrollX, scrollY, visualViewport.scale]), [0, 0, 1]);
+        assert.equal(await page.evaluate(() => !document.querySelector('canvas').dispatchEvent(
+            new MouseEvent('contextmenu', {bubbles: true, cancelable: true}))), true);
         assert.deepEqual(console.errors(), []);
     }));
 
