@@ -1,33 +1,30 @@
 // The browser entry. The page (app/web/boot.js) has loaded the sprites, the fonts and the saved
 // data folder before main() runs; main() sets the game up and hands the frames to the browser's
 // requestAnimationFrame. The page's query string carries the command line's settings (?seed=N,
-// ?size=WxH, ?safe-area=T,B, ?trace=1, ?no-sign-in, ?autoplay=1), and window.ozrith carries
-// the headless driver (app/web/api.js).
+// ?size=WxH, ?safe-area=T,B, ?trace=1, ?no-sign-in, ?autoplay=1); window.ozrith carries the
+// headless driver (WebDriver.cpp, app/web/api.js).
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
 #include <cmath>
-#include <cstdio>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "BuildSettings.h"
 #include "app/Autoplay.h"
 #include "app/CommandLine.h"
-#include "app/Driver.h"
-#include "app/Probe.h"
-#include "app/Script.h"
+#include "app/WebGame.h"
 #include "game/Enums.h"
 #include "platform/Engine.h"
 #include "platform/audio/web/WebAudioBackend.h"
+#include "platform/core/DisplayPacing.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "platform/core/Time.h"
 #include "platform/input/Input.h"
 #include "platform/input/web/WebInput.h"
 #include "platform/render/Assets.h"
-#include "platform/render/Camera.h"
 #include "platform/render/Screen.h"
 #include "platform/render/web/WebRenderDevice.h"
 #include "platform/scene/Scene.h"
@@ -49,53 +46,7 @@ void ozrith_web_failed(const char* message);
 
 using namespace platform;
 
-namespace {
-
-// Where boot.js put the assets; the same folder names as beside the desktop program.
-constexpr const char* kAssetFolder = "/assets";
-constexpr const char* kAudioUrl = "assets/audio";
-// After a pause this long (a hidden page, a stalled tab) the next frame covers one tick, so the
-// game does not jump.
-constexpr double kStallSeconds = 0.25;
-// A turned phone or a resized window settles for this many frames before the title is laid out
-// again; a rotation sends a burst of sizes.
-constexpr int kSettleFrames = 12;
-
-// With ?size the game is laid out for that screen, letterboxed into the page, as the desktop
-// window is after a resize.
-class FixedLayout final : public RenderDevice {
-public:
-    FixedLayout(WebRenderDevice& inner, int w, int h) : _inner(inner), _w(w), _h(h) {}
-    int OutputWidth() const override { return _w; }
-    int OutputHeight() const override { return _h; }
-    TextSize MeasureText(const std::string& f, int px, const std::string& t) override {
-        return _inner.MeasureText(f, px, t);
-    }
-    void Submit(const DrawList& list) override { _inner.Submit(list); }
-    bool SaveScreenshot(const DrawList& list, const std::string& path) override {
-        return _inner.SaveScreenshot(list, path);
-    }
-    void ReleaseTextures() override { _inner.ReleaseTextures(); }
-    TextureMemory Textures() const override { return _inner.Textures(); }
-
-private:
-    WebRenderDevice& _inner;
-    int _w;
-    int _h;
-};
-
-struct WebGame {
-    app::Options options;
-    std::unique_ptr<WebRenderDevice> device;
-    std::unique_ptr<FixedLayout> fixedLayout;
-    std::unique_ptr<WebAudioBackend> audio;
-    std::unique_ptr<Engine> engine;
-    std::optional<app::Autoplay> bot;
-    double lastMs = -1.0;
-    int framesSinceResize = -1;  // -1: no new size waiting for a layout
-    bool started = false;
-    bool runningScript = false;
-};
+namespace app {
 
 WebGame& G() {
     static WebGame game;
@@ -105,6 +56,23 @@ WebGame& G() {
 void PrintTrace(const std::string& line) {
     ozrith_web_trace_line(line.c_str());
 }
+
+}  // namespace app
+
+using app::G;
+using app::WebGame;
+
+namespace {
+
+// Where boot.js put the assets; the same folder names as beside the desktop program.
+constexpr const char* kAssetFolder = "/assets";
+constexpr const char* kAudioUrl = "assets/audio";
+// After a pause this long (a hidden page, a stalled tab) the next frame covers one period, so the
+// game does not jump.
+constexpr double kStallSeconds = 0.25;
+// A turned phone or a resized window settles for this many frames before the title is laid out
+// again; a rotation sends a burst of sizes.
+constexpr int kSettleFrames = 12;
 
 std::vector<std::string> QueryArgs() {
     std::vector<std::string> args;
@@ -191,11 +159,12 @@ EM_BOOL Frame(double nowMs, void*) {
     } else if (g.framesSinceResize >= 0 && ++g.framesSinceResize >= kSettleFrames && RefitTitle()) {
         g.framesSinceResize = -1;
     }
-    double seconds = g.lastMs < 0.0 ? app::Driver::FRAME_TIME : (nowMs - g.lastMs) / 1000.0;
-    if (seconds > kStallSeconds || seconds < 0.0) {
-        seconds = app::Driver::FRAME_TIME;
+    // The browser calls at the display's rate; the game keeps its own.
+    const double seconds =
+        PaceDisplayFrame(g.pacer, nowMs, Application::TargetFrameRate(), kStallSeconds);
+    if (seconds <= 0.0) {
+        return EM_TRUE;
     }
-    g.lastMs = nowMs;
     if (g.bot) {
         g.bot->Step();
     }
@@ -229,7 +198,7 @@ int main() {
     WebStorage::Attach();
     Random::Seed(o.seed ? *o.seed : Random::EntropySeed());
     if (o.trace) {
-        Trace::SetSink(PrintTrace);
+        Trace::SetSink(app::PrintTrace);
     }
 
     Services::Set services =
@@ -246,7 +215,7 @@ int main() {
     }
     RenderDevice* render = g.device.get();
     if (o.width && o.height) {
-        g.fixedLayout = std::make_unique<FixedLayout>(*g.device, *o.width, *o.height);
+        g.fixedLayout = std::make_unique<app::FixedLayout>(*g.device, *o.width, *o.height);
         render = g.fixedLayout.get();
     }
     g.audio = std::make_unique<WebAudioBackend>(kAudioUrl);
@@ -275,91 +244,3 @@ int main() {
     emscripten_request_animation_frame_loop(Frame, nullptr);
     return 0;
 }
-
-// The driver, for window.ozrith. Each call runs to the end before the browser draws again.
-extern "C" {
-
-// Runs script lines at the fixed frame time; answers {"output", "exitCode", "error"} as JSON.
-EMSCRIPTEN_KEEPALIVE const char* ozrith_web_run(const char* text) {
-    static std::string answer;
-    WebGame& g = G();
-    nlohmann::json result{{"output", ""}, {"exitCode", 0}, {"error", ""}};
-    const app::ParsedScript script = app::ParseScript(text);
-    if (!script.ok()) {
-        result["exitCode"] = 2;
-        result["error"] = "script " + script.error;
-    } else if (!g.engine || g.runningScript) {
-        result["exitCode"] = 1;
-        result["error"] = g.engine ? "a script is already running" : "the game has not started";
-    } else {
-        std::string output;
-        const auto print = [&output, trace = g.options.trace](const std::string& line) {
-            output += line;
-            output += '\n';
-            if (trace) {
-                PrintTrace(line);
-            }
-        };
-        if (g.options.trace) {
-            Trace::SetSink(print);
-        }
-        g.runningScript = true;
-        g.engine->SetPresentEveryFrame(false);
-        Input::BeginFrame();
-        app::Driver driver(*g.engine, [&output](const std::string& line) {
-            output += line;
-            output += '\n';
-        });
-        const app::DriverResult run = driver.Run(script);
-        g.engine->SetPresentEveryFrame(true);
-        g.runningScript = false;
-        if (g.options.trace) {
-            Trace::SetSink(PrintTrace);
-        }
-        result["output"] = output;
-        result["exitCode"] = run.exitCode;
-        result["error"] = run.error;
-    }
-    answer = result.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    return answer.c_str();
-}
-
-EMSCRIPTEN_KEEPALIVE const char* ozrith_web_dump() {
-    static std::string answer;
-    answer = app::Probe::Dump().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    return answer.c_str();
-}
-
-// The top of the game's state stack, or "" outside a game.
-EMSCRIPTEN_KEEPALIVE const char* ozrith_web_state() {
-    static std::string answer;
-    answer = app::Probe::CurrentState().value_or("");
-    return answer.c_str();
-}
-
-// A driver target ("deck:0", "board:2,3", "button:Play") as {"x", "y"} in world units and
-// {"cssX", "cssY"} on the page, for touches made through the browser; {"error"} when it is none.
-EMSCRIPTEN_KEEPALIVE const char* ozrith_web_target(const char* name) {
-    static std::string answer;
-    std::string error;
-    nlohmann::json result;
-    const auto world = app::Probe::ResolveTarget(name, error);
-    const Camera* camera = Camera::Main();
-    if (!world || camera == nullptr || !G().device) {
-        result["error"] = world ? "no camera" : error;
-    } else {
-        const Vec3 layout = camera->WorldToScreenPoint(*world);
-        float x = layout.x, y = layout.y;
-        G().device->LayoutToCanvas(x, y);
-        double cssW = 0.0, cssH = 0.0;
-        emscripten_get_element_css_size("#canvas", &cssW, &cssH);
-        result["x"] = world->x;
-        result["y"] = world->y;
-        result["cssX"] = x * cssW / G().device->OutputWidth();
-        result["cssY"] = y * cssH / G().device->OutputHeight();
-    }
-    answer = result.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    return answer.c_str();
-}
-
-}  // extern "C"

@@ -109,7 +109,7 @@ function(ozrith_web_stage_assets target)
 endfunction()
 
 function(ozrith_web_site)
-    add_executable(ozrith app/WebMain.cpp)
+    add_executable(ozrith app/WebMain.cpp app/WebDriver.cpp)
     target_link_libraries(ozrith PRIVATE ozrith_app)
     set_target_properties(ozrith PROPERTIES SUFFIX ".js"
         RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
