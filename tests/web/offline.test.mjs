@@ -99,6 +99,10 @@ describe('installed and offline', () => {
             await untilReady(page);
             assert.equal(await page.evaluate(() => navigator.onLine), false);
             await untilDump(page, (d) => d.scene === 'TITLE');
+            // Settings in the address are not a different page.
+            await page.goto(copy.server.url + 'index.html?seed=5');
+            await untilReady(page);
+            await untilDump(page, (d) => d.scene === 'TITLE');
             assert.deepEqual(console.errors(), []);
         } finally {
             await context.close();
