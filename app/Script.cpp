@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <sstream>
 
 #include "game/Enums.h"
@@ -38,10 +39,15 @@ std::vector<std::string> Split(const std::string& line) {
     return words;
 }
 
+// A plain decimal number ("-1.5", "2", "3e-1"); no sign of plus, no hex, no spaces. (strtof,
+// as not every standard library has the float from_chars.)
 std::optional<float> Number(const std::string& s) {
-    float v = 0.0f;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc{} || end != s.data() + s.size() || !std::isfinite(v)) {
+    if (s.empty() || s.find_first_not_of("0123456789.-eE") != std::string::npos) {
+        return std::nullopt;
+    }
+    char* end = nullptr;
+    const float v = std::strtof(s.c_str(), &end);
+    if (end != s.c_str() + s.size() || !std::isfinite(v)) {
         return std::nullopt;
     }
     return v;

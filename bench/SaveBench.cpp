@@ -73,7 +73,9 @@ void Decode(benchmark::State& state) {
 }
 
 // One stored move's WriteSession, in the given writing mode, each call timed on its own.
-void StoreMoves(benchmark::State& state, platform::SaveWriter::Mode mode) {
+// With `settle`, each call waits (untimed) for the writer to finish the previous one, as between
+// placements seconds apart; without, calls come back to back and the writer never rests.
+void StoreMoves(benchmark::State& state, platform::SaveWriter::Mode mode, bool settle = false) {
     platform::Log::SetQuiet(true);
     platform::SaveWriter::SetMode(mode);
     platform::Storage::SetDataPath(Folder());
@@ -94,6 +96,11 @@ void StoreMoves(benchmark::State& state, platform::SaveWriter::Mode mode) {
         cpu.push_back(ThreadCpuMicros() - cpuStart);
         wall.push_back(std::chrono::duration<double, std::micro>(end - start).count());
         ++session.Score;  // every move stores a new game
+        if (settle) {
+            state.PauseTiming();
+            platform::SaveWriter::Flush();
+            state.ResumeTiming();
+        }
     }
     // Whatever is still queued lands outside the frame's figure.
     platform::SaveWriter::Flush();
@@ -112,7 +119,7 @@ void StoreMoves(benchmark::State& state, platform::SaveWriter::Mode mode) {
 
 // What the frame pays: encoding, and handing the bytes to the writer thread.
 void StoredMoveOnTheFrame(benchmark::State& state) {
-    StoreMoves(state, platform::SaveWriter::Mode::BACKGROUND);
+    StoreMoves(state, platform::SaveWriter::Mode::BACKGROUND, state.range(0) != 0);
 }
 
 // The same call writing before it returns, as it would without the thread.
@@ -137,6 +144,11 @@ void WriteAndRenameOnly(benchmark::State& state) {
 
 BENCHMARK(Encode);
 BENCHMARK(Decode);
-BENCHMARK(StoredMoveOnTheFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(StoredMoveOnTheFrame)
+    ->ArgName("writerIdle")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5);
 BENCHMARK(StoredMoveWrittenSynchronously)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(WriteAndRenameOnly)->Unit(benchmark::kMicrosecond);

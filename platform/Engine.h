@@ -38,6 +38,14 @@ public:
     void Frame(float seconds);
     // Writes the last frame as PNG.
     bool Screenshot(const std::string& path);
+    // Whether each frame is drawn (the browser turns it off while a script runs its frames).
+    void SetPresentEveryFrame(bool present) { _config.presentEveryFrame = present; }
+    // The pixels cut from top and bottom for the next scene's layout (a phone turned, or the
+    // page learnt its insets).
+    void SetSafeArea(int top, int bottom) {
+        _config.safeTop = top;
+        _config.safeBottom = bottom;
+    }
     const DrawList& LastFrame() const { return _frame; }
 
 private:

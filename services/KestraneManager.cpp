@@ -1,7 +1,8 @@
 // Publisher events and SDK start-up.
 #include "services/KestraneManager.h"
 
-#include <charconv>
+#include <cstdio>
+#include <cstdlib>
 
 #include "BuildSettings.h"
 #include "platform/core/Log.h"
@@ -10,6 +11,20 @@
 #include "platform/scene/Singleton.h"
 
 using platform::Params;
+
+namespace {
+// The shortest text that reads back as the same float ("12.5", "0.1").
+std::string ShortestFloat(float value) {
+    char buf[32];
+    for (int precision = 1; precision <= 9; ++precision) {
+        std::snprintf(buf, sizeof buf, "%.*g", precision, static_cast<double>(value));
+        if (std::strtof(buf, nullptr) == value) {
+            break;
+        }
+    }
+    return buf;
+}
+}  // namespace
 
 void KestraneManager::Awake() {
     if (!platform::ClaimInstance(Instance, this, true)) {
@@ -53,9 +68,7 @@ std::string KestraneManager::StringifyParams(const Params& parameters) {
         if (const int* i = std::get_if<int>(&value)) {
             out += std::to_string(*i);
         } else if (const float* f = std::get_if<float>(&value)) {
-            char buf[32];
-            const auto result = std::to_chars(buf, buf + sizeof buf, *f);
-            out.append(buf, result.ptr);
+            out += ShortestFloat(*f);
         } else {
             out += std::get<std::string>(value);
         }

@@ -1,14 +1,28 @@
 #!/usr/bin/env bash
 # Builds every sound of the game with sox: the two music loops and the seven cues, as OGG Vorbis
-# in assets/audio. Needs Debian's sox and libsox-fmt-all. Usage: tools/make_audio.sh
+# in assets/audio, and each again as MP3 beside it for browsers that cannot decode Vorbis. Needs
+# Debian's sox, libsox-fmt-all and lame (installed when missing). Usage: tools/make_audio.sh
 #
 # The loops are rendered twice end to end and the second pass is kept: the ringing notes and the
 # reverb of the last bars then spill into the first ones exactly as they do when the track wraps,
 # so the loop point has no seam.
+#
+# MP3 cannot hold a sound on its own: the encoder puts about 25 ms of lead-in before the first
+# sample and pads the last frame, and a player that loops the whole decoded file stutters. lame
+# writes the lengths of both into the file's first frame, and decoders that read it (browsers do)
+# give back exactly the samples that went in, so the MP3 loops are as gapless as the OGG ones.
+# sox's own MP3 writer leaves that frame out, so sox renders and lame encodes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. tools/packages.sh
+# shellcheck disable=SC2086
+ozrith_install_packages $OZRITH_ASSET_PACKAGES
 if ! command -v sox >/dev/null; then
     echo "sox is missing: apt-get install sox libsox-fmt-all" >&2
+    exit 1
+fi
+if ! command -v lame >/dev/null; then
+    echo "lame is missing: apt-get install lame" >&2
     exit 1
 fi
 
@@ -30,6 +44,13 @@ run() {
         echo "$err" >&2
         exit 1
     fi
+}
+
+# Writes WAV as OUT/NAME.ogg at Vorbis quality Q and as OUT/NAME.mp3 at lame's VBR level V.
+#   encode WAV NAME Q V
+encode() {
+    run "$1" -C "$3" "$OUT/$2.ogg"
+    lame --quiet --noreplaygain -V "$4" "$1" "$OUT/$2.mp3"
 }
 
 # Note name (A4, C#5, Bb2) to semitones from A4, the form sox's synth takes as %N.
@@ -176,7 +197,7 @@ assemble() {
     done
     run -m "${inputs[@]}" "$WORK/$name-twice.wav" reverb $reverb
     run "$WORK/$name-twice.wav" "$WORK/$name-loop.wav" trim ${loop}s ${loop}s gain -n -1.5
-    run "$WORK/$name-loop.wav" -C "$quality" "$OUT/$name.ogg"
+    encode "$WORK/$name-loop.wav" "$name" "$quality" 5
 }
 
 # ---- the title loop: A minor, 90 bpm, a music box over a pad, bones on the off-beats ---------
@@ -279,7 +300,7 @@ mkdir -p "$CUE"
 finish_cue() {
     local name=$1 gain=$2
     run "$CUE/$name-raw.wav" "$CUE/$name.wav" gain -n "$gain" fade 0 -0 0.005
-    run "$CUE/$name.wav" -C 4 "$OUT/$name.ogg"
+    encode "$CUE/$name.wav" "$name" 4 4
 }
 
 # roll: dice tumbling out of the hand, knocks that come closer together and fade.
@@ -358,6 +379,6 @@ run -r $RATE -c 2 -n "$CUE/tick-raw.wav" synth 0.035 square 2000 sine 1100:800 r
     bandpass 1600 1800 fade l 0.001 0.035 0.033
 finish_cue tick -6
 
-for f in "$OUT"/*.ogg; do
+for f in "$OUT"/*.ogg "$OUT"/*.mp3; do
     printf '%-28s %7d bytes  %6.2f s\n' "$f" "$(stat -c %s "$f")" "$(soxi -D "$f")"
 done

@@ -1,9 +1,20 @@
-# Debian 12 packages the game needs; sourced by play.sh and test.sh.
+# Debian 12 packages the game needs; sourced by play.sh, test.sh, web.sh and the asset tools.
 # Installs what is missing, with apt-get as root or through sudo.
 
 OZRITH_BUILD_PACKAGES="cmake make g++ pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev
   libsdl2-mixer-dev libcli11-dev nlohmann-json3-dev fonts-lato fonts-dosis"
 OZRITH_TEST_PACKAGES="googletest libgtest-dev libgmock-dev mono-mcs mono-runtime"
+# The browser build (web.sh, and test.sh for the browser tests): the compiler, the font subsetter
+# and the browser the tests drive.
+OZRITH_WEB_PACKAGES="emscripten python3 python3-fonttools python3-brotli chromium"
+# The tools that remake committed assets (make_audio.sh, make_icons.sh).
+OZRITH_ASSET_PACKAGES="sox libsox-fmt-all lame librsvg2-bin"
+
+# Debian's node and npm, unless a node is already on PATH (its own npm would clash with Debian's).
+ozrith_node_packages() {
+    command -v node >/dev/null 2>&1 || echo nodejs
+    command -v npm >/dev/null 2>&1 || echo npm
+}
 
 ozrith_install_packages() {
     local missing=()

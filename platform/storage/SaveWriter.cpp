@@ -12,6 +12,10 @@
 #define OZRITH_SAVE_THREAD 1
 #include <thread>
 #endif
+#ifdef __linux__
+#include <pthread.h>
+#include <sched.h>
+#endif
 
 #include "platform/core/Log.h"
 #include "platform/storage/Storage.h"
@@ -134,7 +138,17 @@ private:
 #endif
     }
 
+    // Woken by the main thread with a change to write, the writer must not take the core from it
+    // there and then: as a batch thread it waits for its turn instead of preempting the frame.
+    static void StayOffTheFrame() {
+#ifdef __linux__
+        sched_param param{};
+        pthread_setschedparam(pthread_self(), SCHED_BATCH, &param);
+#endif
+    }
+
     void Run() {
+        StayOffTheFrame();
         std::unique_lock lock(_mutex);
         for (;;) {
             _wake.wait(lock, [this] { return (!_order.empty() && !_held) || _stopping; });

@@ -37,6 +37,14 @@ std::string TemporaryName(const std::string& path, uint64_t write) {
     return path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(write);
 }
 
+void (*g_onChange)() = nullptr;
+
+void Changed() {
+    if (g_onChange != nullptr) {
+        g_onChange();
+    }
+}
+
 int TakeInjectedReadFailure() {
     const std::lock_guard lock(g_failMutex);
     return std::exchange(g_failRead, 0);
@@ -346,6 +354,7 @@ bool Storage::ReplaceFile(const std::string& path, const std::vector<uint8_t>& b
         return false;
     }
     SyncFolder(folder);
+    Changed();
     return true;
 }
 
@@ -399,6 +408,7 @@ bool Storage::AppendFile(const std::string& path, const std::string& bytes, size
         return false;
     }
     ::close(fd);
+    Changed();
     return true;
 }
 
@@ -420,6 +430,7 @@ bool Storage::DeleteFile(const std::string& path, std::string& error) {
     }
     // Without this a power cut can bring the removed file back.
     SyncFolder(fs::path(path).parent_path());
+    Changed();
     return true;
 }
 
@@ -452,6 +463,7 @@ std::optional<std::string> Storage::MoveAside(const std::string& path, const std
         }
     }
     SyncFolder(folder);
+    Changed();
     taken.push_back(next);
     std::sort(taken.begin(), taken.end());
     for (size_t i = 0; i + KEPT_ASIDE < taken.size(); ++i) {
@@ -482,6 +494,10 @@ void Storage::RemoveStaleTemporaries(const std::string& folder) {
             Log::Line("removed " + path.filename().string() + ", left by an unfinished write");
         }
     }
+}
+
+void Storage::SetOnChange(void (*listener)()) {
+    g_onChange = listener;
 }
 
 void Storage::testing::FailNextWriteAfter(size_t bytes) {

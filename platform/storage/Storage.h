@@ -73,6 +73,10 @@ std::optional<std::string> MoveAside(const std::string& path, const std::string&
 bool EnsureFolder(const std::string& folder);
 // Removes temporary files that an interrupted write left in the folder.
 void RemoveStaleTemporaries(const std::string& folder);
+// Called after every change that landed (a replace, an append, a delete, a move aside), on the
+// thread that made it: the browser build (which has one thread) copies the folder into its
+// persistent store from here. Null: nothing is called.
+void SetOnChange(void (*listener)());
 
 namespace testing {
 // Makes the next write of file bytes (a replace or an append) fail after this many bytes, as a

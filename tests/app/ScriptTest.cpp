@@ -104,11 +104,12 @@ TEST(ScriptTest, CommentsBlankLinesAndWindowsLineEndsKeepLineNumbers) {
 
 TEST(ScriptTest, MalformedLinesAreRefusedWithTheirNumber) {
     const char* bad[] = {
-        "fly 1 2",    "frames",    "frames -1",         "frames 1.5",      "frames 99999999999",
-        "frames 2 3", "until",     "until NOT_A_STATE", "until PLAY soon", "until PLAY 1 2",
-        "tap",        "tap 1",     "tap 1 nope",        "tap inf 0",       "tap nan 0",
-        "tap 1 2 3",  "tap deck:", "drag deck:0",       "drag 0 0 1 1 0",  "drag 0 0 1 1 2 3",
-        "dump now",   "quit 1",    "screenshot",        "screenshot a b",
+        "fly 1 2",     "frames",     "frames -1",         "frames 1.5",      "frames 99999999999",
+        "frames 2 3",  "until",      "until NOT_A_STATE", "until PLAY soon", "until PLAY 1 2",
+        "tap",         "tap 1",      "tap 1 nope",        "tap inf 0",       "tap nan 0",
+        "tap 1 2 3",   "tap deck:",  "drag deck:0",       "drag 0 0 1 1 0",  "drag 0 0 1 1 2 3",
+        "dump now",    "quit 1",     "screenshot",        "screenshot a b",  "tap +1 0",
+        "tap 0x1p3 0", "tap 1e99 0", "tap . 0",
     };
     for (const char* line : bad) {
         SCOPED_TRACE(line);

@@ -118,9 +118,11 @@ TEST_F(SdlRenderDeviceTest, ABigPictureDrawnBigIsMappedRightOnTheSoftwareRendere
     struct Case {
         const char* name;
         float left, right;  // the quad's edges, in pixels
+        float beyond;       // how far the texture coordinates overshoot 0..1 by rounding
     };
-    const Case cases[] = {{"the whole screen", 0.0f, 1200.0f},
-                          {"three screens wide", -1200.0f, 2400.0f}};
+    const Case cases[] = {{"the whole screen", 0.0f, 1200.0f, 0.0f},
+                          {"three screens wide", -1200.0f, 2400.0f, 0.0f},
+                          {"a picture cut a rounding error too wide", 0.0f, 1200.0f, 1e-6f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         platform::DrawList list;
@@ -129,8 +131,9 @@ TEST_F(SdlRenderDeviceTest, ABigPictureDrawnBigIsMappedRightOnTheSoftwareRendere
             return platform::Vertex{x, y, 255, 255, 255, 255, u, v};
         };
         // Corners as the game lays them out: counter-clockwise from the bottom left.
-        list.vertices = {corner(c.left, 1200, 0, 1), corner(c.right, 1200, 1, 1),
-                         corner(c.right, 0, 1, 0), corner(c.left, 0, 0, 0)};
+        const float lo = -c.beyond, hi = 1.0f + c.beyond;
+        list.vertices = {corner(c.left, 1200, lo, hi), corner(c.right, 1200, hi, hi),
+                         corner(c.right, 0, hi, lo), corner(c.left, 0, lo, lo)};
         list.indices = {0, 1, 2, 0, 2, 3};
         list.batches = {platform::DrawBatch{picture, 0, 6}};
         device->Submit(list);

@@ -284,4 +284,38 @@ TEST_F(StorageTest, DeleteRemovesOnlyFilesAndSyncsTheFolder) {
     EXPECT_TRUE(fs::is_directory(path));
 }
 
+// The browser copies the folder to its persistent store on this signal: a change that landed and
+// is not signalled would be lost with the tab, and a failed one must not overwrite the stored copy.
+int g_changes = 0;
+void CountChange() {
+    ++g_changes;
+}
+
+TEST_F(StorageTest, EveryChangeThatLandsIsSignalledOnce) {
+    g_changes = 0;
+    Storage::SetOnChange(&CountChange);
+    const std::string path = _dir.File("session.dat");
+    ASSERT_TRUE(Storage::ReplaceFile(path, BytesOf("game")));
+    EXPECT_EQ(g_changes, 1);
+    Storage::testing::FailNextWriteAfter(2);
+    EXPECT_FALSE(Storage::ReplaceFile(path, BytesOf("torn")));
+    ASSERT_TRUE(Storage::EnsureFolder(_dir.File("a-folder")));
+    EXPECT_FALSE(Storage::ReplaceFile(_dir.File("a-folder"), BytesOf("x")));
+    EXPECT_EQ(g_changes, 1) << "failed writes change nothing";
+    std::string error;
+    ASSERT_TRUE(Storage::AppendFile(_dir.File("analytics.log"), "{}\n", 1024, error)) << error;
+    Storage::testing::FailNextWriteAfter(1);
+    EXPECT_FALSE(Storage::AppendFile(_dir.File("analytics.log"), "{}\n", 1024, error));
+    EXPECT_EQ(g_changes, 2);
+    ASSERT_TRUE(Storage::MoveAside(path, ".corrupt"));
+    EXPECT_EQ(g_changes, 3);
+    EXPECT_FALSE(Storage::MoveAside(path, ".corrupt"));
+    ASSERT_TRUE(Storage::DeleteFile(path + ".corrupt"));
+    EXPECT_FALSE(Storage::DeleteFile(path + ".corrupt"));
+    EXPECT_EQ(g_changes, 4);
+    Storage::SetOnChange(nullptr);
+    ASSERT_TRUE(Storage::ReplaceFile(path, BytesOf("game")));
+    EXPECT_EQ(g_changes, 4);
+}
+
 }  // namespace

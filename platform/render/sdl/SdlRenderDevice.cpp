@@ -7,6 +7,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <map>
 #include <unordered_map>
@@ -63,6 +64,7 @@ struct SdlRenderDevice::Impl {
     int maxTextureHeight = 0;
     std::vector<int> local;  // one batch's indices, from its first vertex
     TextureMemory memory;
+    std::vector<Vertex> clamped;  // a batch's vertices with texture coordinates made valid
     std::vector<Vertex> cutVertices;
     std::vector<int> cutIndices;
 
@@ -117,12 +119,12 @@ struct SdlRenderDevice::Impl {
             // texture coordinates are fractions, so only the sharpness changes).
             double shrink = 1.0;
             if (maxTextureWidth > 0 && request.TexelWidth() > maxTextureWidth) {
-                shrink = std::min(shrink,
-                                  static_cast<double>(maxTextureWidth) / request.TexelWidth());
+                shrink =
+                    std::min(shrink, static_cast<double>(maxTextureWidth) / request.TexelWidth());
             }
             if (maxTextureHeight > 0 && request.TexelHeight() > maxTextureHeight) {
-                shrink = std::min(shrink,
-                                  static_cast<double>(maxTextureHeight) / request.TexelHeight());
+                shrink =
+                    std::min(shrink, static_cast<double>(maxTextureHeight) / request.TexelHeight());
             }
             const int width = std::max(1, static_cast<int>(request.TexelWidth() * shrink));
             const int height = std::max(1, static_cast<int>(request.TexelHeight() * shrink));
@@ -192,6 +194,24 @@ struct SdlRenderDevice::Impl {
         });
     }
 
+    // SDL refuses a whole batch when one texture coordinate lies outside 0..1, and a picture cut
+    // to the screen can come a rounding error beyond its edge: such a batch is drawn from a copy
+    // pulled back onto the picture.
+    const Vertex* InRange(const Vertex* batchVertices, int count) {
+        const auto outside = [](const Vertex& v) {
+            return !(v.u >= 0.0f && v.u <= 1.0f && v.v >= 0.0f && v.v <= 1.0f);
+        };
+        if (std::none_of(batchVertices, batchVertices + count, outside)) {
+            return batchVertices;
+        }
+        clamped.assign(batchVertices, batchVertices + count);
+        for (Vertex& v : clamped) {
+            v.u = std::isnan(v.u) ? 0.0f : std::clamp(v.u, 0.0f, 1.0f);
+            v.v = std::isnan(v.v) ? 0.0f : std::clamp(v.v, 0.0f, 1.0f);
+        }
+        return clamped.data();
+    }
+
     // Cuts the batch in `local` into triangles the software renderer maps correctly; false when
     // it can be drawn as it is.
     bool CutForSoftware(SDL_Texture* texture, const Vertex* batchVertices) {
@@ -232,7 +252,6 @@ struct SdlRenderDevice::Impl {
             SDL_SetRenderDrawColor(renderer, r, g, b, 255);
             SDL_RenderFillRect(renderer, &full);
         }
-        const auto* vertices = reinterpret_cast<const SDL_Vertex*>(list.vertices.data());
         for (const DrawBatch& batch : list.batches) {
             SDL_Texture* texture = Resolve(batch.texture);
             if (texture == nullptr || batch.indexCount == 0) {
@@ -247,15 +266,18 @@ struct SdlRenderDevice::Impl {
             for (uint32_t i = 0; i < batch.indexCount; ++i) {
                 local[i] = indices[i] - first;
             }
-            if (software && CutForSoftware(texture, list.vertices.data() + first)) {
+            const int count = *high - first + 1;
+            const Vertex* batchVertices = InRange(list.vertices.data() + first, count);
+            if (software && CutForSoftware(texture, batchVertices)) {
                 SDL_RenderGeometry(renderer, texture,
                                    reinterpret_cast<const SDL_Vertex*>(cutVertices.data()),
                                    static_cast<int>(cutVertices.size()), cutIndices.data(),
                                    static_cast<int>(cutIndices.size()));
                 continue;
             }
-            SDL_RenderGeometry(renderer, texture, vertices + first, *high - first + 1, local.data(),
-                               static_cast<int>(batch.indexCount));
+            SDL_RenderGeometry(renderer, texture,
+                               reinterpret_cast<const SDL_Vertex*>(batchVertices), count,
+                               local.data(), static_cast<int>(batch.indexCount));
         }
         Evict();
     }

@@ -1,0 +1,246 @@
+// The browser entry. The page (app/web/boot.js) has loaded the sprites, the fonts and the saved
+// data folder before main() runs; main() sets the game up and hands the frames to the browser's
+// requestAnimationFrame. The page's query string carries the command line's settings (?seed=N,
+// ?size=WxH, ?safe-area=T,B, ?trace=1, ?no-sign-in, ?autoplay=1); window.ozrith carries the
+// headless driver (WebDriver.cpp, app/web/api.js).
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BuildSettings.h"
+#include "app/Autoplay.h"
+#include "app/CommandLine.h"
+#include "app/WebGame.h"
+#include "game/Enums.h"
+#include "platform/Engine.h"
+#include "platform/audio/web/WebAudioBackend.h"
+#include "platform/core/DisplayPacing.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/core/Time.h"
+#include "platform/input/Input.h"
+#include "platform/input/web/WebInput.h"
+#include "platform/render/Assets.h"
+#include "platform/render/Screen.h"
+#include "platform/render/web/WebRenderDevice.h"
+#include "platform/scene/Scene.h"
+#include "platform/services/desktop/DeviceId.h"
+#include "platform/services/web/WebServices.h"
+#include "platform/storage/Storage.h"
+#include "platform/storage/web/WebStorage.h"
+#include "scenes/Scenes.h"
+
+// app/web/api.js
+extern "C" {
+int ozrith_web_query_arg_count();
+const char* ozrith_web_query_arg(int index);
+void ozrith_web_safe_area_css(double* top, double* bottom);
+void ozrith_web_trace_line(const char* line);
+void ozrith_web_started(const char* info);
+void ozrith_web_failed(const char* message);
+}
+
+using namespace platform;
+
+namespace app {
+
+WebGame& G() {
+    static WebGame game;
+    return game;
+}
+
+void PrintTrace(const std::string& line) {
+    ozrith_web_trace_line(line.c_str());
+}
+
+}  // namespace app
+
+using app::G;
+using app::WebGame;
+
+namespace {
+
+// Where boot.js put the assets; the same folder names as beside the desktop program.
+constexpr const char* kAssetFolder = "/assets";
+constexpr const char* kAudioUrl = "assets/audio";
+// After a pause this long (a hidden page, a stalled tab) the next frame covers one period, so the
+// game does not jump.
+constexpr double kStallSeconds = 0.25;
+// A turned phone or a resized window settles for this many frames before the title is laid out
+// again; a rotation sends a burst of sizes.
+constexpr int kSettleFrames = 12;
+
+std::vector<std::string> QueryArgs() {
+    std::vector<std::string> args;
+    const int n = ozrith_web_query_arg_count();
+    for (int i = 0; i < n; ++i) {
+        args.emplace_back(ozrith_web_query_arg(i));
+    }
+    return args;
+}
+
+// The settings in the address, checked as the command line checks them. A bad one is named and
+// left out; the others still apply.
+app::Options ReadSettings(const std::vector<std::string>& args) {
+    if (const app::ParseResult all = app::ParseCommandLine(args); all.options) {
+        return *all.options;
+    }
+    app::Options o;
+    for (size_t i = 0; i < args.size();) {
+        const size_t words = i + 1 < args.size() && !args[i + 1].starts_with("--") ? 2 : 1;
+        const std::vector<std::string> one(args.begin() + static_cast<std::ptrdiff_t>(i),
+                                           args.begin() + static_cast<std::ptrdiff_t>(i + words));
+        i += words;
+        const app::ParseResult r = app::ParseCommandLine(one);
+        if (!r.options) {
+            const std::string line = r.err.substr(0, r.err.find('\n'));
+            Log::Line(line.starts_with("ozrith: ") ? line.substr(8) : line);
+            continue;
+        }
+        const app::Options& p = *r.options;
+        o.seed = p.seed ? p.seed : o.seed;
+        if (p.width) {
+            o.width = p.width;
+            o.height = p.height;
+        }
+        if (p.safeTop != 0 || p.safeBottom != 0) {
+            o.safeTop = p.safeTop;
+            o.safeBottom = p.safeBottom;
+        }
+        o.trace = o.trace || p.trace;
+        o.signIn = o.signIn && p.signIn;
+        o.autoplay = o.autoplay || p.autoplay;
+    }
+    return o;
+}
+
+// The safe area: as asked in the query, or the page's env(safe-area-inset-*) in canvas pixels.
+void ApplySafeArea() {
+    WebGame& g = G();
+    if (g.options.safeTop != 0 || g.options.safeBottom != 0) {
+        g.engine->SetSafeArea(g.options.safeTop, g.options.safeBottom);
+        return;
+    }
+    double top = 0.0, bottom = 0.0;
+    ozrith_web_safe_area_css(&top, &bottom);
+    const double ratio = emscripten_get_device_pixel_ratio();
+    g.engine->SetSafeArea(static_cast<int>(std::lround(top * ratio)),
+                          static_cast<int>(std::lround(bottom * ratio)));
+}
+
+// A new page size is laid out at the next scene load; until then the picture is letterboxed, as
+// on the desktop. The title holds nothing to lose, so it is laid out again at once.
+// False while a finger is down or a load is on its way: it is tried again next frame.
+bool RefitTitle() {
+    WebGame& g = G();
+    const int title = static_cast<int>(Enums::Scene::TITLE);
+    if (g.fixedLayout || SceneManager::ActiveSceneIndex() != title) {
+        return true;
+    }
+    if (SceneManager::LoadPending() || Input::TouchCount() > 0 || Input::GetMouseButton(0)) {
+        return false;
+    }
+    if (Screen::Width() != g.device->OutputWidth() ||
+        Screen::Height() != g.device->OutputHeight()) {
+        SceneManager::LoadScene(title);
+    }
+    return true;
+}
+
+EM_BOOL Frame(double nowMs, void*) {
+    WebGame& g = G();
+    if (g.device->FitCanvas()) {
+        ApplySafeArea();
+        g.framesSinceResize = 0;
+    } else if (g.framesSinceResize >= 0 && ++g.framesSinceResize >= kSettleFrames && RefitTitle()) {
+        g.framesSinceResize = -1;
+    }
+    // The browser calls at the display's rate; the game keeps its own.
+    const double seconds =
+        PaceDisplayFrame(g.pacer, nowMs, Application::TargetFrameRate(), kStallSeconds);
+    if (seconds <= 0.0) {
+        return EM_TRUE;
+    }
+    if (g.bot) {
+        g.bot->Step();
+    }
+    g.engine->Frame(static_cast<float>(seconds));
+    Input::BeginFrame();
+    if (!g.started) {
+        g.started = true;
+        const std::string info = "{\"webgl\":\"" + g.device->ApiName() +
+                                 "\",\"mobile\":" + (Input::IsMobilePlatform() ? "true" : "false") +
+                                 "}";
+        ozrith_web_started(info.c_str());
+    }
+    return EM_TRUE;
+}
+
+int Fail(const std::string& message) {
+    ozrith_web_failed(("ozrith: " + message).c_str());
+    return 1;
+}
+
+}  // namespace
+
+int main() {
+    WebGame& g = G();
+    g.options = ReadSettings(QueryArgs());
+    const app::Options& o = g.options;
+
+    Assets::SetRoot(kAssetFolder);
+    Storage::SetDataPath(WebStorage::DATA_FOLDER);
+    Storage::RemoveStaleTemporaries(WebStorage::DATA_FOLDER);
+    WebStorage::Attach();
+    Random::Seed(o.seed ? *o.seed : Random::EntropySeed());
+    if (o.trace) {
+        Trace::SetSink(app::PrintTrace);
+    }
+
+    Services::Set services =
+        MakeWebServices(DesktopServiceOptions{.dataFolder = WebStorage::DATA_FOLDER,
+                                              .signIn = o.signIn,
+                                              .privacyUrl = OZRITH_PRIVACY_URL});
+    services.deviceId = LoadDeviceId(WebStorage::DATA_FOLDER);
+    Services::Install(std::move(services));
+
+    std::string error;
+    g.device = WebRenderDevice::Create(error);
+    if (!g.device) {
+        return Fail(error);
+    }
+    RenderDevice* render = g.device.get();
+    if (o.width && o.height) {
+        g.fixedLayout = std::make_unique<app::FixedLayout>(*g.device, *o.width, *o.height);
+        render = g.fixedLayout.get();
+    }
+    g.audio = std::make_unique<WebAudioBackend>(kAudioUrl);
+    WebInput::Attach([](float cssX, float cssY) {
+        double cssW = 0.0, cssH = 0.0;
+        emscripten_get_element_css_size("#canvas", &cssW, &cssH);
+        WebRenderDevice& device = *G().device;
+        float x = cssW > 0.0 ? cssX * static_cast<float>(device.OutputWidth() / cssW) : cssX;
+        float y = cssH > 0.0 ? cssY * static_cast<float>(device.OutputHeight() / cssH) : cssY;
+        device.CanvasToLayout(x, y);
+        return Vec3{x, y, 0.0f};
+    });
+
+    Scenes::RegisterAll();
+    g.engine = std::make_unique<Engine>(EngineConfig{.render = render,
+                                                     .audio = g.audio.get(),
+                                                     .presentEveryFrame = true,
+                                                     .width = render->OutputWidth(),
+                                                     .height = render->OutputHeight()});
+    ApplySafeArea();
+    g.engine->Start(static_cast<int>(Enums::Scene::TITLE));
+    if (o.autoplay) {
+        g.bot.emplace();
+        g.bot->SetRestartWhenOver(true);
+    }
+    emscripten_request_animation_frame_loop(Frame, nullptr);
+    return 0;
+}

@@ -1,0 +1,441 @@
+// WebGL drawing: one shader, the frame's vertices and indices uploaded once, one draw per batch.
+// Textures are rasterized by the browser on first use and cached like the SDL device's.
+#include "platform/render/web/WebRenderDevice.h"
+
+#include <GLES2/gl2.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <unordered_map>
+
+#include "platform/core/Log.h"
+#include "platform/render/Assets.h"
+#include "platform/render/Screen.h"
+
+// platform/render/web/webgl.js
+extern "C" {
+int ozrith_web_sprite_upload(const char* path, int width, int height, int cropX, int cropY,
+                             int texelWidth, int texelHeight);
+int ozrith_web_text_upload(const char* family, int pixelSize, const char* text, int width,
+                           int height);
+void ozrith_web_text_measure(const char* family, int pixelSize, const char* text, int* out);
+int ozrith_web_screenshot(const char* path);
+}
+
+namespace platform {
+namespace {
+
+constexpr const char* kCanvas = "#canvas";
+
+// Vertex colours are straight alpha; the textures are premultiplied on upload.
+constexpr const char* kVertexShader = R"(
+attribute vec2 aPosition;
+attribute vec4 aColor;
+attribute vec2 aUv;
+uniform vec2 uLayout;
+varying vec4 vColor;
+varying vec2 vUv;
+void main() {
+    vColor = vec4(aColor.rgb * aColor.a, aColor.a);
+    vUv = aUv;
+    gl_Position = vec4(aPosition.x / uLayout.x * 2.0 - 1.0, 1.0 - aPosition.y / uLayout.y * 2.0,
+                       0.0, 1.0);
+})";
+constexpr const char* kFragmentShader = R"(
+precision mediump float;
+uniform sampler2D uTexture;
+varying vec4 vColor;
+varying vec2 vUv;
+void main() {
+    gl_FragColor = texture2D(uTexture, vUv) * vColor;
+})";
+
+struct RequestHash {
+    size_t operator()(const TextureRequest& r) const {
+        size_t h = static_cast<size_t>(r.asset) * 0x9E3779B97F4A7C15ull;
+        h ^= static_cast<size_t>(r.kind) + (h << 6) + (h >> 2);
+        h ^= static_cast<size_t>(r.width) * 0x85EBCA6Bu + (h << 6) + (h >> 2);
+        h ^= static_cast<size_t>(r.height) * 0xC2B2AE35u + (h << 6) + (h >> 2);
+        h ^= static_cast<size_t>(r.cropX) * 0x27D4EB2Fu + static_cast<size_t>(r.cropY) + (h << 6) +
+             (h >> 2);
+        return h;
+    }
+};
+
+struct CachedTexture {
+    GLuint texture = 0;  // 0: failed once, do not retry every frame
+    uint64_t lastUsed = 0;
+    size_t bytes = 0;
+};
+
+// Where a layout sits in the canvas: as large as fits, centred, bars on the other sides.
+struct Placement {
+    float x = 0.0f;
+    float y = 0.0f;
+    float scale = 1.0f;
+};
+
+Placement Place(int layoutW, int layoutH, int canvasW, int canvasH) {
+    const auto lw = static_cast<float>(std::max(layoutW, 1));
+    const auto lh = static_cast<float>(std::max(layoutH, 1));
+    Placement p;
+    p.scale = std::min(static_cast<float>(canvasW) / lw, static_cast<float>(canvasH) / lh);
+    p.x = std::floor((static_cast<float>(canvasW) - lw * p.scale) * 0.5f);
+    p.y = std::floor((static_cast<float>(canvasH) - lh * p.scale) * 0.5f);
+    return p;
+}
+
+constexpr uint64_t kEvictAfterFrames = 600;
+constexpr size_t kEvictAboveCount = 768;
+// A texture this large that a frame did not draw is dropped at once.
+constexpr size_t kLargeBytes = size_t{1} << 20;
+
+// The family a font file was registered under by the page: its file name without the extension.
+std::string FontFamily(const std::string& fontFile) {
+    const size_t slash = fontFile.find_last_of('/');
+    std::string name = slash == std::string::npos ? fontFile : fontFile.substr(slash + 1);
+    if (const size_t dot = name.find_last_of('.'); dot != std::string::npos) {
+        name.resize(dot);
+    }
+    return name;
+}
+
+GLuint Compile(GLenum type, const char* source) {
+    const GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok == 0) {
+        char info[512] = {};
+        glGetShaderInfoLog(shader, sizeof info, nullptr, info);
+        Log::Line(std::string("cannot compile a shader: ") + info);
+    }
+    return shader;
+}
+
+}  // namespace
+
+struct WebRenderDevice::Impl {
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
+    int major = 0;
+    GLuint program = 0;
+    GLint layoutUniform = -1;
+    GLuint vertexBuffer = 0;
+    GLuint indexBuffer = 0;
+    int canvasW = 1;
+    int canvasH = 1;
+    std::unordered_map<TextureRequest, CachedTexture, RequestHash> textures;
+    uint64_t frame = 0;
+    TextureMemory memory;
+    bool lost = false;  // the browser took the GPU context away (a phone under memory pressure)
+
+    ~Impl() {
+        ReleaseAll();
+        if (context > 0) {
+            emscripten_webgl_destroy_context(context);
+        }
+    }
+
+    void Drop(CachedTexture& t) {
+        if (t.texture != 0) {
+            glDeleteTextures(1, &t.texture);
+            memory.bytes -= t.bytes;
+            --memory.count;
+        }
+    }
+
+    void ReleaseAll() {
+        for (auto& [_, t] : textures) {
+            Drop(t);
+        }
+        textures.clear();
+    }
+
+    bool Setup() {
+        // The 32-bit indices: part of WebGL 2, an extension every WebGL 1 browser has.
+        if (major == 1 &&
+            emscripten_webgl_enable_extension(context, "OES_element_index_uint") == 0) {
+            Log::Line("this browser's WebGL 1 has no 32-bit indices");
+            return false;
+        }
+        program = glCreateProgram();
+        const GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader);
+        const GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
+        glAttachShader(program, vs);
+        glAttachShader(program, fs);
+        glBindAttribLocation(program, 0, "aPosition");
+        glBindAttribLocation(program, 1, "aColor");
+        glBindAttribLocation(program, 2, "aUv");
+        glLinkProgram(program);
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        GLint linked = 0;
+        glGetProgramiv(program, GL_LINK_STATUS, &linked);
+        if (linked == 0) {
+            return false;
+        }
+        glUseProgram(program);
+        layoutUniform = glGetUniformLocation(program, "uLayout");
+        glUniform1i(glGetUniformLocation(program, "uTexture"), 0);
+        glGenBuffers(1, &vertexBuffer);
+        glGenBuffers(1, &indexBuffer);
+        glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+        const auto stride = static_cast<GLsizei>(sizeof(Vertex));
+        glEnableVertexAttribArray(0);
+        glEnableVertexAttribArray(1);
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(offsetof(Vertex, x)));
+        glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                              reinterpret_cast<const void*>(offsetof(Vertex, r)));
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(offsetof(Vertex, u)));
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glActiveTexture(GL_TEXTURE0);
+        return true;
+    }
+
+    GLuint Rasterize(const TextureRequest& request) {
+        if (request.TexelWidth() <= 0 || request.TexelHeight() <= 0) {
+            return 0;
+        }
+        GLuint texture = 0;
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        int ok = 0;
+        if (request.kind == TextureRequest::Kind::Sprite) {
+            const SpriteInfo& info = Assets::Sprite(request.asset);
+            ok = ozrith_web_sprite_upload(info.path.c_str(), request.width, request.height,
+                                          request.cropX, request.cropY, request.TexelWidth(),
+                                          request.TexelHeight());
+            if (ok == 0) {
+                Log::Line("cannot rasterize sprite " + info.path);
+            }
+        } else {
+            const TextLine& line = TextCache::Get(request.asset);
+            ok = ozrith_web_text_upload(FontFamily(Assets::FontPath(line.font)).c_str(),
+                                        line.pixelSize, line.text.c_str(), request.width,
+                                        request.height);
+        }
+        if (ok == 0) {
+            glDeleteTextures(1, &texture);
+            return 0;
+        }
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        return texture;
+    }
+
+    GLuint Resolve(const TextureRequest& request) {
+        auto [it, inserted] = textures.try_emplace(request);
+        if (inserted) {
+            it->second.texture = Rasterize(request);
+            if (it->second.texture != 0) {
+                it->second.bytes = static_cast<size_t>(request.TexelWidth()) *
+                                   static_cast<size_t>(request.TexelHeight()) * 4;
+                memory.bytes += it->second.bytes;
+                ++memory.count;
+            }
+        }
+        it->second.lastUsed = frame;
+        return it->second.texture;
+    }
+
+    // As the desktop device: idle textures go when there are many, large ones once not drawn.
+    void Evict() {
+        const bool many = textures.size() > kEvictAboveCount;
+        std::erase_if(textures, [this, many](auto& entry) {
+            const uint64_t idle = frame - entry.second.lastUsed;
+            if ((many && idle > kEvictAfterFrames) ||
+                (entry.second.bytes >= kLargeBytes && idle > 0)) {
+                Drop(entry.second);
+                return true;
+            }
+            return false;
+        });
+    }
+
+    void Draw(const DrawList& list) {
+        if (lost) {
+            return;
+        }
+        ++frame;
+        emscripten_webgl_make_context_current(context);
+        const Placement at = Place(list.width, list.height, canvasW, canvasH);
+        const int vx = static_cast<int>(at.x), vy = static_cast<int>(at.y);
+        const int vw = static_cast<int>(std::lround(static_cast<float>(list.width) * at.scale));
+        const int vh = static_cast<int>(std::lround(static_cast<float>(list.height) * at.scale));
+        const bool bars = vx != 0 || vy != 0 || vw != canvasW || vh != canvasH;
+        glDisable(GL_SCISSOR_TEST);
+        glViewport(0, 0, canvasW, canvasH);
+        if (bars) {
+            glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glEnable(GL_SCISSOR_TEST);
+            // GL counts rows from the bottom.
+            glScissor(vx, canvasH - vy - vh, vw, vh);
+        }
+        glClearColor(list.clear.r, list.clear.g, list.clear.b, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glViewport(vx, canvasH - vy - vh, vw, vh);
+        if (list.batches.empty()) {
+            return;
+        }
+        glUseProgram(program);
+        glUniform2f(layoutUniform, static_cast<float>(std::max(list.width, 1)),
+                    static_cast<float>(std::max(list.height, 1)));
+        glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+        glBufferData(GL_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(list.vertices.size() * sizeof(Vertex)),
+                     list.vertices.data(), GL_STREAM_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(list.indices.size() * sizeof(int)),
+                     list.indices.data(), GL_STREAM_DRAW);
+        for (const DrawBatch& batch : list.batches) {
+            const GLuint texture = Resolve(batch.texture);
+            if (texture == 0 || batch.indexCount == 0) {
+                continue;
+            }
+            glBindTexture(GL_TEXTURE_2D, texture);
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.indexCount), GL_UNSIGNED_INT,
+                           reinterpret_cast<const void*>(batch.firstIndex * sizeof(int)));
+        }
+        Evict();
+    }
+};
+
+namespace {
+// A lost context is given back empty: the program, the buffers and every texture are made again.
+EM_BOOL OnContextLost(int, const void*, void* data) {
+    static_cast<WebRenderDevice::Impl*>(data)->lost = true;
+    return EM_TRUE;  // ask for it back
+}
+EM_BOOL OnContextRestored(int, const void*, void* data) {
+    auto* impl = static_cast<WebRenderDevice::Impl*>(data);
+    impl->textures.clear();
+    impl->memory = {};
+    emscripten_webgl_make_context_current(impl->context);
+    impl->lost = !impl->Setup();
+    if (impl->lost) {
+        Log::Line("cannot set up WebGL drawing again after the context was lost");
+    }
+    return EM_TRUE;
+}
+}  // namespace
+
+WebRenderDevice::WebRenderDevice(std::unique_ptr<Impl> impl) : _impl(std::move(impl)) {
+    emscripten_set_webglcontextlost_callback(kCanvas, _impl.get(), EM_TRUE, OnContextLost);
+    emscripten_set_webglcontextrestored_callback(kCanvas, _impl.get(), EM_TRUE, OnContextRestored);
+}
+WebRenderDevice::~WebRenderDevice() = default;
+
+std::unique_ptr<WebRenderDevice> WebRenderDevice::Create(std::string& error) {
+    auto impl = std::make_unique<Impl>();
+    EmscriptenWebGLContextAttributes attributes;
+    emscripten_webgl_init_context_attributes(&attributes);
+    attributes.alpha = EM_FALSE;
+    attributes.depth = EM_FALSE;
+    attributes.stencil = EM_FALSE;
+    attributes.antialias = EM_FALSE;
+    attributes.premultipliedAlpha = EM_TRUE;
+    // Turning on every extension costs start-up time; only WebGL 1 needs one (below).
+    attributes.enableExtensionsByDefault = EM_FALSE;
+    for (const int major : {2, 1}) {
+        attributes.majorVersion = major;
+        impl->context = emscripten_webgl_create_context(kCanvas, &attributes);
+        if (impl->context > 0) {
+            impl->major = major;
+            break;
+        }
+    }
+    if (impl->context <= 0) {
+        error = "this browser cannot draw with WebGL";
+        return nullptr;
+    }
+    emscripten_webgl_make_context_current(impl->context);
+    if (!impl->Setup()) {
+        error = "cannot set up WebGL drawing";
+        return nullptr;
+    }
+    auto device = std::unique_ptr<WebRenderDevice>(new WebRenderDevice(std::move(impl)));
+    device->FitCanvas();
+    return device;
+}
+
+bool WebRenderDevice::FitCanvas() {
+    double cssW = 0.0, cssH = 0.0;
+    emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
+    const double ratio = emscripten_get_device_pixel_ratio();
+    const int w = std::max(1, static_cast<int>(std::lround(cssW * ratio)));
+    const int h = std::max(1, static_cast<int>(std::lround(cssH * ratio)));
+    if (w == _impl->canvasW && h == _impl->canvasH) {
+        return false;
+    }
+    emscripten_set_canvas_element_size(kCanvas, w, h);
+    _impl->canvasW = w;
+    _impl->canvasH = h;
+    return true;
+}
+
+int WebRenderDevice::OutputWidth() const {
+    return _impl->canvasW;
+}
+
+int WebRenderDevice::OutputHeight() const {
+    return _impl->canvasH;
+}
+
+TextSize WebRenderDevice::MeasureText(const std::string& fontFile, int pixelSize,
+                                      const std::string& text) {
+    int out[2] = {0, 0};
+    ozrith_web_text_measure(FontFamily(fontFile).c_str(), pixelSize, text.c_str(), out);
+    return {out[0], out[1]};
+}
+
+void WebRenderDevice::Submit(const DrawList& list) {
+    _impl->Draw(list);
+}
+
+bool WebRenderDevice::SaveScreenshot(const DrawList& list, const std::string& path) {
+    // Read back in the same task as the drawing, before the browser presents and clears it.
+    _impl->Draw(list);
+    if (ozrith_web_screenshot(path.c_str()) == 0) {
+        Log::Line("cannot write screenshot " + path);
+        return false;
+    }
+    return true;
+}
+
+void WebRenderDevice::ReleaseTextures() {
+    _impl->ReleaseAll();
+}
+
+TextureMemory WebRenderDevice::Textures() const {
+    return _impl->memory;
+}
+
+void WebRenderDevice::CanvasToLayout(float& x, float& y) const {
+    const Placement at = Place(Screen::Width(), Screen::Height(), _impl->canvasW, _impl->canvasH);
+    x = (x - at.x) / at.scale;
+    y = (y - at.y) / at.scale;
+}
+
+void WebRenderDevice::LayoutToCanvas(float& x, float& y) const {
+    const Placement at = Place(Screen::Width(), Screen::Height(), _impl->canvasW, _impl->canvasH);
+    x = x * at.scale + at.x;
+    y = y * at.scale + at.y;
+}
+
+std::string WebRenderDevice::ApiName() const {
+    return _impl->major == 2 ? "WebGL 2" : "WebGL 1";
+}
+
+}  // namespace platform

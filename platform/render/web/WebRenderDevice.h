@@ -1,0 +1,44 @@
+// The browser's render device: WebGL 2 (WebGL 1 where 2 is missing) drawing the same DrawList as
+// the SDL device. Sprites are the game's SVG files rasterized by the browser at the requested
+// size; text is drawn by the 2D canvas in the same fonts, and measured by it.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/render/RenderDevice.h"
+
+namespace platform {
+
+class WebRenderDevice final : public RenderDevice {
+public:
+    // Draws into the page's <canvas id="canvas">; null (with `error` set) without WebGL.
+    static std::unique_ptr<WebRenderDevice> Create(std::string& error);
+    ~WebRenderDevice() override;
+
+    // Gives the canvas the page's CSS size times the device pixel ratio; true when that changed.
+    bool FitCanvas();
+    int OutputWidth() const override;
+    int OutputHeight() const override;
+    TextSize MeasureText(const std::string& fontFile, int pixelSize,
+                         const std::string& text) override;
+    void Submit(const DrawList& list) override;
+    // Keeps the frame as a PNG data address for the page (and writes it to `path`).
+    bool SaveScreenshot(const DrawList& list, const std::string& path) override;
+    void ReleaseTextures() override;
+    TextureMemory Textures() const override;
+
+    // Canvas pixels to the layout's pixels (the layout is letterboxed into the canvas).
+    void CanvasToLayout(float& x, float& y) const;
+    void LayoutToCanvas(float& x, float& y) const;
+    // "WebGL 2" or "WebGL 1".
+    std::string ApiName() const;
+
+    struct Impl;
+
+private:
+    explicit WebRenderDevice(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> _impl;
+};
+
+}  // namespace platform

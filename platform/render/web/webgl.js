@@ -1,0 +1,128 @@
+// The render device's browser side: the sprites as decoded SVG images and the fonts as FontFaces,
+// loaded before the game starts, then rasterized on demand into the bound WebGL texture.
+mergeInto(LibraryManager.library, {
+  $OzrithRender__deps: ['$FS'],
+  $OzrithRender: {
+    images: {},       // sprite path in the file system -> decoded <img> (by asset name until installed)
+    scratch: null,    // one 2D canvas reused for every rasterization
+    screenshots: {},  // path -> PNG data address of the frame written there
+
+    // Loads every sprite and font the asset list names (the SVG texts are kept for install()).
+    texts: {},
+    fetchAll: function (root, lines) {
+      var jobs = [];
+      lines.forEach(function (rel) {
+        var url = root + '/' + rel;
+        if (/\.svg$/.test(rel)) {
+          jobs.push(fetch(url).then(function (r) {
+            if (!r.ok) throw new Error('missing asset: ' + rel);
+            return r.text();
+          }).then(function (text) {
+            OzrithRender.texts[rel] = text;
+            var img = new Image();
+            img.src = URL.createObjectURL(new Blob([text], { type: 'image/svg+xml' }));
+            return img.decode().then(function () { OzrithRender.images[rel] = img; },
+              function () { throw new Error('unreadable sprite: ' + rel); });
+          }));
+        } else if (/\.(woff2|ttf|otf)$/.test(rel)) {
+          var family = rel.replace(/^.*\//, '').replace(/\.[^.]*$/, '');
+          jobs.push(new FontFace(family, 'url(' + url + ')').load().then(function (face) {
+            document.fonts.add(face);
+          }, function () { throw new Error('missing asset: ' + rel); }));
+        }
+      });
+      return Promise.all(jobs);
+    },
+
+    // Each SVG goes into the file system too, where the engine reads its size and slice borders.
+    install: function (mountPoint) {
+      var images = {};
+      Object.keys(OzrithRender.texts).forEach(function (rel) {
+        var path = mountPoint + '/' + rel;
+        FS.mkdirTree(path.replace(/\/[^\/]*$/, ''));
+        FS.writeFile(path, OzrithRender.texts[rel]);
+        images[path] = OzrithRender.images[rel];
+      });
+      OzrithRender.images = images;
+      OzrithRender.texts = {};
+    },
+
+    context2d: function (w, h) {
+      if (!OzrithRender.scratch) OzrithRender.scratch = document.createElement('canvas');
+      var c = OzrithRender.scratch;
+      c.width = w;   // resizing clears the canvas and resets its 2D state
+      c.height = h;
+      return c.getContext('2d');
+    },
+
+    upload: function () {
+      GLctx.pixelStorei(0x9241 /* UNPACK_PREMULTIPLY_ALPHA_WEBGL */, true);
+      GLctx.texImage2D(GLctx.TEXTURE_2D, 0, GLctx.RGBA, GLctx.RGBA, GLctx.UNSIGNED_BYTE,
+                       OzrithRender.scratch);
+      GLctx.pixelStorei(0x9241, false);
+    },
+
+    font: function (family, px) {
+      return px + 'px "' + family + '"';
+    },
+  },
+
+  ozrith_web_sprite_upload__deps: ['$OzrithRender'],
+  // The whole picture at w x h, stretched to that shape, or the part of it that starts at
+  // (cropX, cropY) in pixels of the whole at w x h, texelW x texelH large. The browser draws the
+  // SVG as vectors at the target size, so a part of a huge picture stays sharp.
+  ozrith_web_sprite_upload: function (path, w, h, cropX, cropY, texelW, texelH) {
+    var img = OzrithRender.images[UTF8ToString(path)];
+    if (!img) return 0;
+    var g = OzrithRender.context2d(texelW, texelH);
+    if (texelW === w && texelH === h) {
+      g.drawImage(img, 0, 0, w, h);
+    } else {
+      var sx = img.naturalWidth / w, sy = img.naturalHeight / h;
+      g.drawImage(img, cropX * sx, cropY * sy, texelW * sx, texelH * sy, 0, 0, texelW, texelH);
+    }
+    OzrithRender.upload();
+    return 1;
+  },
+
+  // White text on a clear canvas of the measured size, baseline at the font's ascent.
+  ozrith_web_text_upload__deps: ['$OzrithRender'],
+  ozrith_web_text_upload: function (family, px, text, w, h) {
+    var font = OzrithRender.font(UTF8ToString(family), px);
+    var g = OzrithRender.context2d(w, h);
+    g.font = font;
+    var m = g.measureText('Hg');
+    g.fillStyle = '#ffffff';
+    g.textBaseline = 'alphabetic';
+    g.fillText(UTF8ToString(text), 0, Math.round(m.fontBoundingBoxAscent));
+    OzrithRender.upload();
+    return 1;
+  },
+
+  // Width as the sum of advances and height as the font's line box, both rounded as the desktop's
+  // font renderer rounds them.
+  ozrith_web_text_measure__deps: ['$OzrithRender'],
+  ozrith_web_text_measure: function (family, px, text, out) {
+    var g = OzrithRender.context2d(1, 1);
+    g.font = OzrithRender.font(UTF8ToString(family), px);
+    var m = g.measureText(UTF8ToString(text));
+    HEAP32[out >> 2] = Math.ceil(m.width);
+    HEAP32[(out >> 2) + 1] = Math.round(m.fontBoundingBoxAscent) + Math.round(m.fontBoundingBoxDescent);
+  },
+
+  ozrith_web_screenshot__deps: ['$OzrithRender'],
+  ozrith_web_screenshot: function (path) {
+    var canvas = Module['canvas'];
+    if (!canvas) return 0;
+    var name = UTF8ToString(path);
+    var data = canvas.toDataURL('image/png');
+    OzrithRender.screenshots[name] = data;
+    try {
+      var bytes = Uint8Array.from(atob(data.split(',')[1]), function (c) { return c.charCodeAt(0); });
+      FS.writeFile(name, bytes);
+    } catch (e) {
+      return 0;
+    }
+    return 1;
+  },
+});

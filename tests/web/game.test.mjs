@@ -1,0 +1,188 @@
+// The web build in a phone's browser: real touches through the browser's input, the store in
+// IndexedDB across reloads, sound after the first touch.
+import assert from 'node:assert/strict';
+import {after, before, describe, test} from 'node:test';
+
+import {
+    cssPoint, dropPoint, deckDie, dump, launch, openGame, phoneContext, serveBuild, storedFiles, storeFile,
+    tapButton, touchDrag, untilDump, untilReady,
+} from './browser.mjs';
+
+let server;
+let browser;
+
+before(async () => {
+    server = await serveBuild();
+    browser = await launch();
+});
+after(async () => {
+    await browser?.close();
+    await server?.close();
+});
+
+async function withPhone(body) {
+    const context = await browser.newContext(phoneContext());
+    try {
+        await body(context);
+    } finally {
+        await context.close();
+    }
+}
+
+// From the title to a game whose deck has rolled in and settled.
+async function startGame(page) {
+    await untilDump(page, (d) => d.scene === 'TITLE' && d.buttons.some((b) => b.text === 'Play'));
+    await tapButton(page, 'Play');
+    return untilDump(page, (d) => d.states[0] === 'PLAY' && d.dice.filter((x) => !x.placed).length === 3 &&
+                                  d.dice.every((x) => !x.appearing));
+}
+
+// Drags deck die SLOT onto board space X,Y with a finger and waits until the game has settled.
+async function dragToBoard(page, slot, x, y) {
+    const die = deckDie(await dump(page), slot);
+    await touchDrag(page, await cssPoint(page, die), await cssPoint(page, dropPoint(x, y)));
+    const key = `${x}-${y}`;
+    const d = await untilDump(page, new Function('d', `return d.states[0] === 'PLAY' &&
+        d.board.some((s) => s.key === '${key}' && s.hasDice) && d.dice.every((x) => !x.appearing);`));
+    return {die, d};
+}
+
+function deck(d) {
+    return d.dice.filter((x) => !x.placed).map(({color, value, deckIndex}) => ({color, value, deckIndex}))
+        .sort((a, b) => a.deckIndex - b.deckIndex);
+}
+
+describe('on a phone', () => {
+    test('the page loads clean and sharp, the title appears, and a tap on Play starts a game', () => withPhone(async (context) => {
+        const {page, console} = await openGame(context, {url: server.url});
+        const d = await untilDump(page, (d) => d.scene === 'TITLE');
+        assert.deepEqual(d.states, []);
+        assert.ok(d.buttons.some((b) => b.text === 'Play'), JSON.stringify(d.buttons));
+        // The canvas has the page's size in device pixels, and the game draws at that size.
+        const canvas = await page.evaluate(() => {
+            const c = document.querySelector('canvas');
+            return {width: c.width, height: c.height, css: [c.clientWidth, c.clientHeight]};
+        });
+        assert.deepEqual(canvas, {width: 1170, height: 2532, css: [390, 844]});
+        assert.deepEqual(d.screen.pixels, [1170, 2532]);
+
+        await tapButton(page, 'Play');
+        await untilDump(page, (d) => d.states[0] === 'PLAY');
+        // The page itself never moves under the finger, and a long press opens no menu over it.
+        // (Headless, a pinch zooms no page at all, so zooming is left to the phones.)
+        assert.deepEqual(await page.evaluate(() => [scrollX, scrollY, visualViewport.scale]), [0, 0, 1]);
+        assert.equal(await page.evaluate(() => !document.querySelector('canvas').dispatchEvent(
+            new MouseEvent('contextmenu', {bubbles: true, cancelable: true}))), true);
+        assert.deepEqual(console.errors(), []);
+    }));
+
+    test('a finger drags the first deck die onto a free space: placed, scored nothing, the deck one short', () => withPhone(async (context) => {
+        const {page, console} = await openGame(context, {url: server.url});
+        const before = await startGame(page);
+        assert.equal(before.score, 0);
+        const {die, d} = await dragToBoard(page, 0, 2, 2);
+
+        const space = d.board.find((s) => s.key === '2-2');
+        assert.deepEqual([space.color, space.value], [die.color, die.value]);
+        const placed = d.dice.filter((x) => x.placed);
+        assert.equal(placed.length, 1);
+        assert.deepEqual([placed[0].x, placed[0].y], [-0.5, -0.5]);
+        assert.equal(d.board.filter((s) => s.hasDice).length, 1);
+        assert.equal(d.score, 0);
+        assert.ok(d.labels.includes('Score: 0'), d.labels.join());
+        assert.equal(d.rerolls, before.rerolls);
+        // The two other dice wait in their slots as they were.
+        assert.deepEqual(deck(d), deck(before).filter((x) => x.deckIndex !== 0));
+        assert.deepEqual(console.errors(), []);
+    }));
+
+    test('the first touch starts the sound, and a placement plays its cues', () => withPhone(async (context) => {
+        // Any script the test runs in the page counts as a user's gesture and would let the sound
+        // start, so until the first touch the page reports on its own: the sound's state whenever
+        // it changes, and where "Play" is once the title shows it.
+        await context.addInitScript(() => {
+            let said = null;
+            const watch = () => {
+                const o = window.ozrith;
+                if (o && o.audio && o.dump) {
+                    const d = o.dump();
+                    const play = d.buttons.find((b) => b.text === 'Play');
+                    const box = document.querySelector('canvas').getBoundingClientRect();
+                    const [w, h] = d.screen.pixels;
+                    const at = play && {x: box.left + (w / 2 + play.x * h / d.screen.height) * box.width / w,
+                                        y: box.top + (h / 2 - play.y * h / d.screen.height) * box.width / w};
+                    const news = JSON.stringify({audio: o.audio().state, play: at || null});
+                    if (news !== said) {
+                        said = news;
+                        console.log('ozrith-test ' + news);
+                    }
+                }
+                requestAnimationFrame(watch);
+            };
+            requestAnimationFrame(watch);
+        });
+        const page = await context.newPage();
+        const report = (test) => page.waitForEvent('console', {
+            predicate: (m) => m.text().startsWith('ozrith-test ') && test(JSON.parse(m.text().slice(12))),
+            timeout: 20000,
+        }).then((m) => JSON.parse(m.text().slice(12)));
+        const title = report((r) => r.play !== null);
+        await page.goto(server.url);
+        const {audio, play} = await title;
+        assert.notEqual(audio, 'running');
+        const running = report((r) => r.audio === 'running');
+        await page.touchscreen.tap(play.x, play.y);
+        await running;
+
+        await untilDump(page, (d) => d.states[0] === 'PLAY' && d.dice.every((x) => !x.appearing));
+        const cuesBefore = (await page.evaluate(() => window.ozrith.audio())).played.length;
+        await dragToBoard(page, 0, 1, 1);
+        const cues = (await page.evaluate(() => window.ozrith.audio())).played.slice(cuesBefore);
+        assert.ok(cues.includes('pickup') && cues.includes('place'), cues.join());
+        assert.ok(cues.indexOf('pickup') < cues.lastIndexOf('place'), cues.join());
+    }));
+
+    test('a reload resumes the game as it was; a damaged session is set aside for the title', () => withPhone(async (context) => {
+        const {page, console} = await openGame(context, {url: server.url});
+        await startGame(page);
+        // A game is kept once it has points: the bot plays on until the first line shatters.
+        await page.evaluate(() => {
+            const o = window.ozrith;
+            for (let i = 0; i < 80 && o.dump().score === 0; i++) {
+                o.run(['autoplay 1', 'until PLAY']);
+            }
+        });
+        const played = await untilDump(page, (d) => d.states[0] === 'PLAY' && d.score > 0 &&
+            d.dice.every((x) => !x.appearing && !x.shattering && !x.pendingShatter));
+        await page.evaluate(() => window.ozrith.synced());
+        assert.ok(played.files.includes('session.dat'), played.files.join());
+
+        await page.reload();
+        await untilReady(page);
+        // The title is skipped: the game goes on where it was.
+        const resumed = await untilDump(page, (d) => d.states[0] === 'PLAY' && d.dice.every((x) => !x.appearing));
+        assert.equal(resumed.score, played.score);
+        assert.ok(resumed.labels.includes(`Score: ${played.score}`), resumed.labels.join());
+        assert.equal(resumed.rerolls, played.rerolls);
+        assert.deepEqual(resumed.board, played.board);
+        assert.deepEqual(deck(resumed), deck(played));
+        assert.deepEqual(console.errors(), []);
+
+        // Garbage in place of the session, written while no game runs on the origin.
+        await page.goto('about:blank');
+        const plain = await context.newPage();
+        await plain.goto(server.url + 'manifest.webmanifest');
+        const garbage = Array.from({length: 300}, (_, i) => (i * 37 + 11) % 256);
+        await storeFile(plain, 'session.dat', garbage);
+        await plain.close();
+        await page.goto(server.url);
+        await untilReady(page);
+        const fresh = await untilDump(page, (d) => d.scene === 'TITLE');
+        assert.ok(!fresh.files.includes('session.dat'), fresh.files.join());
+        await page.evaluate(() => window.ozrith.synced());
+        const stored = await storedFiles(page);
+        assert.deepEqual(stored['session.dat.corrupt'], garbage);
+        assert.ok(!('session.dat' in stored));
+        assert.deepEqual(console.errors(), []);
+    }));
+});

@@ -1,0 +1,76 @@
+// A whole game by touch in a phone's browser: from the title, every die dragged by a finger onto a
+// space it may take, rerolls tapped when nothing fits, until the demon wins.
+import assert from 'node:assert/strict';
+import {after, before, test} from 'node:test';
+
+import {cssPoint, dropPoint, launch, openGame, phoneContext, serveBuild, tapButton, touchDrag, untilDump} from './browser.mjs';
+
+const SPECIAL = new Set(['WILDCARD', 'COUNTDOWN', 'CLEAR_ALL']);
+
+// The placement rule: an empty space whose every die beside it (not diagonally) shares the die's
+// colour or value; special dice go anywhere and bar nothing.
+function mayTake(board, x, y, die) {
+    const at = (x, y) => board.find((s) => s.key === `${x}-${y}`);
+    const space = at(x, y);
+    if (!space || space.hasDice) return false;
+    if (SPECIAL.has(die.color)) return true;
+    return [[x + 1, y], [x - 1, y], [x, y + 1], [x, y - 1]].every(([nx, ny]) => {
+        const n = at(nx, ny);
+        return !n || !n.hasDice || SPECIAL.has(n.color) || n.color === die.color || n.value === die.value;
+    });
+}
+
+function firstMove(d) {
+    for (const die of d.dice.filter((x) => !x.placed).sort((a, b) => a.deckIndex - b.deckIndex)) {
+        for (let y = 1; y <= 4; y++) {
+            for (let x = 1; x <= 4; x++) {
+                if (mayTake(d.board, x, y, die)) return {die, x, y};
+            }
+        }
+    }
+    return null;
+}
+
+// The game waiting for the player, or over; the text of the board and deck, to see a change.
+const settled = (d) => d.states[0] === 'GAME_OVER' ||
+    (d.states[0] === 'PLAY' && d.dice.every((x) => !x.appearing && !x.shattering && !x.pendingShatter));
+const position = (d) => JSON.stringify([d.board, d.dice.filter((x) => !x.placed).map((x) => [x.color, x.value, x.deckIndex])]);
+
+let server;
+let browser;
+before(async () => {
+    server = await serveBuild();
+    browser = await launch();
+});
+after(async () => {
+    await browser?.close();
+    await server?.close();
+});
+
+test('a whole game by touch, from the title to game over', async () => {
+    const context = await browser.newContext(phoneContext());
+    const {page, console} = await openGame(context, {url: server.url, query: '?seed=21'});
+    await untilDump(page, (d) => d.scene === 'TITLE' && d.buttons.some((b) => b.text === 'Play'));
+    await tapButton(page, 'Play');
+    let d = await untilDump(page, (d) => d.states[0] === 'PLAY' && d.dice.every((x) => !x.appearing));
+    let placements = 0;
+    let rerolls = 0;
+    for (let turn = 0; turn < 400 && d.states[0] !== 'GAME_OVER'; turn++) {
+        const before = position(d);
+        const move = firstMove(d);
+        if (move) {
+            await touchDrag(page, await cssPoint(page, move.die), await cssPoint(page, dropPoint(move.x, move.y)));
+            placements++;
+        } else {
+            await tapButton(page, 'Reroll');
+            rerolls++;
+        }
+        d = await untilDump(page, new Function('d', `return (${settled})(d) && (${position})(d) !== ${JSON.stringify(before)};`));
+    }
+    assert.equal(d.states[0], 'GAME_OVER', `still ${d.states[0]} after ${placements} placements`);
+    assert.ok(d.score > 0 && placements >= 8, `score ${d.score} from ${placements} placements`);
+    assert.equal(d.rerolls, 0);
+    assert.ok(rerolls >= 3, `${rerolls} rerolls`);
+    assert.deepEqual(console.errors(), []);
+    await context.close();
+});
