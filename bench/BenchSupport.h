@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -25,6 +26,19 @@
 #include "platform/storage/Storage.h"
 
 namespace bench {
+
+// SDL on the offscreen driver with no sound (a caller's own choice of driver still wins), and
+// the assets the build staged for the benchmarks; false, with a line on stderr, when SDL fails.
+inline bool StartSdl(Uint32 subsystems) {
+    SDL_setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
+    if (SDL_Init(subsystems) != 0) {
+        std::fprintf(stderr, "cannot start SDL: %s\n", SDL_GetError());
+        return false;
+    }
+    platform::Assets::SetRoot(OZRITH_BENCH_ASSETS);
+    return true;
+}
 
 // A fresh data folder and the desktop services, as the game has them at launch.
 inline void PrepareGame(const std::string& folderName, uint64_t seed = 7) {

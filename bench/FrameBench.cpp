@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
+#include "bench/Interleaved.h"
 #include "platform/Engine.h"
 #include "platform/render/Assets.h"
 #include "platform/render/Camera.h"
@@ -328,27 +330,14 @@ int main(int argc, char** argv) {
     // swung one side by 2x between runs. Keeping freed memory takes the heap layout out of it.
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
 #endif
-    // Headless by default; a caller may still pick another driver.
-    SDL_setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "cannot start SDL: %s\n", SDL_GetError());
-        return 1;
-    }
-    platform::Assets::SetRoot(OZRITH_BENCH_ASSETS);
-    // Both sides take turns, several times, so a busy machine slows them alike; flags given on
-    // the command line come later and win.
-    std::vector<char*> args{argv[0], const_cast<char*>("--benchmark_repetitions=5"),
-                            const_cast<char*>("--benchmark_enable_random_interleaving=true")};
-    args.insert(args.end(), argv + 1, argv + argc);
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data())) {
+    if (!bench::StartSdl(SDL_INIT_VIDEO)) {
         return 1;
     }
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (!bench::RunInterleaved(argc, argv, 5, reporter)) {
+        return 1;
+    }
     reporter.PrintRatio();
-    benchmark::Shutdown();
     SDL_Quit();
     return 0;
 }

@@ -15,6 +15,7 @@
 #include <new>
 
 #include "bench/BenchSupport.h"
+#include "bench/Interleaved.h"
 
 #include "app/Probe.h"
 #include "game/Dice.h"
@@ -291,27 +292,16 @@ int main(int argc, char** argv) {
     // Freed driver buffers stay in the heap, so neither side pays for the heap's layout.
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
 #endif
-    SDL_setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "cannot start SDL: %s\n", SDL_GetError());
+    if (!bench::StartSdl(SDL_INIT_VIDEO)) {
         return 1;
     }
-    Assets::SetRoot(OZRITH_BENCH_ASSETS);
     // Many short turns: on a machine others are busy on, load swings over seconds, and the
     // median of many turns taken in random order is what stays put.
-    std::vector<char*> args{argv[0], const_cast<char*>("--benchmark_repetitions=12"),
-                            const_cast<char*>("--benchmark_enable_random_interleaving=true")};
-    args.insert(args.end(), argv + 1, argv + argc);
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data())) {
+    RatioReporter reporter;
+    if (!bench::RunInterleaved(argc, argv, 12, reporter)) {
         return 1;
     }
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios();
-    benchmark::Shutdown();
     SDL_Quit();
     return 0;
 }

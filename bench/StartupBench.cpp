@@ -12,6 +12,7 @@
 #include <string>
 
 #include "bench/BenchSupport.h"
+#include "bench/Interleaved.h"
 #include "game/Enums.h"
 #include "platform/Engine.h"
 #include "platform/audio/sdl/SdlMixerBackend.h"
@@ -153,25 +154,14 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    SDL_setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
-    if (SDL_Init(SDL_INIT_EVENTS) != 0) {
-        std::fprintf(stderr, "cannot start SDL: %s\n", SDL_GetError());
-        return 1;
-    }
-    Assets::SetRoot(OZRITH_BENCH_ASSETS);
-    std::vector<char*> args{argv[0], const_cast<char*>("--benchmark_repetitions=5"),
-                            const_cast<char*>("--benchmark_enable_random_interleaving=true")};
-    args.insert(args.end(), argv + 1, argv + argc);
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data())) {
+    if (!bench::StartSdl(SDL_INIT_EVENTS)) {
         return 1;
     }
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (!bench::RunInterleaved(argc, argv, 5, reporter)) {
+        return 1;
+    }
     reporter.PrintRatio();
-    benchmark::Shutdown();
     SDL_Quit();
     return 0;
 }

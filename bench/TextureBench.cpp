@@ -118,9 +118,9 @@ bool Visit(int width, int height) {
     }
     bench::TappedDevice tap(*device);
     std::vector<Tally> scenes;
-    Tally session{"whole visit"};
+    Tally session{"whole visit", 0, {}, 0};
     // A load releases the old scene's textures once the new scene is built: a new tally starts.
-    tap.beforeRelease = [&] { scenes.push_back({SceneManager::ActiveSceneName()}); };
+    tap.beforeRelease = [&] { scenes.push_back({SceneManager::ActiveSceneName(), 0, {}, 0}); };
     tap.onSubmit = [&](const DrawList& list) {
         Tally& scene = scenes.back();
         if (scene.scene.empty()) {
@@ -166,13 +166,9 @@ bool Visit(int width, int height) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    SDL_setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "cannot start SDL: %s\n", SDL_GetError());
+    if (!bench::StartSdl(SDL_INIT_VIDEO)) {
         return 1;
     }
-    Assets::SetRoot(OZRITH_BENCH_ASSETS);
     std::vector<std::pair<int, int>> sizes;
     for (int i = 1; i < argc; ++i) {
         int w = 0, h = 0;

@@ -52,7 +52,12 @@ const char* HapticPresetName(HapticPreset preset) {
 std::string Services::ParamsJson(const Params& params) {
     std::string out = "{";
     for (size_t i = 0; i < params.size(); ++i) {
-        out += (i ? "," : "") + Trace::Quote(params[i].first) + ":" + ValueJson(params[i].second);
+        if (i > 0) {
+            out += ',';
+        }
+        out += Trace::Quote(params[i].first);
+        out += ':';
+        out += ValueJson(params[i].second);
     }
     return out + "}";
 }

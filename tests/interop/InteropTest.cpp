@@ -39,7 +39,8 @@ std::string ShellQuoted(const std::string& text) {
 std::string RunPeer(const std::vector<std::string>& arguments) {
     std::string command = ShellQuoted(MONO) + " " + ShellQuoted(PEER);
     for (const std::string& argument : arguments) {
-        command += " " + ShellQuoted(argument);
+        command += ' ';
+        command += ShellQuoted(argument);
     }
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) {
