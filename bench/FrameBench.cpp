@@ -294,31 +294,15 @@ BENCHMARK(RawSdlFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.
 
 // Prints the table as usual, then the engine's frame time over the raw one (medians when the
 // run has repetitions).
-class RatioReporter final : public benchmark::ConsoleReporter {
+class RatioReporter final : public bench::MedianReporter {
 public:
-    RatioReporter() : ConsoleReporter(OO_Tabular) {}  // no colour codes in saved output
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            if (!r.error_occurred &&
-                (r.run_type == Run::RT_Iteration || r.aggregate_name == "median")) {
-                _ms[r.run_name.function_name] = r.GetAdjustedRealTime();
-            }
-        }
-    }
-
     void PrintRatio() const {
-        const auto engine = _ms.find("EngineFrame"), raw = _ms.find("RawSdlFrame");
-        if (engine != _ms.end() && raw != _ms.end() && raw->second > 0.0) {
+        double engine = 0.0, raw = 0.0;
+        if (Ratio("EngineFrame", "RawSdlFrame", engine, raw)) {
             std::printf("renderer: %s\nengine %.3f ms, raw SDL %.3f ms, engine/raw = %.3f\n",
-                        g_rendererName.c_str(), engine->second, raw->second,
-                        engine->second / raw->second);
+                        g_rendererName.c_str(), engine, raw, engine / raw);
         }
     }
-
-private:
-    std::map<std::string, double> _ms;
 };
 
 }  // namespace

@@ -246,23 +246,8 @@ BENCHMARK(HeaviestFrameDrawn)->Unit(benchmark::kMillisecond)->UseRealTime()->Ite
 BENCHMARK(HeaviestFrameRawSdl)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3);
 
 // Prints the table, then each drawn frame over raw SDL's (medians when the run repeats).
-class RatioReporter final : public benchmark::ConsoleReporter {
+class RatioReporter final : public bench::MedianReporter {
 public:
-    RatioReporter() : ConsoleReporter(OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            if (!r.error_occurred &&
-                (r.run_type == Run::RT_Iteration || r.aggregate_name == "median")) {
-                _ms[r.run_name.function_name] = r.GetAdjustedRealTime();
-                if (const auto cpu = r.counters.find("cpu ms"); cpu != r.counters.end()) {
-                    _cpu[r.run_name.function_name] = cpu->second;
-                }
-            }
-        }
-    }
-
     // Wall time swings with what else the machine runs; the process's CPU time per frame (the
     // GL driver's threads included) much less so.
     void PrintRatios() const {
@@ -279,10 +264,6 @@ public:
             }
         }
     }
-
-private:
-    std::map<std::string, double> _ms;
-    std::map<std::string, double> _cpu;
 };
 
 }  // namespace

@@ -4,10 +4,48 @@
 
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
 namespace bench {
+
+// The console table, plus each benchmark's wall time (and its "cpu ms" counter, where it counts
+// one) kept by name: the median when the run repeats, else the one run.
+class MedianReporter : public benchmark::ConsoleReporter {
+public:
+    MedianReporter() : ConsoleReporter(OO_Tabular) {}  // no colour codes in saved output
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            if (!r.error_occurred &&
+                (r.run_type == Run::RT_Iteration || r.aggregate_name == "median")) {
+                _ms[r.run_name.function_name] = r.GetAdjustedRealTime();
+                if (const auto cpu = r.counters.find("cpu ms"); cpu != r.counters.end()) {
+                    _cpu[r.run_name.function_name] = cpu->second;
+                }
+            }
+        }
+    }
+
+    // Wall time of `over` divided by that of `under`, with both times; false when either is
+    // missing.
+    bool Ratio(const std::string& over, const std::string& under, double& overMs,
+               double& underMs) const {
+        const auto a = _ms.find(over), b = _ms.find(under);
+        if (a == _ms.end() || b == _ms.end() || b->second <= 0.0) {
+            return false;
+        }
+        overMs = a->second;
+        underMs = b->second;
+        return true;
+    }
+
+protected:
+    std::map<std::string, double> _ms;
+    std::map<std::string, double> _cpu;
+};
 
 // Runs every registered benchmark `repetitions` times, interleaved, into `reporter`. Flags given
 // on the command line come after the defaults and win. False on an unknown flag.

@@ -127,28 +127,15 @@ void BareSdlStartup(benchmark::State& state) {
 BENCHMARK(GameStartup)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
 BENCHMARK(BareSdlStartup)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
 
-class RatioReporter final : public benchmark::ConsoleReporter {
+class RatioReporter final : public bench::MedianReporter {
 public:
-    RatioReporter() : ConsoleReporter(OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            if (!r.error_occurred &&
-                (r.run_type == Run::RT_Iteration || r.aggregate_name == "median")) {
-                _ms[r.run_name.function_name] = r.GetAdjustedRealTime();
-            }
-        }
-    }
     void PrintRatio() const {
-        const auto game = _ms.find("GameStartup"), bare = _ms.find("BareSdlStartup");
-        if (game != _ms.end() && bare != _ms.end() && bare->second > 0.0) {
+        double game = 0.0, bare = 0.0;
+        if (Ratio("GameStartup", "BareSdlStartup", game, bare)) {
             std::printf("first presented frame: game %.0f ms, bare SDL %.0f ms, game/bare = %.2f\n",
-                        game->second, bare->second, game->second / bare->second);
+                        game, bare, game / bare);
         }
     }
-
-private:
-    std::map<std::string, double> _ms;
 };
 
 }  // namespace
