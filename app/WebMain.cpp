@@ -170,7 +170,8 @@ EM_BOOL Frame(double nowMs, void*) {
     }
     g.engine->Frame(static_cast<float>(seconds));
     Input::BeginFrame();
-    if (!g.started) {
+    // The first frame the page is told of is the first one drawn with every picture in it.
+    if (!g.started && g.device->Drawn()) {
         g.started = true;
         const std::string info = "{\"webgl\":\"" + g.device->ApiName() +
                                  "\",\"mobile\":" + (Input::IsMobilePlatform() ? "true" : "false") +

@@ -15,8 +15,8 @@ mergeInto(LibraryManager.library, {
     played: [],    // cues started, oldest first (bounded), for tests
     ext: 'ogg',
 
-    // Called by the page as early as it can (making a context takes a while), and again by the
-    // backend; the second call finds everything done.
+    // Called by the backend, and again by the page after the first frame; the second call finds
+    // everything done.
     open: function (folder) {
       var A = OzrithAudio;
       if (A.folder) return;
@@ -46,6 +46,12 @@ mergeInto(LibraryManager.library, {
           A.ctx.resume();
         }
       });
+    },
+
+    // Every clip of the asset list starts loading; the game asks for none of them before its first
+    // frame is up, and a loop asked for sooner loads on its own.
+    preload: function () {
+      var A = OzrithAudio;
       (Module['ozrithAssetList'] || []).forEach(function (rel) {
         var m = /^audio\/(.*)\.ogg$/.exec(rel);
         if (m) A.load(m[1]);
