@@ -1,11 +1,12 @@
-// The page's start, before main(): the list of assets, the fonts, the sprites' SVG texts and the
-// saved data folder from IndexedDB are all loaded first, so the game reads its saves and measures
-// its text exactly as on the desktop. All of it starts at once, while the WebAssembly compiles.
-// The pictures are decoded as frames need them (platform/render/web/webgl.js) and the sounds
-// once the first frame is up. The page marks 'ozrith:first-frame' (performance.mark) when the
-// first frame is drawn with every picture in it; window.ozrith.ready settles when, besides, every
-// picture is decoded and every sound is on its way, so a script finds the whole game loaded (or
-// the start fails: the one-line reason is then shown on the page and logged as an error).
+// The page's start, before main(): the list of assets, the fonts, the sprites' SVG texts (packed
+// in one file) and the saved data folder from IndexedDB are all loaded first, so the game reads its
+// saves and measures its text exactly as on the desktop. All of it starts at once, while the
+// WebAssembly compiles. The pictures are decoded as frames need them (platform/render/web/webgl.js),
+// the rest of them and the sounds once the first frame is on the screen. The page marks
+// 'ozrith:first-frame' (performance.mark) when the first frame is drawn with every picture in it;
+// window.ozrith.ready settles when, besides, every picture is decoded, so a script finds the whole
+// game loaded (or the start fails: the one-line reason is then shown on the page and logged as an
+// error).
 (function () {
   var ozrith = window.ozrith = window.ozrith || {};
   var settle = {};
@@ -28,9 +29,13 @@
   Module['ozrithStarted'] = function (info) {
     performance.mark('ozrith:first-frame');
     loaded();
-    OzrithAudio.open('assets/audio');
-    OzrithAudio.preload();
-    OzrithRender.decodeRest().then(function () { settle.resolve(info); });
+    // What the first frame did not need waits until it is on the screen.
+    requestAnimationFrame(function () {
+      setTimeout(function () {
+        OzrithAudio.start();
+        OzrithRender.decodeRest().then(function () { settle.resolve(info); });
+      }, 0);
+    });
   };
   Module['ozrithFail'] = function (message) {
     loaded();

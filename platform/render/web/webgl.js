@@ -8,22 +8,23 @@ mergeInto(LibraryManager.library, {
   $OzrithRender: {
     images: {},       // sprite path in the file system -> decoded <img>
     decoding: {},     // sprite path -> Promise of its decoded <img>
-    sources: {},      // sprite path -> object URL of its SVG text
+    sources: {},      // sprite path -> its SVG text
     scratch: null,    // one 2D canvas reused for every rasterization
     screenshots: {},  // path -> PNG data address of the frame written there
 
-    // Loads every font the asset list names and the text of every sprite (kept for install()).
+    // Loads every font the asset list names and the text of every sprite (kept for install()):
+    // the sprites come packed in one JSON file, from each one's path to its SVG text.
     texts: {},
     fetchAll: function (root, lines) {
       var jobs = [];
       lines.forEach(function (rel) {
         var url = root + '/' + rel;
-        if (/\.svg$/.test(rel)) {
+        if (/\.json$/.test(rel)) {
           jobs.push(fetch(url).then(function (r) {
             if (!r.ok) throw new Error('missing asset: ' + rel);
-            return r.text();
-          }).then(function (text) {
-            OzrithRender.texts[rel] = text;
+            return r.json();
+          }).then(function (pack) {
+            Object.keys(pack).forEach(function (name) { OzrithRender.texts[name] = pack[name]; });
           }));
         } else if (/\.(woff2|ttf|otf)$/.test(rel)) {
           var family = rel.replace(/^.*\//, '').replace(/\.[^.]*$/, '');
@@ -42,7 +43,7 @@ mergeInto(LibraryManager.library, {
         var text = OzrithRender.texts[rel];
         FS.mkdirTree(path.replace(/\/[^\/]*$/, ''));
         FS.writeFile(path, text);
-        OzrithRender.sources[path] = URL.createObjectURL(new Blob([text], { type: 'image/svg+xml' }));
+        OzrithRender.sources[path] = text;
       });
       OzrithRender.texts = {};
     },
@@ -53,7 +54,9 @@ mergeInto(LibraryManager.library, {
       var R = OzrithRender;
       if (R.decoding[path]) return R.decoding[path];
       var img = new Image();
-      img.src = R.sources[path] || '';
+      var text = R.sources[path];
+      var url = text === undefined ? '' : URL.createObjectURL(new Blob([text], { type: 'image/svg+xml' }));
+      img.src = url;
       R.decoding[path] = img.decode().then(function () {
         R.images[path] = img;
         return img;
