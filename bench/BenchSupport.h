@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -34,6 +35,16 @@ inline void PrepareGame(const std::string& folderName, uint64_t seed = 7) {
     platform::Storage::SetDataPath(folder.string());
     platform::Services::Install(platform::MakeDesktopServices({.dataFolder = folder.string()}));
     platform::Random::Seed(seed);
+}
+
+// CPU seconds of the whole process (the GL driver's threads included) so far.
+inline double ProcessCpuSeconds() {
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+    };
+    return seconds(use.ru_utime) + seconds(use.ru_stime);
 }
 
 // Reading one pixel waits for the GPU to finish the frame, so a frame is timed whole.

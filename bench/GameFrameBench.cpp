@@ -98,8 +98,10 @@ struct Game {
     }
 };
 
-// Starts the particles of a crossing clear of seven dice and of the popup's burst.
+// Starts the particles of a crossing clear of seven dice and of the popup's burst, the same every
+// time (their sizes and paths are random), so every burst asks for the textures of the first.
 void Burst() {
+    Random::Seed(11);
     for (int die = 0; die < 7; ++die) {
         const Vec3 at{-1.5f + static_cast<float>(die % 4), -0.5f + static_cast<float>(die / 4), 0};
         for (int i = 0; i < 36; ++i) {
@@ -131,10 +133,13 @@ void Steady(benchmark::State& state, bool drawn) {
     }
     const long long before = g_allocations;
     long long frames = 0;
+    const double cpu = bench::ProcessCpuSeconds();
     for (auto _ : state) {
         game.Frame();
         ++frames;
     }
+    state.counters["cpu ms"] =
+        (bench::ProcessCpuSeconds() - cpu) * 1000.0 / static_cast<double>(frames);
     state.counters["allocs/frame"] =
         static_cast<double>(g_allocations - before) / static_cast<double>(frames);
 }
@@ -152,12 +157,15 @@ void Heaviest(benchmark::State& state, bool drawn) {
         game.Frame();  // and every texture of a burst is in
     }
     long long allocations = 0, frames = 0;
+    double cpu = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         Burst();
         state.ResumeTiming();
         const long long before = g_allocations;
+        const double cpuBefore = bench::ProcessCpuSeconds();
         game.Frame();
+        cpu += bench::ProcessCpuSeconds() - cpuBefore;
         allocations += g_allocations - before;
 
         ++frames;
@@ -169,6 +177,7 @@ void Heaviest(benchmark::State& state, bool drawn) {
         game.Draw(true);
         state.ResumeTiming();
     }
+    state.counters["cpu ms"] = cpu * 1000.0 / static_cast<double>(frames);
     state.counters["allocs/frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
 }
 
@@ -196,10 +205,15 @@ void Raw(benchmark::State& state, bool heaviest) {
     raw.Prepare(list);
     raw.Draw(list);  // the driver's first-frame work, as on the game's side
     bench::FinishFrame(game.device->NativeRenderer());
+    long long frames = 0;
+    const double cpu = bench::ProcessCpuSeconds();
     for (auto _ : state) {
         raw.Draw(list);
         bench::FinishFrame(game.device->NativeRenderer());
+        ++frames;
     }
+    state.counters["cpu ms"] =
+        (bench::ProcessCpuSeconds() - cpu) * 1000.0 / static_cast<double>(frames);
     state.counters["quads"] = static_cast<double>(list.indices.size() / 6);
 }
 
@@ -241,23 +255,33 @@ public:
             if (!r.error_occurred &&
                 (r.run_type == Run::RT_Iteration || r.aggregate_name == "median")) {
                 _ms[r.run_name.function_name] = r.GetAdjustedRealTime();
+                if (const auto cpu = r.counters.find("cpu ms"); cpu != r.counters.end()) {
+                    _cpu[r.run_name.function_name] = cpu->second;
+                }
             }
         }
     }
 
+    // Wall time swings with what else the machine runs; the process's CPU time per frame (the
+    // GL driver's threads included) much less so.
     void PrintRatios() const {
         for (const char* name : {"SteadyPlayFrame", "HeaviestFrame"}) {
-            const auto drawn = _ms.find(std::string(name) + "Drawn");
-            const auto raw = _ms.find(std::string(name) + "RawSdl");
-            if (drawn != _ms.end() && raw != _ms.end() && raw->second > 0.0) {
-                std::printf("%s: game drawn %.3f ms, raw SDL %.3f ms, game/raw = %.3f\n", name,
-                            drawn->second, raw->second, drawn->second / raw->second);
+            const std::string drawn = std::string(name) + "Drawn",
+                              raw = std::string(name) + "RawSdl";
+            if (_ms.count(drawn) != 0 && _ms.count(raw) != 0 && _cpu.count(drawn) != 0 &&
+                _cpu.count(raw) != 0) {
+                std::printf(
+                    "%s: game drawn %.2f ms (%.2f ms CPU), raw SDL %.2f ms (%.2f ms CPU), "
+                    "game/raw = %.3f wall, %.3f CPU\n",
+                    name, _ms.at(drawn), _cpu.at(drawn), _ms.at(raw), _cpu.at(raw),
+                    _ms.at(drawn) / _ms.at(raw), _cpu.at(drawn) / _cpu.at(raw));
             }
         }
     }
 
 private:
     std::map<std::string, double> _ms;
+    std::map<std::string, double> _cpu;
 };
 
 }  // namespace

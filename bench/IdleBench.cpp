@@ -6,7 +6,6 @@
 // Without a display it falls back to SDL's offscreen driver, whose presents need not draw at all
 // (llvmpipe drops a frame nobody reads back), so its figures are only a lower bound.
 #include <SDL.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -31,12 +30,7 @@ constexpr int kWidth = 1080;
 constexpr int kHeight = 2340;
 
 double CpuSeconds() {
-    rusage use{};
-    getrusage(RUSAGE_SELF, &use);
-    const auto seconds = [](const timeval& t) {
-        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
-    };
-    return seconds(use.ru_utime) + seconds(use.ru_stime);
+    return bench::ProcessCpuSeconds();
 }
 
 Uint32 Quit(Uint32, void*) {

@@ -133,15 +133,25 @@ void FrameBuilder::AddPicture(const TextureRequest& texture, const Vec3 (&corner
     float s1 = along(static_cast<float>(x1), texW, u[0], u[1]);
     float t0 = along(static_cast<float>(y0), texH, v[0], v[3]);
     float t1 = along(static_cast<float>(y1), texH, v[0], v[3]);
+    // Flipped texture coordinates give the range backwards: keep the quad's own corner order.
+    if (s1 < s0) {
+        std::swap(s0, s1);
+    }
+    if (t1 < t0) {
+        std::swap(t0, t1);
+    }
     const auto at = [&](float s, float t) { return corners[0] + a * s + b * t; };
     const Vec3 pc[4] = {at(s0, t0), at(s1, t0), at(s1, t1), at(s0, t1)};
+    // Held to 0..1: a rounding step below 0 makes SDL's software renderer drop the triangle.
     const auto cu = [&](float s) {
-        return ((u[0] + (u[1] - u[0]) * s) * texW - static_cast<float>(x0)) /
-               static_cast<float>(part.cropWidth);
+        return std::clamp(((u[0] + (u[1] - u[0]) * s) * texW - static_cast<float>(x0)) /
+                              static_cast<float>(part.cropWidth),
+                          0.0f, 1.0f);
     };
     const auto cv = [&](float t) {
-        return ((v[0] + (v[3] - v[0]) * t) * texH - static_cast<float>(y0)) /
-               static_cast<float>(part.cropHeight);
+        return std::clamp(((v[0] + (v[3] - v[0]) * t) * texH - static_cast<float>(y0)) /
+                              static_cast<float>(part.cropHeight),
+                          0.0f, 1.0f);
     };
     const float pu[4] = {cu(s0), cu(s1), cu(s1), cu(s0)};
     const float pv[4] = {cv(t0), cv(t0), cv(t1), cv(t1)};

@@ -165,10 +165,10 @@ TEST_F(TextureSizingTest, APictureFarLargerThanTheScreenAsksOnlyForItsVisiblePar
     // Every vertex stays within the cropped texture, and the quads still cover the screen.
     float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
     for (const auto& v : list.vertices) {
-        EXPECT_GE(v.u, -1e-4f);
-        EXPECT_LE(v.u, 1.0f + 1e-4f);
-        EXPECT_GE(v.v, -1e-4f);
-        EXPECT_LE(v.v, 1.0f + 1e-4f);
+        EXPECT_GE(v.u, 0.0f);
+        EXPECT_LE(v.u, 1.0f);
+        EXPECT_GE(v.v, 0.0f);
+        EXPECT_LE(v.v, 1.0f);
         minX = std::min(minX, v.x);
         maxX = std::max(maxX, v.x);
         minY = std::min(minY, v.y);
@@ -185,6 +185,27 @@ TEST_F(TextureSizingTest, APictureFarLargerThanTheScreenAsksOnlyForItsVisiblePar
     EXPECT_GE(static_cast<float>(r.cropX + r.cropWidth), 0.7f * w);
     EXPECT_GE(static_cast<float>(r.cropX), 0.45f * w - w / 64.0f - 1.0f);
     Scene::Destroy(o);
+    Scene::EndOfFrame();
+
+    // A square as tall as the screen, cut at the sides only: no texture coordinate may round a
+    // step outside 0..1 (SDL's software renderer drops such a triangle: a missing background).
+    platform::Screen::Configure(1080, 2340, 0, 0);
+    _camera->SetOrthographicSize(7.0417f);  // the game's camera at phone size
+    for (float height = 14.08f; height < 16.3f; height += 0.0137f) {
+        SCOPED_TRACE(height);
+        GameObject* square = Sprite({.sprite = "ts_huge"}, {}, {height, height, 1.0f});
+        const DrawList fit = Frame();
+        ASSERT_FALSE(fit.batches.empty());
+        EXPECT_TRUE(fit.batches[0].texture.Cropped());
+        for (const auto& v : fit.vertices) {
+            ASSERT_GE(v.u, 0.0f);
+            ASSERT_LE(v.u, 1.0f);
+            ASSERT_GE(v.v, 0.0f);
+            ASSERT_LE(v.v, 1.0f);
+        }
+        Scene::Destroy(square);
+        Scene::EndOfFrame();
+    }
 }
 
 TEST_F(TextureSizingTest, ASheetTwiceTheScreenIsCroppedButASlidingCurtainIsNot) {
