@@ -3,6 +3,8 @@
 //             offline cache's own fetches included;                          budget 2.5 MB
 //   start-up  navigation to the first drawn frame, against a bare page that loads a minimal wasm
 //             module and draws one textured quad (bench/web, built here with emcc); budget 1.5 x
+//             (the game's first complete frame 204-308 ms against the bare page's 187-232 ms,
+//             1.07-1.33 x over seven runs of 9 interleaved visits at load 3-11)
 //   frames    a steady frame of play and the heaviest of a whole game, in the browser, beside the
 //             steady and heaviest frames natively (the release preset's game frame benchmark).
 // Usage: node tools/web_bench.mjs [--runs N]   (after cmake --build --preset web; the native
