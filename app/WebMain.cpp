@@ -1,9 +1,10 @@
 // The browser entry. The page (app/web/boot.js) has loaded the sprites' files, the fonts and the
 // saved data folder before main() runs; main() sets the game up and hands the frames to the
 // browser's requestAnimationFrame. A frame whose pictures the browser is still decoding is not
-// drawn (WebRenderDevice), and the page hears of the first frame once one was drawn whole. The page's query string carries the command line's settings (?seed=N,
-// ?size=WxH, ?safe-area=T,B, ?trace=1, ?no-sign-in, ?autoplay=1); window.ozrith carries the
-// headless driver (WebDriver.cpp, app/web/api.js).
+// drawn (WebRenderDevice), and the page hears of the first frame once one was drawn whole. The
+// page's query string carries the command line's settings (?seed=N, ?size=WxH, ?safe-area=T,B,
+// ?trace=1, ?no-sign-in, ?autoplay=1); window.ozrith carries the headless driver (WebDriver.cpp,
+// app/web/api.js).
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
