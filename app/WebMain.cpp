@@ -1,8 +1,10 @@
-// The browser entry. The page (app/web/boot.js) has loaded the sprites, the fonts and the saved
-// data folder before main() runs; main() sets the game up and hands the frames to the browser's
-// requestAnimationFrame. The page's query string carries the command line's settings (?seed=N,
-// ?size=WxH, ?safe-area=T,B, ?trace=1, ?no-sign-in, ?autoplay=1); window.ozrith carries the
-// headless driver (WebDriver.cpp, app/web/api.js).
+// The browser entry. The page (app/web/boot.js) has loaded the sprites' files, the fonts and the
+// saved data folder before main() runs; main() sets the game up and hands the frames to the
+// browser's requestAnimationFrame. A frame whose pictures the browser is still decoding is not
+// drawn (WebRenderDevice), and the page hears of the first frame once one was drawn whole. The
+// page's query string carries the command line's settings (?seed=N, ?size=WxH, ?safe-area=T,B,
+// ?trace=1, ?no-sign-in, ?autoplay=1); window.ozrith carries the headless driver (WebDriver.cpp,
+// app/web/api.js).
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
@@ -170,7 +172,8 @@ EM_BOOL Frame(double nowMs, void*) {
     }
     g.engine->Frame(static_cast<float>(seconds));
     Input::BeginFrame();
-    if (!g.started) {
+    // The first frame the page is told of is the first one drawn with every picture in it.
+    if (!g.started && g.device->Drawn()) {
         g.started = true;
         const std::string info = "{\"webgl\":\"" + g.device->ApiName() +
                                  "\",\"mobile\":" + (Input::IsMobilePlatform() ? "true" : "false") +

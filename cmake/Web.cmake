@@ -52,15 +52,28 @@ set(OZRITH_WEB_JS
     ${CMAKE_SOURCE_DIR}/app/web/api.js)
 set(OZRITH_WEB_PRE_JS ${CMAKE_SOURCE_DIR}/app/web/boot.js)
 
-# The staged site: assets with fonts as subset WOFF2, the page's own files, and a manifest of the
-# assets the page loads before the game starts.
+# The staged site: assets with fonts as subset WOFF2 and the sprites packed in one file, the page's
+# own files, and a manifest of the assets the page loads.
 function(ozrith_web_stage_assets target)
     set(site ${OZRITH_WEB_SITE_DIR})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}/assets
-        ${CMAKE_SOURCE_DIR}/assets/sprites/*.svg ${CMAKE_SOURCE_DIR}/assets/audio/*.ogg
-        ${CMAKE_SOURCE_DIR}/assets/audio/*.mp3)
+        ${CMAKE_SOURCE_DIR}/assets/audio/*.ogg ${CMAKE_SOURCE_DIR}/assets/audio/*.mp3)
     set(outputs)
     set(manifest)
+    # The sprites travel as one file: one request in place of one for each picture.
+    file(GLOB_RECURSE sprites CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}/assets
+        ${CMAKE_SOURCE_DIR}/assets/sprites/*.svg)
+    list(SORT sprites)
+    set(sprite_files)
+    foreach(rel IN LISTS sprites)
+        list(APPEND sprite_files ${CMAKE_SOURCE_DIR}/assets/${rel})
+    endforeach()
+    add_custom_command(OUTPUT ${site}/assets/sprites.json
+        COMMAND ${OZRITH_WEB_PYTHON} ${CMAKE_SOURCE_DIR}/tools/web_sprites.py
+                ${site}/assets/sprites.json ${CMAKE_SOURCE_DIR}/assets ${sprites}
+        DEPENDS ${CMAKE_SOURCE_DIR}/tools/web_sprites.py ${sprite_files} VERBATIM)
+    list(APPEND outputs ${site}/assets/sprites.json)
+    string(APPEND manifest "sprites.json\n")
     foreach(rel IN LISTS sources)
         add_custom_command(OUTPUT ${site}/assets/${rel}
             COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/assets/${rel}

@@ -3,6 +3,8 @@
 //             offline cache's own fetches included;                          budget 2.5 MB
 //   start-up  navigation to the first drawn frame, against a bare page that loads a minimal wasm
 //             module and draws one textured quad (bench/web, built here with emcc); budget 1.5 x
+//             (the game's first complete frame 204-308 ms against the bare page's 187-232 ms,
+//             1.07-1.33 x over seven runs of 9 interleaved visits at load 3-11)
 //   frames    a steady frame of play and the heaviest of a whole game, in the browser, beside the
 //             steady and heaviest frames natively (the release preset's game frame benchmark).
 // Usage: node tools/web_bench.mjs [--runs N]   (after cmake --build --preset web; the native
@@ -16,6 +18,8 @@ import {BUILD, launch, phoneContext, REPO, serveBuild, untilReady} from '../test
 const MB = 1000 * 1000;
 const TRANSFER_BUDGET = 2.5 * MB;
 const STARTUP_BUDGET = 1.5;
+const GAME_MARK = 'ozrith:first-frame';  // app/web/boot.js
+const QUAD_MARK = 'quad:first-frame';    // bench/web/Quad.cpp
 
 const args = process.argv.slice(2);
 const runs = args.includes('--runs') ? Number(args[args.indexOf('--runs') + 1]) : 9;
@@ -36,20 +40,21 @@ const median = (xs) => {
 };
 const spread = (xs) => `median ${median(xs).toFixed(1)}, min ${Math.min(...xs).toFixed(1)}, max ${Math.max(...xs).toFixed(1)}`;
 
-// Marks the moment the game's first frame is drawn, as seen from the page's own clock.
-function markFirstFrame() {
-    let value;
-    Object.defineProperty(window, 'ozrith', {
-        configurable: true,
-        get: () => value,
-        set: (v) => {
-            value = v;
-            // The page fills in ready just after it makes the object.
-            Promise.resolve().then(() => v.ready).then(() => {
-                window.firstFrameDrawn = performance.now();
+// Both pages mark their first drawn frame (performance.mark, in the animation frame that drew it):
+// the game's is the first frame with every picture and text of its scene in it, the bare page's
+// the frame that drew its quad. The time taken is when the next animation frame begins, once the
+// drawn one has gone to the screen, on the page's own clock from navigation start.
+function timeFirstFrame(markName) {
+    const mark = performance.mark.bind(performance);
+    performance.mark = (name, options) => {
+        const entry = mark(name, options);
+        if (name === markName) {
+            requestAnimationFrame(() => {
+                window.firstFramePresented = performance.now();
             });
-        },
-    });
+        }
+        return entry;
+    };
 }
 
 function groupOf(urlPath) {
@@ -84,12 +89,13 @@ async function transfer(browser) {
     return {total: server.stats.bytes, groups};
 }
 
-async function firstFrame(browser, url, read) {
+async function firstFrame(browser, url, markName) {
     const context = await browser.newContext(phoneContext());
-    await context.addInitScript(markFirstFrame);
+    await context.addInitScript(timeFirstFrame, markName);
     const page = await context.newPage();
     await page.goto(url);
-    const ms = await page.waitForFunction(read, null, {timeout: 30000}).then((h) => h.jsonValue());
+    const ms = await page.waitForFunction(() => window.firstFramePresented, null, {timeout: 30000})
+        .then((h) => h.jsonValue());
     await context.close();
     return ms;
 }
@@ -98,11 +104,11 @@ async function startup(browser, quadDir) {
     const game = await serveBuild();
     const quad = await serveBuild(quadDir);
     const times = {game: [], quad: []};
-    await firstFrame(browser, game.url, () => window.firstFrameDrawn);  // warm the disk and compiler
-    await firstFrame(browser, quad.url, () => window.quadDrawn);
+    await firstFrame(browser, game.url, GAME_MARK);  // warm the disk and compiler
+    await firstFrame(browser, quad.url, QUAD_MARK);
     for (let i = 0; i < runs; i++) {
-        times.quad.push(await firstFrame(browser, quad.url, () => window.quadDrawn));
-        times.game.push(await firstFrame(browser, game.url, () => window.firstFrameDrawn));
+        times.quad.push(await firstFrame(browser, quad.url, QUAD_MARK));
+        times.game.push(await firstFrame(browser, game.url, GAME_MARK));
     }
     await game.close();
     await quad.close();

@@ -1,7 +1,12 @@
-// The page's start, before main(): the list of assets, the sprites and fonts, and the saved data
-// folder from IndexedDB are all loaded first, so the game reads its saves and measures its text
-// exactly as on the desktop. window.ozrith.ready settles when the first frame is drawn (or the
-// start fails: the one-line reason is then shown on the page and logged as an error).
+// The page's start, before main(): the list of assets, the fonts, the sprites' SVG texts (packed
+// in one file) and the saved data folder from IndexedDB are all loaded first, so the game reads its
+// saves and measures its text exactly as on the desktop. All of it starts at once, while the
+// WebAssembly compiles. The pictures are decoded as frames need them (platform/render/web/webgl.js),
+// the rest of them and the sounds once the first frame is on the screen. The page marks
+// 'ozrith:first-frame' (performance.mark) when the first frame is drawn with every picture in it;
+// window.ozrith.ready settles when, besides, every picture is decoded, so a script finds the whole
+// game loaded (or the start fails: the one-line reason is then shown on the page and logged as an
+// error).
 (function () {
   var ozrith = window.ozrith = window.ozrith || {};
   var settle = {};
@@ -22,8 +27,15 @@
     if (spinner) spinner.hidden = true;
   };
   Module['ozrithStarted'] = function (info) {
+    performance.mark('ozrith:first-frame');
     loaded();
-    settle.resolve(info);
+    // What the first frame did not need waits until it is on the screen.
+    requestAnimationFrame(function () {
+      setTimeout(function () {
+        OzrithAudio.start();
+        OzrithRender.decodeRest().then(function () { settle.resolve(info); });
+      }, 0);
+    });
   };
   Module['ozrithFail'] = function (message) {
     loaded();
@@ -47,16 +59,17 @@
   }).then(function (text) {
     var lines = text.split('\n').filter(function (l) { return l.length > 0; });
     Module['ozrithAssetList'] = lines;
-    OzrithAudio.open('assets/audio');  // its clips load on the side; the game starts without them
     return OzrithRender.fetchAll('assets', lines);
   });
 
-  // The same folder as WebStorage::DATA_FOLDER.
+  // The same folder as WebStorage::DATA_FOLDER. The file system works before the WebAssembly is
+  // compiled, so the saves load meanwhile.
   var dataFolder = '/ozrith';
+  var saves = Promise.resolve().then(function () { return OzrithStorage.mount(dataFolder); });
   Module['preRun'] = Module['preRun'] || [];
   Module['preRun'].push(function () {
     addRunDependency('ozrith-boot');
-    Promise.all([OzrithStorage.mount(dataFolder), assets.then(function () {
+    Promise.all([saves, assets.then(function () {
       OzrithRender.install('/assets');
     })]).then(function () {
       removeRunDependency('ozrith-boot');

@@ -1,6 +1,6 @@
 // The baseline of the web start-up benchmark: the least a WebGL game page can do before its first
 // frame. It loads this small module, makes a WebGL 2 context, uploads a texture and draws one
-// textured quad, then marks the time.
+// textured quad, then marks the frame (performance.mark), as the game's page marks its first.
 #include <GLES3/gl3.h>
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
@@ -38,7 +38,7 @@ EM_BOOL Frame(double, void*) {
     glClearColor(0.09f, 0.043f, 0.11f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    EM_ASM({ window.quadDrawn = performance.now(); });
+    EM_ASM({ performance.mark('quad:first-frame'); });
     return EM_FALSE;  // one frame is all it draws
 }
 

@@ -4,8 +4,8 @@ import assert from 'node:assert/strict';
 import {after, before, describe, test} from 'node:test';
 
 import {
-    cssPoint, dropPoint, deckDie, dump, launch, openGame, phoneContext, serveBuild, storedFiles, storeFile,
-    tapButton, touchDrag, untilDump, untilReady,
+    cssPoint, dropPoint, deckDie, dump, frames, launch, openGame, phoneContext, serveBuild, storedFiles, storeFile,
+    tapButton, touchDrag, untilDump, untilReady, watchConsole,
 } from './browser.mjs';
 
 let server;
@@ -183,6 +183,51 @@ describe('on a phone', () => {
         const stored = await storedFiles(page);
         assert.deepEqual(stored['session.dat.corrupt'], garbage);
         assert.ok(!('session.dat' in stored));
+        assert.deepEqual(console.errors(), []);
+    }));
+    test('no frame is drawn while a picture it needs is still being decoded', () => withPhone(async (context) => {
+        // The browser's picture decoding is held back until the test lets it go; WebGL draw calls
+        // are counted meanwhile.
+        await context.addInitScript(() => {
+            const held = [];
+            let released = false;
+            window.decoding = {held: 0, drawsWhileHeld: 0};
+            const decode = HTMLImageElement.prototype.decode;
+            HTMLImageElement.prototype.decode = function () {
+                if (released) return decode.call(this);
+                window.decoding.held++;
+                return new Promise((resolve) => held.push(resolve)).then(() => decode.call(this));
+            };
+            for (const Context of [WebGL2RenderingContext, WebGLRenderingContext]) {
+                const draw = Context.prototype.drawElements;
+                Context.prototype.drawElements = function (...args) {
+                    if (!released) window.decoding.drawsWhileHeld++;
+                    return draw.apply(this, args);
+                };
+            }
+            window.releaseDecoding = () => {
+                released = true;
+                held.splice(0).forEach((resolve) => resolve());
+            };
+        });
+        const page = await context.newPage();
+        const console = watchConsole(page);
+        await page.goto(server.url);
+        await page.waitForFunction(() => window.decoding.held > 0, null, {timeout: 30000});
+        await frames(page, 20);
+        const waiting = await page.evaluate(() => ({
+            ...window.decoding,
+            marked: performance.getEntriesByName('ozrith:first-frame').length,
+            spinner: !document.getElementById('loading').hidden,
+        }));
+        assert.deepEqual({...waiting, held: waiting.held > 0}, {held: true, drawsWhileHeld: 0, marked: 0, spinner: true});
+
+        await page.evaluate(() => window.releaseDecoding());
+        await untilReady(page);
+        const d = await untilDump(page, (d) => d.scene === 'TITLE');
+        assert.ok(d.buttons.some((b) => b.text === 'Play'), JSON.stringify(d.buttons));
+        assert.equal(await page.evaluate(() => performance.getEntriesByName('ozrith:first-frame').length), 1);
+        assert.ok(!(await page.evaluate(() => window.decoding.drawsWhileHeld)));
         assert.deepEqual(console.errors(), []);
     }));
 });

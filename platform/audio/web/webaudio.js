@@ -1,9 +1,12 @@
-// Web Audio for the game. The context is made at start and stays suspended until the player's
-// first touch, click or key (browsers allow no sound before one); it is suspended again while the
-// page is hidden. Clips are Ogg Vorbis, or the MP3 beside each where the browser cannot decode
-// Vorbis. A one-shot asked for while the context cannot play is dropped, never queued.
+// Web Audio for the game. The context is made once the first frame is up (making one takes a
+// while, and no sound can play before the player's first touch anyway) and stays suspended until
+// the player's first touch, click or key (browsers allow no sound before one); it is suspended
+// again while the page is hidden. Clips are Ogg Vorbis, or the MP3 beside each where the browser
+// cannot decode Vorbis. A one-shot asked for while the context cannot play is dropped, never
+// queued; a loop asked for before the context is made starts with it.
 mergeInto(LibraryManager.library, {
   $OzrithAudio: {
+    Context: null,
     ctx: null,
     master: null,
     folder: '',
@@ -15,22 +18,27 @@ mergeInto(LibraryManager.library, {
     played: [],    // cues started, oldest first (bounded), for tests
     ext: 'ogg',
 
-    // Called by the page as early as it can (making a context takes a while), and again by the
-    // backend; the second call finds everything done.
+    // Called by the backend; the context waits for start().
     open: function (folder) {
       var A = OzrithAudio;
       if (A.folder) return;
       A.folder = folder;
-      var Context = window.AudioContext || window.webkitAudioContext;
-      if (!Context) {
+      A.Context = window.AudioContext || window.webkitAudioContext || null;
+      if (!A.Context) {
         console.warn('ozrith: this browser has no Web Audio; the game plays silent');
         return;
       }
-      A.ctx = new Context();
-      A.master = A.ctx.createGain();
-      A.master.connect(A.ctx.destination);
       var probe = document.createElement('audio');
       A.ext = probe.canPlayType && probe.canPlayType('audio/ogg; codecs="vorbis"') !== '' ? 'ogg' : 'mp3';
+    },
+
+    // Called by the page once the first frame is on the screen.
+    start: function () {
+      var A = OzrithAudio;
+      if (!A.Context || A.ctx) return;
+      A.ctx = new A.Context();
+      A.master = A.ctx.createGain();
+      A.master.connect(A.ctx.destination);
       // Must run inside the gesture's own handler to count as one.
       var unlock = function () {
         A.unlocked = true;
@@ -46,6 +54,26 @@ mergeInto(LibraryManager.library, {
           A.ctx.resume();
         }
       });
+      Object.keys(A.voices).forEach(function (id) { A.attach(A.voices[id]); });
+      A.preload();
+    },
+
+    // A loop's voice gets its gain and its clip once there is a context.
+    attach: function (voice) {
+      var A = OzrithAudio;
+      voice.gain = A.ctx.createGain();
+      voice.gain.gain.value = voice.volume;
+      voice.gain.connect(A.master);
+      if (A.buffers[voice.clip] !== undefined) {
+        A.startVoice(voice, A.buffers[voice.clip]);
+      } else {
+        A.load(voice.clip).then(function (buffer) { A.startVoice(voice, buffer); });
+      }
+    },
+
+    // Every clip of the asset list starts loading.
+    preload: function () {
+      var A = OzrithAudio;
       (Module['ozrithAssetList'] || []).forEach(function (rel) {
         var m = /^audio\/(.*)\.ogg$/.exec(rel);
         if (m) A.load(m[1]);
@@ -124,18 +152,11 @@ mergeInto(LibraryManager.library, {
   ozrith_web_audio_loop__deps: ['$OzrithAudio'],
   ozrith_web_audio_loop: function (clip, volume) {
     var A = OzrithAudio;
-    if (!A.ctx) return 0;
-    var name = UTF8ToString(clip);
+    if (!A.Context) return 0;
     var id = A.nextVoice++;
-    var voice = { clip: name, gain: A.ctx.createGain(), source: null, volume: volume, stopped: false };
-    voice.gain.gain.value = volume;
-    voice.gain.connect(A.master);
+    var voice = { clip: UTF8ToString(clip), gain: null, source: null, volume: volume, stopped: false };
     A.voices[id] = voice;
-    if (A.buffers[name] !== undefined) {
-      A.startVoice(voice, A.buffers[name]);
-    } else {
-      A.load(name).then(function (buffer) { A.startVoice(voice, buffer); });
-    }
+    if (A.ctx) A.attach(voice);
     return id;
   },
 
@@ -145,6 +166,7 @@ mergeInto(LibraryManager.library, {
     var voice = A.voices[id];
     if (!voice || voice.volume === volume) return;
     voice.volume = volume;
+    if (!voice.gain) return;
     // A few milliseconds of smoothing: the fades step once a frame, and a bare step clicks.
     voice.gain.gain.setTargetAtTime(volume, A.ctx.currentTime, 0.01);
   },
@@ -156,7 +178,7 @@ mergeInto(LibraryManager.library, {
     if (!voice) return;
     voice.stopped = true;
     if (voice.source) voice.source.stop();
-    voice.gain.disconnect();
+    if (voice.gain) voice.gain.disconnect();
     delete A.voices[id];
   },
 });

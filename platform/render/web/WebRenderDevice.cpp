@@ -16,6 +16,7 @@
 
 // platform/render/web/webgl.js
 extern "C" {
+int ozrith_web_sprite_ready(const char* path);
 int ozrith_web_sprite_upload(const char* path, int width, int height, int cropX, int cropY,
                              int texelWidth, int texelHeight);
 int ozrith_web_text_upload(const char* family, int pixelSize, const char* text, int width,
@@ -130,7 +131,8 @@ struct WebRenderDevice::Impl {
     std::unordered_map<TextureRequest, CachedTexture, RequestHash> textures;
     uint64_t frame = 0;
     TextureMemory memory;
-    bool lost = false;  // the browser took the GPU context away (a phone under memory pressure)
+    bool lost = false;   // the browser took the GPU context away (a phone under memory pressure)
+    bool drawn = false;  // the last frame submitted was drawn whole
 
     ~Impl() {
         ReleaseAll();
@@ -233,7 +235,25 @@ struct WebRenderDevice::Impl {
         return texture;
     }
 
+    // A sprite the page is still decoding is neither drawn nor remembered as failed.
+    bool Ready(const TextureRequest& request) const {
+        return request.kind != TextureRequest::Kind::Sprite || textures.contains(request) ||
+               ozrith_web_sprite_ready(Assets::Sprite(request.asset).path.c_str()) != 0;
+    }
+
+    // Every picture of the frame can be drawn now; asks for the ones that cannot, all at once.
+    bool AllReady(const DrawList& list) const {
+        bool all = true;
+        for (const DrawBatch& batch : list.batches) {
+            all = Ready(batch.texture) && all;
+        }
+        return all;
+    }
+
     GLuint Resolve(const TextureRequest& request) {
+        if (!Ready(request)) {
+            return 0;
+        }
         auto [it, inserted] = textures.try_emplace(request);
         if (inserted) {
             it->second.texture = Rasterize(request);
@@ -262,10 +282,14 @@ struct WebRenderDevice::Impl {
         });
     }
 
-    void Draw(const DrawList& list) {
-        if (lost) {
+    // A frame with a picture still being decoded is left out whole (the canvas keeps the one
+    // before), unless `partial` asks for what can be drawn now.
+    void Draw(const DrawList& list, bool partial) {
+        drawn = false;
+        if (lost || (!partial && !AllReady(list))) {
             return;
         }
+        drawn = true;
         ++frame;
         emscripten_webgl_make_context_current(context);
         const Placement at = Place(list.width, list.height, canvasW, canvasH);
@@ -401,12 +425,16 @@ TextSize WebRenderDevice::MeasureText(const std::string& fontFile, int pixelSize
 }
 
 void WebRenderDevice::Submit(const DrawList& list) {
-    _impl->Draw(list);
+    _impl->Draw(list, false);
+}
+
+bool WebRenderDevice::Drawn() const {
+    return _impl->drawn;
 }
 
 bool WebRenderDevice::SaveScreenshot(const DrawList& list, const std::string& path) {
     // Read back in the same task as the drawing, before the browser presents and clears it.
-    _impl->Draw(list);
+    _impl->Draw(list, true);
     if (ozrith_web_screenshot(path.c_str()) == 0) {
         Log::Line("cannot write screenshot " + path);
         return false;

@@ -22,7 +22,10 @@ public:
     int OutputHeight() const override;
     TextSize MeasureText(const std::string& fontFile, int pixelSize,
                          const std::string& text) override;
+    // A frame whose pictures are not all decoded yet is not drawn; the page starts decoding them.
     void Submit(const DrawList& list) override;
+    // The last frame submitted was drawn whole.
+    bool Drawn() const;
     // Keeps the frame as a PNG data address for the page (and writes it to `path`).
     bool SaveScreenshot(const DrawList& list, const std::string& path) override;
     void ReleaseTextures() override;

@@ -1,28 +1,30 @@
-// The render device's browser side: the sprites as decoded SVG images and the fonts as FontFaces,
-// loaded before the game starts, then rasterized on demand into the bound WebGL texture.
+// The render device's browser side: the sprites as SVG images and the fonts as FontFaces. The
+// fonts and the SVG texts are loaded before the game starts (it measures its text and reads the
+// pictures' sizes while it builds the first scene); an image is decoded when a frame first needs
+// it, the rest one after another once the first frame is up. A frame that needs a picture still
+// being decoded is not drawn: the canvas keeps the frame before it.
 mergeInto(LibraryManager.library, {
   $OzrithRender__deps: ['$FS'],
   $OzrithRender: {
-    images: {},       // sprite path in the file system -> decoded <img> (by asset name until installed)
+    images: {},       // sprite path in the file system -> decoded <img>
+    decoding: {},     // sprite path -> Promise of its decoded <img>
+    sources: {},      // sprite path -> its SVG text
     scratch: null,    // one 2D canvas reused for every rasterization
     screenshots: {},  // path -> PNG data address of the frame written there
 
-    // Loads every sprite and font the asset list names (the SVG texts are kept for install()).
+    // Loads every font the asset list names and the text of every sprite (kept for install()):
+    // the sprites come packed in one JSON file, from each one's path to its SVG text.
     texts: {},
     fetchAll: function (root, lines) {
       var jobs = [];
       lines.forEach(function (rel) {
         var url = root + '/' + rel;
-        if (/\.svg$/.test(rel)) {
+        if (/\.json$/.test(rel)) {
           jobs.push(fetch(url).then(function (r) {
             if (!r.ok) throw new Error('missing asset: ' + rel);
-            return r.text();
-          }).then(function (text) {
-            OzrithRender.texts[rel] = text;
-            var img = new Image();
-            img.src = URL.createObjectURL(new Blob([text], { type: 'image/svg+xml' }));
-            return img.decode().then(function () { OzrithRender.images[rel] = img; },
-              function () { throw new Error('unreadable sprite: ' + rel); });
+            return r.json();
+          }).then(function (pack) {
+            Object.keys(pack).forEach(function (name) { OzrithRender.texts[name] = pack[name]; });
           }));
         } else if (/\.(woff2|ttf|otf)$/.test(rel)) {
           var family = rel.replace(/^.*\//, '').replace(/\.[^.]*$/, '');
@@ -36,15 +38,42 @@ mergeInto(LibraryManager.library, {
 
     // Each SVG goes into the file system too, where the engine reads its size and slice borders.
     install: function (mountPoint) {
-      var images = {};
       Object.keys(OzrithRender.texts).forEach(function (rel) {
         var path = mountPoint + '/' + rel;
+        var text = OzrithRender.texts[rel];
         FS.mkdirTree(path.replace(/\/[^\/]*$/, ''));
-        FS.writeFile(path, OzrithRender.texts[rel]);
-        images[path] = OzrithRender.images[rel];
+        FS.writeFile(path, text);
+        OzrithRender.sources[path] = text;
       });
-      OzrithRender.images = images;
       OzrithRender.texts = {};
+    },
+
+    // The decoded image of a sprite, decoded once however often it is asked for. A picture the
+    // browser cannot read is named once and then drawn as nothing, as a missing one is.
+    decode: function (path) {
+      var R = OzrithRender;
+      if (R.decoding[path]) return R.decoding[path];
+      var img = new Image();
+      var text = R.sources[path];
+      var url = text === undefined ? '' : URL.createObjectURL(new Blob([text], { type: 'image/svg+xml' }));
+      img.src = url;
+      R.decoding[path] = img.decode().then(function () {
+        R.images[path] = img;
+        return img;
+      }, function () {
+        console.warn('ozrith: unreadable sprite: ' + path);
+        R.images[path] = null;
+        return null;
+      });
+      return R.decoding[path];
+    },
+
+    // Decodes the pictures no frame has needed yet, one at a time so frames go on being drawn.
+    decodeRest: function () {
+      var R = OzrithRender;
+      return Object.keys(R.sources).reduce(function (chain, path) {
+        return chain.then(function () { return R.decode(path); });
+      }, Promise.resolve());
     },
 
     context2d: function (w, h) {
@@ -65,6 +94,15 @@ mergeInto(LibraryManager.library, {
     font: function (family, px) {
       return px + 'px "' + family + '"';
     },
+  },
+
+  // 1 when the sprite can be rasterized now; otherwise its decoding is started (or goes on) and 0.
+  ozrith_web_sprite_ready__deps: ['$OzrithRender'],
+  ozrith_web_sprite_ready: function (path) {
+    var name = UTF8ToString(path);
+    if (OzrithRender.images[name] !== undefined) return 1;
+    OzrithRender.decode(name);
+    return 0;
   },
 
   ozrith_web_sprite_upload__deps: ['$OzrithRender'],
