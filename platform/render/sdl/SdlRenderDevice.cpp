@@ -10,11 +10,11 @@
 #include <cmath>
 #include <cstddef>
 #include <map>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Log.h"
 #include "platform/render/Assets.h"
+#include "platform/render/TextureCache.h"
 #include "platform/render/sdl/SoftwareTriangles.h"
 
 namespace platform {
@@ -25,28 +25,9 @@ static_assert(offsetof(Vertex, u) == offsetof(SDL_Vertex, tex_coord));
 
 namespace {
 
-struct RequestHash {
-    size_t operator()(const TextureRequest& r) const {
-        size_t h = static_cast<size_t>(r.asset) * 0x9E3779B97F4A7C15ull;
-        h ^= static_cast<size_t>(r.kind) + (h << 6) + (h >> 2);
-        h ^= static_cast<size_t>(r.width) * 0x85EBCA6Bu + (h << 6) + (h >> 2);
-        h ^= static_cast<size_t>(r.height) * 0xC2B2AE35u + (h << 6) + (h >> 2);
-        return h;
-    }
-};
-
-struct CachedTexture {
-    SDL_Texture* texture = nullptr;  // null: failed once, do not retry every frame
-    uint64_t lastUsed = 0;
-    size_t bytes = 0;
-};
-
-// Textures a scene has not used for this many frames are dropped when the cache is large.
-constexpr uint64_t kEvictAfterFrames = 600;
-constexpr size_t kEvictAboveCount = 768;
-// A texture this large that a frame did not draw is dropped at once: a background left behind by
-// a zoom or a curtain gone off screen must not stay resident.
-constexpr size_t kLargeBytes = size_t{1} << 20;
+void DestroyTexture(SDL_Texture* texture) {
+    SDL_DestroyTexture(texture);
+}
 
 }  // namespace
 
@@ -54,7 +35,7 @@ struct SdlRenderDevice::Impl {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Surface* surface = nullptr;  // headless target
-    std::unordered_map<TextureRequest, CachedTexture, RequestHash> textures;
+    TextureCache<SDL_Texture*> textures;
     std::map<std::pair<std::string, int>, TTF_Font*> fonts;
     uint64_t frame = 0;
     int logicalW = 0;
@@ -62,18 +43,13 @@ struct SdlRenderDevice::Impl {
     bool software = false;    // SDL's own rasterizer: big triangles must be cut (SoftwareTriangles)
     int maxTextureWidth = 0;  // 0: no limit
     int maxTextureHeight = 0;
-    std::vector<int> local;  // one batch's indices, from its first vertex
-    TextureMemory memory;
+    std::vector<int> local;       // one batch's indices, from its first vertex
     std::vector<Vertex> clamped;  // a batch's vertices with texture coordinates made valid
     std::vector<Vertex> cutVertices;
     std::vector<int> cutIndices;
 
     ~Impl() {
-        for (auto& [_, t] : textures) {
-            if (t.texture != nullptr) {
-                SDL_DestroyTexture(t.texture);
-            }
-        }
+        textures.Clear(DestroyTexture);
         for (auto& [_, f] : fonts) {
             TTF_CloseFont(f);
         }
@@ -158,40 +134,13 @@ struct SdlRenderDevice::Impl {
     }
 
     SDL_Texture* Resolve(const TextureRequest& request) {
-        auto [it, inserted] = textures.try_emplace(request);
-        if (inserted) {
-            it->second.texture = Rasterize(request);
-            int w = 0, h = 0;
-            if (it->second.texture != nullptr &&
-                SDL_QueryTexture(it->second.texture, nullptr, nullptr, &w, &h) == 0) {
-                it->second.bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
-                memory.bytes += it->second.bytes;
-                ++memory.count;
-            }
-        }
-        it->second.lastUsed = frame;
-        return it->second.texture;
-    }
-
-    void Drop(const CachedTexture& t) {
-        if (t.texture != nullptr) {
-            SDL_DestroyTexture(t.texture);
-            memory.bytes -= t.bytes;
-            --memory.count;
-        }
-    }
-
-    void Evict() {
-        const bool many = textures.size() > kEvictAboveCount;
-        std::erase_if(textures, [this, many](auto& entry) {
-            const uint64_t idle = frame - entry.second.lastUsed;
-            if ((many && idle > kEvictAfterFrames) ||
-                (entry.second.bytes >= kLargeBytes && idle > 0)) {
-                Drop(entry.second);
-                return true;
-            }
-            return false;
-        });
+        return textures.Get(
+            request, frame, [&] { return Rasterize(request); },
+            [](SDL_Texture* texture) {
+                int w = 0, h = 0;
+                SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
+                return static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
+            });
     }
 
     // SDL refuses a whole batch when one texture coordinate lies outside 0..1, and a picture cut
@@ -279,7 +228,7 @@ struct SdlRenderDevice::Impl {
                                reinterpret_cast<const SDL_Vertex*>(batchVertices), count,
                                local.data(), static_cast<int>(batch.indexCount));
         }
-        Evict();
+        textures.Evict(frame, DestroyTexture);
     }
 };
 
@@ -395,14 +344,11 @@ bool SdlRenderDevice::SaveScreenshot(const DrawList& list, const std::string& pa
 }
 
 void SdlRenderDevice::ReleaseTextures() {
-    for (auto& [_, t] : _impl->textures) {
-        _impl->Drop(t);
-    }
-    _impl->textures.clear();
+    _impl->textures.Clear(DestroyTexture);
 }
 
 TextureMemory SdlRenderDevice::Textures() const {
-    return _impl->memory;
+    return _impl->textures.Memory();
 }
 
 SDL_Window* SdlRenderDevice::Window() const {

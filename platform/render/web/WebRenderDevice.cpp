@@ -8,11 +8,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <unordered_map>
 
 #include "platform/core/Log.h"
 #include "platform/render/Assets.h"
 #include "platform/render/Screen.h"
+#include "platform/render/TextureCache.h"
 
 // platform/render/web/webgl.js
 extern "C" {
@@ -53,24 +53,6 @@ void main() {
     gl_FragColor = texture2D(uTexture, vUv) * vColor;
 })";
 
-struct RequestHash {
-    size_t operator()(const TextureRequest& r) const {
-        size_t h = static_cast<size_t>(r.asset) * 0x9E3779B97F4A7C15ull;
-        h ^= static_cast<size_t>(r.kind) + (h << 6) + (h >> 2);
-        h ^= static_cast<size_t>(r.width) * 0x85EBCA6Bu + (h << 6) + (h >> 2);
-        h ^= static_cast<size_t>(r.height) * 0xC2B2AE35u + (h << 6) + (h >> 2);
-        h ^= static_cast<size_t>(r.cropX) * 0x27D4EB2Fu + static_cast<size_t>(r.cropY) + (h << 6) +
-             (h >> 2);
-        return h;
-    }
-};
-
-struct CachedTexture {
-    GLuint texture = 0;  // 0: failed once, do not retry every frame
-    uint64_t lastUsed = 0;
-    size_t bytes = 0;
-};
-
 // Where a layout sits in the canvas: as large as fits, centred, bars on the other sides.
 struct Placement {
     float x = 0.0f;
@@ -88,10 +70,9 @@ Placement Place(int layoutW, int layoutH, int canvasW, int canvasH) {
     return p;
 }
 
-constexpr uint64_t kEvictAfterFrames = 600;
-constexpr size_t kEvictAboveCount = 768;
-// A texture this large that a frame did not draw is dropped at once.
-constexpr size_t kLargeBytes = size_t{1} << 20;
+void DeleteTexture(GLuint texture) {
+    glDeleteTextures(1, &texture);
+}
 
 // The family a font file was registered under by the page: its file name without the extension.
 std::string FontFamily(const std::string& fontFile) {
@@ -128,9 +109,8 @@ struct WebRenderDevice::Impl {
     GLuint indexBuffer = 0;
     int canvasW = 1;
     int canvasH = 1;
-    std::unordered_map<TextureRequest, CachedTexture, RequestHash> textures;
+    TextureCache<GLuint> textures;
     uint64_t frame = 0;
-    TextureMemory memory;
     bool lost = false;   // the browser took the GPU context away (a phone under memory pressure)
     bool drawn = false;  // the last frame submitted was drawn whole
 
@@ -141,20 +121,7 @@ struct WebRenderDevice::Impl {
         }
     }
 
-    void Drop(CachedTexture& t) {
-        if (t.texture != 0) {
-            glDeleteTextures(1, &t.texture);
-            memory.bytes -= t.bytes;
-            --memory.count;
-        }
-    }
-
-    void ReleaseAll() {
-        for (auto& [_, t] : textures) {
-            Drop(t);
-        }
-        textures.clear();
-    }
+    void ReleaseAll() { textures.Clear(DeleteTexture); }
 
     bool Setup() {
         // The 32-bit indices: part of WebGL 2, an extension every WebGL 1 browser has.
@@ -237,7 +204,7 @@ struct WebRenderDevice::Impl {
 
     // A sprite the page is still decoding is neither drawn nor remembered as failed.
     bool Ready(const TextureRequest& request) const {
-        return request.kind != TextureRequest::Kind::Sprite || textures.contains(request) ||
+        return request.kind != TextureRequest::Kind::Sprite || textures.Contains(request) ||
                ozrith_web_sprite_ready(Assets::Sprite(request.asset).path.c_str()) != 0;
     }
 
@@ -254,32 +221,12 @@ struct WebRenderDevice::Impl {
         if (!Ready(request)) {
             return 0;
         }
-        auto [it, inserted] = textures.try_emplace(request);
-        if (inserted) {
-            it->second.texture = Rasterize(request);
-            if (it->second.texture != 0) {
-                it->second.bytes = static_cast<size_t>(request.TexelWidth()) *
-                                   static_cast<size_t>(request.TexelHeight()) * 4;
-                memory.bytes += it->second.bytes;
-                ++memory.count;
-            }
-        }
-        it->second.lastUsed = frame;
-        return it->second.texture;
-    }
-
-    // As the desktop device: idle textures go when there are many, large ones once not drawn.
-    void Evict() {
-        const bool many = textures.size() > kEvictAboveCount;
-        std::erase_if(textures, [this, many](auto& entry) {
-            const uint64_t idle = frame - entry.second.lastUsed;
-            if ((many && idle > kEvictAfterFrames) ||
-                (entry.second.bytes >= kLargeBytes && idle > 0)) {
-                Drop(entry.second);
-                return true;
-            }
-            return false;
-        });
+        return textures.Get(
+            request, frame, [&] { return Rasterize(request); },
+            [&](GLuint) {
+                return static_cast<size_t>(request.TexelWidth()) *
+                       static_cast<size_t>(request.TexelHeight()) * 4;
+            });
     }
 
     // A frame with a picture still being decoded is left out whole (the canvas keeps the one
@@ -332,7 +279,7 @@ struct WebRenderDevice::Impl {
             glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.indexCount), GL_UNSIGNED_INT,
                            reinterpret_cast<const void*>(batch.firstIndex * sizeof(int)));
         }
-        Evict();
+        textures.Evict(frame, DeleteTexture);
     }
 };
 
@@ -344,8 +291,7 @@ EM_BOOL OnContextLost(int, const void*, void* data) {
 }
 EM_BOOL OnContextRestored(int, const void*, void* data) {
     auto* impl = static_cast<WebRenderDevice::Impl*>(data);
-    impl->textures.clear();
-    impl->memory = {};
+    impl->textures.Forget();
     emscripten_webgl_make_context_current(impl->context);
     impl->lost = !impl->Setup();
     if (impl->lost) {
@@ -447,7 +393,7 @@ void WebRenderDevice::ReleaseTextures() {
 }
 
 TextureMemory WebRenderDevice::Textures() const {
-    return _impl->memory;
+    return _impl->textures.Memory();
 }
 
 void WebRenderDevice::CanvasToLayout(float& x, float& y) const {
