@@ -3,10 +3,7 @@
 # game can name a missing one at start-up.
 set(OZRITH_STAGED_ASSETS ${CMAKE_BINARY_DIR}/assets)
 
-set(OZRITH_FONT_FILES
-    "Dosis-ExtraBold.otf|/usr/share/fonts/opentype/dosis/Dosis-ExtraBold.otf|/usr/share/doc/fonts-dosis/copyright"
-    "Lato-Black.ttf|/usr/share/fonts/truetype/lato/Lato-Black.ttf|/usr/share/doc/fonts-lato/copyright"
-    "Lato-Heavy.ttf|/usr/share/fonts/truetype/lato/Lato-Heavy.ttf|/usr/share/doc/fonts-lato/copyright")
+include(${CMAKE_CURRENT_LIST_DIR}/Fonts.cmake)
 
 function(ozrith_stage_assets target)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}/assets
@@ -21,22 +18,16 @@ function(ozrith_stage_assets target)
         list(APPEND outputs ${OZRITH_STAGED_ASSETS}/${rel})
         string(APPEND manifest "${rel}\n")
     endforeach()
-    foreach(entry IN LISTS OZRITH_FONT_FILES)
-        string(REPLACE "|" ";" parts "${entry}")
-        list(GET parts 0 name)
-        list(GET parts 1 path)
-        list(GET parts 2 licence)
-        if(NOT EXISTS ${path})
-            message(FATAL_ERROR "Font ${path} not found: install fonts-dosis and fonts-lato")
-        endif()
-        get_filename_component(stem ${name} NAME_WE)
-        add_custom_command(OUTPUT ${OZRITH_STAGED_ASSETS}/fonts/${name}
-            COMMAND ${CMAKE_COMMAND} -E copy_if_different ${path} ${OZRITH_STAGED_ASSETS}/fonts/${name}
-            COMMAND ${CMAKE_COMMAND} -E copy_if_different ${licence}
-                    ${OZRITH_STAGED_ASSETS}/fonts/${stem}.LICENSE.txt
-            DEPENDS ${path} VERBATIM)
-        list(APPEND outputs ${OZRITH_STAGED_ASSETS}/fonts/${name})
-        string(APPEND manifest "fonts/${name}\n")
+    foreach(entry IN LISTS OZRITH_FONTS)
+        ozrith_font_entry("${entry}")
+        add_custom_command(OUTPUT ${OZRITH_STAGED_ASSETS}/fonts/${font_file}
+            COMMAND ${CMAKE_COMMAND} -E copy_if_different ${font_path}
+                    ${OZRITH_STAGED_ASSETS}/fonts/${font_file}
+            COMMAND ${CMAKE_COMMAND} -E copy_if_different ${font_licence}
+                    ${OZRITH_STAGED_ASSETS}/fonts/${font_stem}.LICENSE.txt
+            DEPENDS ${font_path} VERBATIM)
+        list(APPEND outputs ${OZRITH_STAGED_ASSETS}/fonts/${font_file})
+        string(APPEND manifest "fonts/${font_file}\n")
     endforeach()
     file(WRITE ${CMAKE_BINARY_DIR}/manifest.txt.in "${manifest}")
     add_custom_command(OUTPUT ${OZRITH_STAGED_ASSETS}/manifest.txt

@@ -36,10 +36,7 @@ if(NOT _fonttools EQUAL 0)
         "install python3-fonttools and python3-brotli")
 endif()
 
-set(OZRITH_WEB_FONTS
-    "Dosis-ExtraBold|/usr/share/fonts/opentype/dosis/Dosis-ExtraBold.otf|/usr/share/doc/fonts-dosis/copyright"
-    "Lato-Black|/usr/share/fonts/truetype/lato/Lato-Black.ttf|/usr/share/doc/fonts-lato/copyright"
-    "Lato-Heavy|/usr/share/fonts/truetype/lato/Lato-Heavy.ttf|/usr/share/doc/fonts-lato/copyright")
+include(${CMAKE_CURRENT_LIST_DIR}/Fonts.cmake)
 # Every string the game draws is printable ASCII.
 set(OZRITH_WEB_GLYPHS "U+0020-007E")
 
@@ -84,24 +81,18 @@ function(ozrith_web_stage_assets target)
             string(APPEND manifest "${rel}\n")
         endif()
     endforeach()
-    foreach(entry IN LISTS OZRITH_WEB_FONTS)
-        string(REPLACE "|" ";" parts "${entry}")
-        list(GET parts 0 name)
-        list(GET parts 1 path)
-        list(GET parts 2 licence)
-        if(NOT EXISTS ${path})
-            message(FATAL_ERROR "Font ${path} not found: install fonts-dosis and fonts-lato")
-        endif()
-        set(out ${site}/assets/fonts/${name}.woff2)
+    foreach(entry IN LISTS OZRITH_FONTS)
+        ozrith_font_entry("${entry}")
+        set(out ${site}/assets/fonts/${font_stem}.woff2)
         add_custom_command(OUTPUT ${out}
             COMMAND ${CMAKE_COMMAND} -E make_directory ${site}/assets/fonts
-            COMMAND ${OZRITH_WEB_PYTHON} -m fontTools.subset ${path} --unicodes=${OZRITH_WEB_GLYPHS}
+            COMMAND ${OZRITH_WEB_PYTHON} -m fontTools.subset ${font_path} --unicodes=${OZRITH_WEB_GLYPHS}
                     --layout-features=kern,liga --flavor=woff2 --output-file=${out}
-            COMMAND ${CMAKE_COMMAND} -E copy_if_different ${licence}
-                    ${site}/assets/fonts/${name}.LICENSE.txt
-            DEPENDS ${path} VERBATIM)
+            COMMAND ${CMAKE_COMMAND} -E copy_if_different ${font_licence}
+                    ${site}/assets/fonts/${font_stem}.LICENSE.txt
+            DEPENDS ${font_path} VERBATIM)
         list(APPEND outputs ${out})
-        string(APPEND manifest "fonts/${name}.woff2\n")
+        string(APPEND manifest "fonts/${font_stem}.woff2\n")
     endforeach()
     file(GLOB_RECURSE page CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}/web ${CMAKE_SOURCE_DIR}/web/*)
     foreach(rel IN LISTS page)
