@@ -277,7 +277,10 @@ void Board::DisplayDropZones() {
     for (const auto& [key, space] : _spaces) {
         if (space != nullptr) {
             const auto [x, y] = Rules::ParsePositionKey(key);
-            space->DisplayDropZone(CanPlaceDice(x, y, target));
+            // Only an empty space the die may not take is marked: a space holding a die needs
+            // no mark to say so.
+            const BoardState* b = Rules::Find(_state, key);
+            space->DisplayDropZone((b != nullptr && b->HasDice) || CanPlaceDice(x, y, target));
         }
     }
 }

@@ -119,9 +119,10 @@ screenshot options
 tap button:Back
 frames 60
 tap button:leaderboard
-frames 5
+frames 30
 screenshot leaderboard
-tap 0 0
+tap button:Back
+frames 30
 frames 5
 tap button:How To Play
 frames 60
