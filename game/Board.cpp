@@ -289,6 +289,19 @@ void Board::ClearDropZones() {
     for (const auto& [key, space] : _spaces) {
         if (space != nullptr) {
             space->ClearDropZone();
+            space->SetLanding(false);
+        }
+    }
+}
+
+void Board::ShowLanding(Vec3 position, const Dice* dice) {
+    const bool lands = CanPlaceDice(position, dice);
+    const Vec3 b = GetBoardPosition(position);
+    const std::string landing =
+        lands ? GetPositionKey(static_cast<int>(b.x), static_cast<int>(b.y)) : std::string();
+    for (const auto& [key, space] : _spaces) {
+        if (space != nullptr) {
+            space->SetLanding(key == landing);
         }
     }
 }

@@ -203,6 +203,9 @@ GameObject* Curtain(GameObject* parent) {
                                                     .layer = "Transition",
                                                     .drawMode = DrawMode::SLICED,
                                                     .size = {1.0f, 1.0f}});
+    Scene::CreateGameObject("Face", curtain)
+        ->AddComponent<SpriteRenderer>(
+            SpriteDef{.sprite = "curtain_face", .layer = "Transition", .order = 1});
     curtain->AddComponent<Transition>()->IsShown = false;
     return curtain;
 }

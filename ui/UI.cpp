@@ -49,6 +49,8 @@ constexpr int POPUP_DUST_COUNT = 100;
 constexpr float POPUP_DUST_FORCE = 5.0f;
 
 constexpr float MENU_OVERLAY_ALPHA = 0.85f;
+// The score panel's centre from the screen's left edge: its left edge a quarter unit inside.
+constexpr float SCORE_PANEL_INSET = 2.05f;
 // The sheets' width: most of the narrowest screen, a margin either side.
 constexpr float SHEET_WIDTH = 5.9f;
 // Menu buttons start this far below their places and rise into them.
@@ -84,7 +86,8 @@ void UI::Awake() {
     if (PauseButtonPrefab) {
         if (GameObject* o = platform::Scene::Instantiate(PauseButtonPrefab, self)) {
             _pauseButton = o->GetComponent<UIButton>();
-            o->GetTransform().SetLocalScale({0.75f, 0.75f, 1.0f});
+            // 0.88 x 0.9 units: 48 CSS pixels or more on a phone.
+            o->GetTransform().SetLocalScale({0.8f, 0.8f, 1.0f});
             o->SetActive(false);
         }
     }
@@ -120,6 +123,12 @@ void UI::Start() {
     if (_pauseButton != nullptr) {
         _pauseButton->GetTransform().SetLocalPosition(
             {Util::GetScreenWidthInUnits() / 2.0f - 0.75f, 0.0f, 0.0f});
+    }
+    // The score panel hangs from the screen's left edge as the pause button from its right,
+    // so a tablet's wider screen keeps the row's shape.
+    if (_scoreHolder != nullptr) {
+        _scoreHolder->GetTransform().SetLocalPosition(
+            {-Util::GetScreenWidthInUnits() / 2.0f + SCORE_PANEL_INSET, 0.0f, 0.0f});
     }
 }
 
