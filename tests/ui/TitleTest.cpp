@@ -312,7 +312,9 @@ TEST_F(TitleTest, TheLeaderboardListsItsScoresOrSaysWhatToDoAndTakesEveryTouchUn
         std::vector<std::string> shown;
     };
     const Case cases[] = {
-        {{40, 75}, {"1.", "75", "24 Dec 2026", "2.", "40", "24 Dec 2026"}},
+        {{40, 75},
+         {"3.", "-",  "4.", "-",   "5.", "-",  "6.", "-",           "7.", "-",  "8.",
+          "-",  "9.", "-",  "10.", "-",  "1.", "75", "24 Dec 2026", "2.", "40", "24 Dec 2026"}},
         {{}, {"No scores yet.\nFinish a game and your\nscore is the first here."}},
     };
     for (const Case& c : cases) {
