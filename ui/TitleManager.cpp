@@ -220,7 +220,7 @@ void TitleManager::ShowOptions() {
     GameObject* sheet = &_optionsPanel->GetGameObject();
     // Below the corner buttons however far a notch pushes them down.
     const float top = std::min(4.4f, Util::GetSafeTopInUnits() - CORNER_INSET - 0.75f);
-    _optionsPanel->Frame({0.0f, (top - 2.6f) / 2.0f, 0.0f}, {6.1f, top + 2.6f});
+    _optionsPanel->Frame({0.0f, (top - 2.45f) / 2.0f, 0.0f}, {6.1f, top + 2.45f});
     const auto label = [&](Vec3 position, const std::string& text) {
         if (!LabelTemplate) {
             return;
