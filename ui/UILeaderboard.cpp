@@ -33,9 +33,11 @@ constexpr float ROW_PITCH = 0.72f;
 // Columns, from the sheet's centre: the rank from its left edge, the score right-aligned to its
 // column's end, the day from its left edge; a row's action at the right.
 constexpr float RANK_X = -2.45f;
-constexpr float SCORE_RIGHT_X = -0.35f;
-constexpr float DATE_X = 0.1f;
-constexpr float ACTION_X = 2.15f;
+constexpr float SCORE_RIGHT_X = -0.5f;
+constexpr float DATE_X = -0.2f;
+constexpr float ACTION_X = 2.3f;
+// A row's button is the small one scaled to the row.
+constexpr float ACTION_SCALE = 0.55f;
 // Between the sheet and the top corners' buttons, however the safe area cuts the top.
 constexpr float CLEAR_OF_CORNERS = 1.55f;
 
@@ -242,7 +244,8 @@ void UILeaderboard::ShowRows(const std::vector<LeaderboardRow>& rows) {
         Text(_list, LeaderboardDay(row.date), {DATE_X, y, 0.0f}, 0.3f, -1, false, 0.75f);
         if (row.action && SmallButtonTemplate) {
             if (GameObject* o = platform::Scene::Instantiate(SmallButtonTemplate, _list)) {
-                o->GetTransform().SetLocalPosition({ACTION_X, y, 0.0f});
+                o->GetTransform().SetLocalPosition({ACTION_X, y - 0.05f, 0.0f});
+                o->GetTransform().SetLocalScale({ACTION_SCALE, ACTION_SCALE, 1.0f});
                 if (auto* button = o->GetComponent<UIButton>()) {
                     button->SetText(row.actionText);
                     button->SetSortingLayer(LAYER);
