@@ -61,7 +61,11 @@ eachEngine((engine) => {
             if (name.endsWith('_music')) {
                 // (The browser's Vorbis decoder drops up to a block at the very end of a short cue,
                 // which nobody hears; of a loop it must keep every sample.)
-                assert.equal(ogg.length, rendered, `${name}: the OGG decodes to ${ogg.length} samples of ${rendered}`);
+                // (WebKitGTK's GStreamer decoder hands back one sample past the last page's
+                // granule position: 23 µs, nothing anyone hears at the seam.)
+                const slack = engine === 'webkit' ? 1 : 0;
+                assert.ok(ogg.length >= rendered && ogg.length <= rendered + slack,
+                          `${name}: the OGG decodes to ${ogg.length} samples of ${rendered}`);
                 // A loop is sound from its first sample to its last: silence there would be a gap.
                 assert.ok(mp3.head > 0.01 && mp3.tail > 0.01, `${name}: edges ${mp3.head} ${mp3.tail}`);
             }

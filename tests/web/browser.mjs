@@ -149,12 +149,11 @@ const initText = (fn) => (typeof fn === 'function' ? `(${fn.toString()})();` : S
 const normalType = (t) => (t === 'warn' ? 'warning' : t);
 
 // ---- the display and the sound server the headful engines need --------------------------------
-// Started once per process, on demand, each with a private runtime folder; ended at exit.
+// Started on demand, each with a private runtime folder, and ended when the last browser that uses
+// them closes (or, at the latest, when the process exits).
 
-let display = null;
-let sound = null;
 const scratchDirs = [];
-const children = [];
+const children = new Set();
 
 function scratch(prefix) {
     const dir = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
@@ -176,64 +175,102 @@ process.once('exit', () => {
 });
 
 function track(child) {
-    children.push(child);
-    child.once('exit', () => children.splice(children.indexOf(child), 1));
+    children.add(child);
+    child.once('exit', () => children.delete(child));
     return child;
 }
 
+// Once a helper is up, nothing of it keeps this process alive: its pipes are closed.
+function started(child) {
+    for (const stream of child.stdio) stream?.destroy();
+    child.unref();
+    return child;
+}
+
+async function stop(child) {
+    if (!child || child.exitCode !== null || child.signalCode !== null) return;
+    const gone = new Promise((resolve) => child.once('exit', resolve));
+    child.kill('SIGTERM');
+    const late = setTimeout(() => child.kill('SIGKILL'), 5000);
+    await gone;
+    clearTimeout(late);
+}
+
+let helpers = null;  // {display, sound: promises of {value, child}}
+let helperUsers = 0;
+
 // A private X display, large enough for a phone window at three device pixels a pixel.
-async function xDisplay() {
-    if (process.env.OZRITH_DISPLAY) return process.env.OZRITH_DISPLAY;
-    if (display) return display;
-    display = (async () => {
-        const xvfb = which(['Xvfb'], null, 'apt-get install xvfb');
-        const child = track(spawn(xvfb, ['-displayfd', '3', '-screen', '0', '1600x3000x24', '-nolisten', 'tcp', '-noreset'],
-                                  {stdio: ['ignore', 'ignore', 'pipe', 'pipe']}));
-        let err = '';
-        child.stderr.on('data', (d) => (err += d));
-        const number = await new Promise((resolve, reject) => {
-            let out = '';
-            child.stdio[3].on('data', (d) => {
-                out += d;
-                if (out.includes('\n')) resolve(out.trim());
-            });
-            child.once('exit', (code) => reject(new Error(`Xvfb stopped (${code}): ${err.trim().split('\n').pop()}`)));
+async function startDisplay() {
+    const xvfb = which(['Xvfb'], null, 'apt-get install xvfb');
+    const child = track(spawn(xvfb, ['-displayfd', '3', '-screen', '0', '1600x3000x24', '-nolisten', 'tcp', '-noreset'],
+                              {stdio: ['ignore', 'ignore', 'pipe', 'pipe']}));
+    let err = '';
+    child.stderr.on('data', (d) => (err += d));
+    const number = await new Promise((resolve, reject) => {
+        let out = '';
+        child.stdio[3].on('data', (d) => {
+            out += d;
+            if (out.includes('\n')) resolve(out.trim());
         });
-        child.unref();
-        return `:${number}`;
-    })();
-    return display;
+        child.once('exit', (code) => reject(new Error(`Xvfb stopped (${code}): ${err.trim().split('\n').pop()}`)));
+    });
+    return {value: `:${number}`, child: started(child)};
 }
 
 // A PulseAudio server with one null sink, for Firefox: without a sound server its AudioContext
 // never leaves "suspended".
-async function soundServer() {
-    if (process.env.PULSE_SERVER) return process.env.PULSE_SERVER;
-    if (sound) return sound;
-    sound = (async () => {
-        const pulse = which(['pulseaudio'], null, 'apt-get install pulseaudio');
-        const dir = scratch('ozrith-pulse-');
-        fs.chmodSync(dir, 0o700);
-        const env = {...process.env, XDG_RUNTIME_DIR: dir, HOME: dir, XDG_CONFIG_HOME: path.join(dir, 'config')};
-        const socket = path.join(dir, 'native');
-        const child = track(spawn(pulse, ['-n', '--daemonize=no', '--exit-idle-time=-1', '--disallow-exit', '--use-pid-file=no',
-                                          '--disable-shm=yes', '--load=module-null-sink sink_name=null',
-                                          `--load=module-native-protocol-unix socket=${socket} auth-anonymous=1`],
-                                  {env, stdio: ['ignore', 'ignore', 'pipe']}));
-        let err = '';
-        child.stderr.on('data', (d) => (err += d));
-        let gone = null;
-        child.once('exit', (code) => (gone = code));
+async function startSound() {
+    const pulse = which(['pulseaudio'], null, 'apt-get install pulseaudio');
+    const dir = scratch('ozrith-pulse-');
+    fs.chmodSync(dir, 0o700);
+    const env = {...process.env, XDG_RUNTIME_DIR: dir, HOME: dir, XDG_CONFIG_HOME: path.join(dir, 'config')};
+    const socket = path.join(dir, 'native');
+    const child = track(spawn(pulse, ['-n', '--daemonize=no', '--exit-idle-time=-1', '--disallow-exit', '--use-pid-file=no',
+                                      '--disable-shm=yes', '--load=module-null-sink sink_name=null',
+                                      `--load=module-native-protocol-unix socket=${socket} auth-anonymous=1`],
+                              {env, stdio: ['ignore', 'ignore', 'pipe']}));
+    let err = '';
+    child.stderr.on('data', (d) => (err += d));
+    let gone = null;
+    child.once('exit', (code) => (gone = code));
+    try {
         await until('PulseAudio to start', () => {
-            if (gone !== null) throw new Error(`pulseaudio stopped (${gone}): ${err.trim().split('\n').pop()}`);
+            if (gone !== null) throw new Error('stopped');
             return fs.existsSync(socket);
-        }).catch((e) => {
-            throw gone !== null ? new Error(`pulseaudio stopped (${gone}): ${err.trim().split('\n').pop()}`) : e;
         });
-        child.unref();
-        return `unix:${socket}`;
-    })();
-    return sound;
+    } catch (e) {
+        child.kill('SIGKILL');
+        throw new Error(`pulseaudio did not start (${gone ?? e.message}): ${err.trim().split('\n').pop()}`);
+    }
+    return {value: `unix:${socket}`, child: started(child)};
+}
+
+// The display (and, with sound, the sound server) for one more browser; give them back with
+// releaseHelpers(). OZRITH_DISPLAY / PULSE_SERVER name ones to use instead.
+async function acquireHelpers({sound: withSound = false} = {}) {
+    helperUsers++;
+    helpers ||= {};
+    if (!process.env.OZRITH_DISPLAY) helpers.display ||= startDisplay();
+    if (withSound && !process.env.PULSE_SERVER) helpers.sound ||= startSound();
+    try {
+        return {
+            display: process.env.OZRITH_DISPLAY || (await helpers.display).value,
+            sound: withSound ? process.env.PULSE_SERVER || (await helpers.sound).value : undefined,
+        };
+    } catch (e) {
+        await releaseHelpers();
+        throw e;
+    }
+}
+
+async function releaseHelpers() {
+    if (--helperUsers > 0 || !helpers) return;
+    const {display, sound} = helpers;
+    helpers = null;
+    for (const pending of [sound, display]) {
+        const h = await pending?.catch(() => null);
+        await stop(h?.child);
+    }
 }
 
 // ---- pages, whichever the engine ---------------------------------------------------------------
@@ -519,8 +556,9 @@ class FirefoxPage extends Page {
 class FirefoxBrowser {
     static async launch() {
         const puppeteer = (await import('puppeteer-core')).default;
-        const env = {...process.env, DISPLAY: await xDisplay(), PULSE_SERVER: await soundServer()};
-        // A private profile on the test's own scratch space, with the touch events of a phone.
+        const {display, sound} = await acquireHelpers({sound: true});
+        const env = {...process.env, DISPLAY: display, PULSE_SERVER: sound};
+        // A fresh profile of puppeteer's own, with the touch events of a phone.
         const browser = await puppeteer.launch({
             browser: 'firefox',
             executablePath: which(['firefox-esr', 'firefox'], 'FIREFOX_PATH', 'apt-get install firefox-esr'),
@@ -534,6 +572,9 @@ class FirefoxBrowser {
                 'datareporting.policy.dataSubmissionEnabled': false,
                 'app.update.enabled': false,
             },
+        }).catch(async (e) => {
+            await releaseHelpers();
+            throw e;
         });
         return new FirefoxBrowser(browser);
     }
@@ -548,8 +589,12 @@ class FirefoxBrowser {
         return FirefoxPage.open(await context.newPage(), {phone, init}, null);
     }
 
-    close() {
-        return this.browser.close();
+    async close() {
+        try {
+            await this.browser.close();
+        } finally {
+            await releaseHelpers();
+        }
     }
 }
 
@@ -824,11 +869,10 @@ class WebKitBrowser {
                 const exe = which(['WebKitWebDriver'], 'WEBKIT_DRIVER_PATH', 'apt-get install webkit2gtk-driver');
                 for (let attempt = 0; ; attempt++) {
                     const port = await freePort();
-                    const env = {...process.env, DISPLAY: await xDisplay(), GDK_SCALE: String(scale),
+                    const env = {...process.env, DISPLAY: this.display, GDK_SCALE: String(scale),
                                  // No accessibility bus or session bus to look for.
                                  NO_AT_BRIDGE: '1', GTK_A11Y: 'none', WEBKIT_DISABLE_COMPOSITING_MODE: '0'};
-                    const child = track(spawn(exe, [`--port=${port}`, '--host=127.0.0.1'], {env, stdio: ['ignore', 'ignore', 'pipe']}));
-                    child.stderr.resume();
+                    const child = track(spawn(exe, [`--port=${port}`, '--host=127.0.0.1'], {env, stdio: 'ignore'}));
                     const url = `http://127.0.0.1:${port}`;
                     let exited = false;
                     child.once('exit', () => (exited = true));
@@ -837,8 +881,7 @@ class WebKitBrowser {
                             if (exited) throw new Error('stopped');
                             return (await fetch(url + '/status')).ok;
                         }, {timeout: 10000});
-                        child.unref();
-                        return {url, child};
+                        return {url, child: started(child)};
                     } catch (e) {
                         child.kill();
                         if (attempt >= 2) throw new Error(`WebKitWebDriver did not start: ${e.message}`);
@@ -872,10 +915,14 @@ class WebKitBrowser {
     }
 
     async close() {
-        for (const page of [...this.sessions]) await page.close();
-        for (const pending of this.drivers.values()) {
-            const {child} = await pending.catch(() => ({}));
-            child?.kill();
+        try {
+            for (const page of [...this.sessions]) await page.close();
+            for (const pending of this.drivers.values()) {
+                const {child} = await pending.catch(() => ({}));
+                await stop(child);
+            }
+        } finally {
+            await releaseHelpers();
         }
     }
 }
@@ -886,8 +933,11 @@ export async function launch(engine = 'chromium') {
             return new ChromiumBrowser(await launchChromium());
         case 'firefox':
             return FirefoxBrowser.launch();
-        case 'webkit':
-            return new WebKitBrowser();
+        case 'webkit': {
+            const browser = new WebKitBrowser();
+            browser.display = (await acquireHelpers()).display;
+            return browser;
+        }
         default:
             throw new Error(`unknown engine "${engine}"`);
     }
