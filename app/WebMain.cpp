@@ -207,7 +207,8 @@ int main() {
     Services::Set services =
         MakeWebServices(DesktopServiceOptions{.dataFolder = WebStorage::DATA_FOLDER,
                                               .signIn = o.signIn,
-                                              .privacyUrl = OZRITH_PRIVACY_URL});
+                                              .privacyUrl = OZRITH_PRIVACY_URL,
+                                              .standIn = "browser stand-in"});
     services.deviceId = LoadDeviceId(WebStorage::DATA_FOLDER);
     Services::Install(std::move(services));
 

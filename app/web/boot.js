@@ -18,9 +18,13 @@
   ozrith.ready.catch(function () {});
 
   Module['canvas'] = document.getElementById('canvas');
-  // The game's log lines are notes, not errors.
+  // The game's own log lines ("ozrith: ...") are information, not warnings; anything else the
+  // runtime says on its error stream stays a warning.
   Module['print'] = function (text) { console.log(text); };
-  Module['printErr'] = function (text) { console.warn(text); };
+  Module['printErr'] = function (text) {
+    if (text.indexOf('ozrith: ') === 0) console.info(text);
+    else console.warn(text);
+  };
 
   var loaded = function () {
     var spinner = document.getElementById('loading');
