@@ -18,6 +18,7 @@
 #include "app/CommandLine.h"
 #include "app/WebGame.h"
 #include "game/Enums.h"
+#include "persistence/StoreFiles.h"
 #include "platform/Engine.h"
 #include "platform/audio/web/WebAudioBackend.h"
 #include "platform/core/DisplayPacing.h"
@@ -197,7 +198,7 @@ int main() {
 
     Assets::SetRoot(kAssetFolder);
     Storage::SetDataPath(WebStorage::DATA_FOLDER);
-    Storage::RemoveStaleTemporaries(WebStorage::DATA_FOLDER);
+    Storage::RemoveStaleTemporaries(WebStorage::DATA_FOLDER, StoreFiles::GAME_FILES);
     WebStorage::Attach();
     Random::Seed(o.seed ? *o.seed : Random::EntropySeed());
     if (o.trace) {

@@ -6,10 +6,19 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <cmath>
 #include <cstddef>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "platform/core/Log.h"
@@ -322,17 +331,69 @@ void SdlRenderDevice::Submit(const DrawList& list) {
     SDL_RenderPresent(_impl->renderer);
 }
 
+namespace {
+
+// Writes the picture as PNG to a temporary file beside `path` and renames it over: nothing is
+// ever opened that could block (a pipe) or swallow the bytes (a device), and a failed write leaves
+// no half picture. Empty on success, otherwise why not.
+std::string WritePng(SDL_Surface* shot, const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        return S_ISFIFO(st.st_mode) ? "it is a named pipe" : "it is not a regular file";
+    }
+    std::string name = path + ".tmp-XXXXXX";
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) {
+        return std::strerror(errno);
+    }
+    FILE* file = ::fdopen(fd, "wb");
+    if (file == nullptr) {
+        const std::string reason = std::strerror(errno);
+        ::close(fd);
+        ::unlink(name.c_str());
+        return reason;
+    }
+    std::string reason;
+    SDL_RWops* out = SDL_RWFromFP(file, SDL_FALSE);
+    if (out == nullptr || IMG_SavePNG_RW(shot, out, 0) != 0) {
+        reason = SDL_GetError();
+    }
+    if (out != nullptr) {
+        SDL_RWclose(out);
+    }
+    errno = 0;
+    if (reason.empty() && (std::fflush(file) != 0 || ::fsync(fd) != 0)) {
+        reason = std::strerror(errno);
+    }
+    if (std::fclose(file) != 0 && reason.empty()) {
+        reason = std::strerror(errno);
+    }
+    if (reason.empty() && ::rename(name.c_str(), path.c_str()) != 0) {
+        reason = std::strerror(errno);
+    }
+    if (!reason.empty()) {
+        ::unlink(name.c_str());
+    }
+    return reason;
+}
+
+}  // namespace
+
 bool SdlRenderDevice::SaveScreenshot(const DrawList& list, const std::string& path) {
     _impl->Draw(list);
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(_impl->renderer, &w, &h);
     SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    bool ok = shot != nullptr &&
-              SDL_RenderReadPixels(_impl->renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels,
-                                   shot->pitch) == 0 &&
-              IMG_SavePNG(shot, path.c_str()) == 0;
+    std::string reason;
+    if (shot == nullptr || SDL_RenderReadPixels(_impl->renderer, nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                                shot->pixels, shot->pitch) != 0) {
+        reason = SDL_GetError();
+    } else {
+        reason = WritePng(shot, path);
+    }
+    const bool ok = reason.empty();
     if (!ok) {
-        Log::Line("cannot write screenshot " + path + ": " + SDL_GetError());
+        Log::Line("cannot write screenshot " + path + ": " + reason);
     }
     if (shot != nullptr) {
         SDL_FreeSurface(shot);
