@@ -18,6 +18,7 @@ void OnStopSignal(int signal) {
 }  // namespace
 
 void Install() {
+    Clear();
     struct sigaction action {};
     action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);

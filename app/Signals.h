@@ -5,7 +5,7 @@
 
 namespace app::Signals {
 
-// Installs the handlers and ignores SIGPIPE.
+// Installs the handlers (no request so far) and ignores SIGPIPE.
 void Install();
 // The signal that asked the run to stop, or 0.
 int StopRequested();
