@@ -23,6 +23,7 @@
 #include "app/Signals.h"
 #include "app/WindowLoop.h"
 #include "game/Enums.h"
+#include "persistence/StoreFiles.h"
 #include "platform/Engine.h"
 #include "platform/audio/Audio.h"
 #include "platform/audio/sdl/SdlMixerBackend.h"
@@ -32,7 +33,6 @@
 #include "platform/render/sdl/SdlRenderDevice.h"
 #include "platform/services/desktop/DesktopServices.h"
 #include "platform/services/desktop/DeviceId.h"
-#include "persistence/StoreFiles.h"
 #include "platform/storage/Storage.h"
 #include "scenes/Scenes.h"
 

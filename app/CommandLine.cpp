@@ -25,10 +25,9 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     std::string size, safeArea;
     std::string seedText;
     bool version = false;
-    CLI::Option* dataDir =
-        cli.add_option("--data-dir", o.dataDir,
-                       "Folder for saves (default: the per-user data folder)")
-            ->type_name("DIR");
+    CLI::Option* dataDir = cli.add_option("--data-dir", o.dataDir,
+                                          "Folder for saves (default: the per-user data folder)")
+                               ->type_name("DIR");
     cli.add_option("--seed", seedText, "Seed of the random generator (default: from entropy)")
         ->type_name("N");
     cli.add_option("--size", size, "Window or headless screen size in pixels")->type_name("WxH");

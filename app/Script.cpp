@@ -8,9 +8,9 @@
 
 #include <cerrno>
 #include <charconv>
-#include <cstring>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 #include "game/Enums.h"
@@ -129,8 +129,8 @@ bool ReadScriptStream(int fd, const std::string& name, std::string& text, std::s
             }
         }
         if (text.size() + static_cast<size_t>(n) > MAX_SCRIPT_BYTES) {
-            error = "script " + name + " is larger than " + std::to_string(MAX_SCRIPT_BYTES) +
-                    " bytes";
+            error =
+                "script " + name + " is larger than " + std::to_string(MAX_SCRIPT_BYTES) + " bytes";
             return false;
         }
         text.append(chunk, static_cast<size_t>(n));

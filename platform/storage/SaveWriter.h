@@ -2,10 +2,10 @@
 // land in the order of their latest version: a file changed again while its older change still
 // waits drops that one and takes its turn after everything queued since, unless a removal of
 // another file waits in between, which must not overtake it. A removal lands only once the latest
-// change of every other file in its folder has landed: what is removed (a finished game) may be all that still holds
-// what could not be written (its score). Every change is still made by Storage (atomic replace,
-// file and folder synced), so a kill loses at most the changes still queued and never leaves a
-// torn file.
+// change of every other file in its folder has landed: what is removed (a finished game) may be all
+// that still holds what could not be written (its score). Every change is still made by Storage
+// (atomic replace, file and folder synced), so a kill loses at most the changes still queued and
+// never leaves a torn file.
 //
 // A failure is logged once for each file and cause in a launch, and once more when that file is
 // written again.

@@ -584,9 +584,7 @@ void Storage::RemoveStaleTemporaries(const std::string& folder,
 }
 
 std::optional<std::string> Storage::DefaultDataFolder(const char* xdgDataHome, const char* home) {
-    const auto usable = [](const char* value) {
-        return value != nullptr && value[0] == '/';
-    };
+    const auto usable = [](const char* value) { return value != nullptr && value[0] == '/'; };
     const auto trimmed = [](std::string folder) {
         while (!folder.empty() && folder.back() == '/') {
             folder.pop_back();

@@ -172,8 +172,9 @@ TEST(AppTest, AHeadlessRunRefusesADataFolderItCannotOwn) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(app::Run({"--headless", "--data-dir", c.folder, "--script", dir.File("play.txt")}),
-                  c.exit);
+        EXPECT_EQ(
+            app::Run({"--headless", "--data-dir", c.folder, "--script", dir.File("play.txt")}),
+            c.exit);
     }
     ::close(other);
     std::vector<std::string> names;

@@ -6,12 +6,15 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -28,13 +31,14 @@ namespace {
 // One run of the game with its standard output on a pipe.
 class Child final {
 public:
-    explicit Child(const std::vector<std::string>& args) {
+    explicit Child(const std::vector<std::string>& args, const std::string& errors = "/dev/null") {
         int out[2];
         EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
         std::vector<char*> argv;
         std::string binary = OZRITH_BINARY;
         argv.push_back(binary.data());
@@ -155,8 +159,8 @@ TEST(SignalsTest, ASecondCopyOnTheSameFolderRefusesToStart) {
     testsupport::TempDir dir;
     std::ofstream(dir.File("play.txt")) << kPlayThenIdle;
     std::ofstream(dir.File("quick.txt")) << "frames 1\n";
-    Child first({"--headless", "--seed", "21", "--size", "108x234", "--data-dir",
-                 dir.File("data"), "--script", dir.File("play.txt")});
+    Child first({"--headless", "--seed", "21", "--size", "108x234", "--data-dir", dir.File("data"),
+                 "--script", dir.File("play.txt")});
     ASSERT_TRUE(first.Line().has_value());
     const auto before = platform::Storage::ReadFile(dir.File("data/session.dat"));
     Child second({"--headless", "--size", "108x234", "--data-dir", dir.File("data"), "--script",
@@ -167,6 +171,47 @@ TEST(SignalsTest, ASecondCopyOnTheSameFolderRefusesToStart) {
     EXPECT_EQ(platform::Storage::ReadFile(dir.File("data/session.dat")), before);
     first.Signal(SIGTERM);
     EXPECT_EQ(first.Wait(), 143 << 8);
+}
+
+// The same in a window: the second copy says so in one line and plays, saving nothing at all.
+TEST(SignalsTest, ASecondCopyInAWindowPlaysWithoutSaving) {
+    testsupport::TempDir dir;
+    const std::string data = dir.File("data");
+    std::filesystem::create_directories(data);
+    std::ofstream(data + "/save.dat") << "the first copy's";
+    const int first = ::open((data + "/" + platform::Storage::LOCK_FILE).c_str(),
+                             O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(first, 0);
+    ASSERT_EQ(::flock(first, LOCK_EX | LOCK_NB), 0);
+    Child second({"--autoplay", "--trace", "--seed", "3", "--size", "108x234", "--data-dir", data},
+                 dir.File("errors.txt"));
+    // Played on until points were scored and more dice were placed after them.
+    int shattered = 0;
+    while (const auto line = second.Line()) {
+        shattered += line->find("\"cue\":\"Shatter\"") != std::string::npos ? 1 : 0;
+        if (shattered > 0 && line->find("\"cue\":\"Place\"") != std::string::npos) {
+            break;
+        }
+    }
+    ASSERT_GT(shattered, 0);
+    second.Signal(SIGTERM);
+    EXPECT_EQ(second.Wait(), 143 << 8);
+    ::close(first);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(data)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"ozrith.lock", "save.dat"}));
+    EXPECT_EQ(platform::Storage::ReadFile(data + "/save.dat"),
+              std::vector<uint8_t>({'t', 'h', 'e', ' ', 'f', 'i', 'r', 's', 't', ' ', 'c', 'o', 'p',
+                                    'y', '\'', 's'}));
+    std::ifstream errors(dir.File("errors.txt"));
+    const std::string text((std::istreambuf_iterator<char>(errors)), {});
+    EXPECT_NE(text.find("ozrith: another copy of the game is using " + data +
+                        "; this copy plays without saving\n"),
+              std::string::npos)
+        << text;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -15,10 +16,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <optional>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "support/TempDir.h"
@@ -90,6 +91,38 @@ TEST_F(StorageTest, FailedWriteKeepsTheOldFileWhole) {
     }
     EXPECT_TRUE(Storage::ReplaceFile(path, BytesOf("next"))) << "the failure is only injected once";
     EXPECT_EQ(Storage::ReadFile(path), BytesOf("next"));
+}
+
+// A real full disk, where the test may mount a small one (as root): the old file stays whole,
+// nothing is left behind, and the next write after room is made lands.
+TEST_F(StorageTest, ARealFullDiskKeepsTheOldFileWhole) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "mounting a small file system needs root";
+    }
+    const std::string small = _dir.File("small");
+    fs::create_directory(small);
+    if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k") != 0) {
+        GTEST_SKIP() << "cannot mount a small file system: " << std::strerror(errno);
+    }
+    struct Unmount {
+        std::string path;
+        ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+    } unmount{small};
+    const std::string path = small + "/save.dat";
+    ASSERT_TRUE(Storage::ReplaceFile(path, BytesOf("the best score")));
+    const int filler = ::open((small + "/filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(filler, 0);
+    const std::string block(4096, 'f');
+    while (::write(filler, block.data(), block.size()) > 0) {
+    }
+    ::close(filler);
+    std::string error;
+    EXPECT_FALSE(Storage::ReplaceFile(path, Bytes(8192, 'n'), error));
+    EXPECT_EQ(error, "cannot write " + path + ": No space left on device");
+    EXPECT_EQ(Storage::ReadFile(path), BytesOf("the best score"));
+    EXPECT_EQ(Listing(small), (std::vector<std::string>{"filler", "save.dat"}));
+    fs::remove(small + "/filler");
+    EXPECT_TRUE(Storage::ReplaceFile(path, Bytes(8192, 'n'), error)) << error;
 }
 
 TEST_F(StorageTest, ReplaceIntoAMissingFolderFailsCleanly) {
@@ -165,8 +198,8 @@ TEST_F(StorageTest, ReplaceNeverWritesThroughAPlantedLinkOrFile) {
     // try next: none of them can block or redirect the write.
     fs::create_symlink(victim, path + ".tmp");
     for (int n = 0; n < 1000; ++n) {
-        fs::create_symlink(victim, path + ".tmp-" + std::to_string(::getpid()) + "-" +
-                                       std::to_string(n));
+        fs::create_symlink(victim,
+                           path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(n));
     }
     ASSERT_TRUE(Storage::ReplaceFile(path, BytesOf("the game")));
     ASSERT_TRUE(Storage::ReplaceFile(path, BytesOf("the game, later")));
@@ -183,13 +216,20 @@ TEST_F(StorageTest, TheSweepRemovesOnlyTheGamesOwnTemporaryFiles) {
     const std::string names[] = {"save.dat", "session.dat"};
     const std::vector<std::string_view> game(std::begin(names), std::end(names));
     WriteRaw(_dir.File("victim"), "precious");
-    const std::vector<std::string> removed = {
-        "save.dat.tmp", "save.dat.tmp-Ab3xYz", "session.dat.tmp-123-4", "session.dat.tmp-000000",
-        "save.dat.tmp-linked"};
-    const std::vector<std::string> kept = {
-        "folder.tmp", "notes.tmp-1-2", "save.dat", "save.dat.corrupt", "save.dat.tmp-toolong",
-        "save.dat.tmpAbcdef", "save.dat.tmp-12-", "other.dat.tmp-Ab3xYz", "thesis.tmp",
-        "session.dat.tmp-abcdef.txt", "victim"};
+    const std::vector<std::string> removed = {"save.dat.tmp", "save.dat.tmp-Ab3xYz",
+                                              "session.dat.tmp-123-4", "session.dat.tmp-000000",
+                                              "save.dat.tmp-linked"};
+    const std::vector<std::string> kept = {"folder.tmp",
+                                           "notes.tmp-1-2",
+                                           "save.dat",
+                                           "save.dat.corrupt",
+                                           "save.dat.tmp-toolong",
+                                           "save.dat.tmpAbcdef",
+                                           "save.dat.tmp-12-",
+                                           "other.dat.tmp-Ab3xYz",
+                                           "thesis.tmp",
+                                           "session.dat.tmp-abcdef.txt",
+                                           "victim"};
     for (const std::string& name : removed) {
         if (name == "save.dat.tmp-linked") {
             continue;
@@ -382,8 +422,8 @@ TEST_F(StorageTest, MoveAsideNumbersCopiesAndKeepsOnlyTheNewest) {
     WriteRaw(path, "damage 6");
     EXPECT_EQ(Storage::MoveAside(path, ".corrupt"), path + ".corrupt.2147483648");
     EXPECT_EQ(Listing(_dir.Path()),
-              (std::vector<std::string>{"save.dat.corrupt.2147483647", "save.dat.corrupt.2147483648",
-                                        "save.dat.corrupt.4"}));
+              (std::vector<std::string>{"save.dat.corrupt.2147483647",
+                                        "save.dat.corrupt.2147483648", "save.dat.corrupt.4"}));
 }
 
 TEST_F(StorageTest, DataPathJoinsNamesWithOneSlash) {

@@ -12,11 +12,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cmath>
-#include <cstddef>
 #include <map>
 #include <string>
 #include <vector>

@@ -85,8 +85,7 @@ bool LocalLeaderboard::Submit(int score, const std::string& date) {
                                            : std::to_string(parsed.damagedLines) + " damaged lines";
             const auto aside = Storage::MoveAside(_path, ".corrupt");
             Log::Line(name + " is damaged (" + reason + "); " +
-                      (aside ? "kept as " + std::filesystem::path(*aside).filename().string() +
-                                   ", "
+                      (aside ? "kept as " + std::filesystem::path(*aside).filename().string() + ", "
                              : "") +
                       "going on with the " + std::to_string(parsed.entries.size()) +
                       " scores it still held");
