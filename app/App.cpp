@@ -172,7 +172,8 @@ int Run(const std::vector<std::string>& args) {
         std::string error;
         if (!ReadScriptText(o.script, scriptText, error)) {
             std::fprintf(stderr, "ozrith: %s\n", error.c_str());
-            return 2;
+            const int signal = Signals::StopRequested();
+            return signal != 0 ? Signals::ExitStatusFor(signal) : 2;
         }
         script = ParseScript(scriptText);
         if (!script.ok()) {

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "app/Signals.h"
 #include "game/Enums.h"
 
 namespace app {
@@ -109,7 +110,8 @@ bool ReadScriptStream(int fd, const std::string& name, std::string& text, std::s
     for (;;) {
         const ssize_t n = ::read(fd, chunk, sizeof chunk);
         if (n < 0) {
-            if (errno == EINTR) {
+            // Asked to stop while waiting on standard input: the caller ends the run.
+            if (errno == EINTR && Signals::StopRequested() == 0) {
                 continue;
             }
             error = "cannot read script " + name + ": " + std::strerror(errno);

@@ -4,6 +4,7 @@
 #include <csignal>
 
 #include <atomic>
+#include <initializer_list>
 
 namespace app::Signals {
 namespace {

@@ -252,6 +252,9 @@ std::string Storage::PathInData(const std::string& name) {
 }
 
 bool Storage::FileExists(const std::string& path) {
+    if (g_access == Access::NONE) {
+        return false;
+    }
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }

@@ -484,6 +484,11 @@ TEST_F(GameOverTest, AGameKilledBetweenItsSubmissionAndItsRemovalIsNotPlayedOrSu
     EXPECT_FALSE(std::filesystem::exists(SessionPath()));
     EXPECT_FALSE(std::filesystem::exists(dir.File("session.end")));
     EXPECT_EQ(LeaderboardEntries(), 1u);
+    size_t completions = 0;
+    for (const auto& line : trace.Of("analytics")) {
+        completions += line.value("event", "") == "recordGameComplete" ? 1 : 0;
+    }
+    EXPECT_EQ(completions, 1u) << "one completion event for one game";
     const auto stored = DecodeSaveData(ReadAll(SavePath()));
     ASSERT_TRUE(stored.Ok());
     EXPECT_EQ(stored.Value->HighScore, 44);
