@@ -133,14 +133,25 @@ struct SdlRenderDevice::Impl {
         return texture;
     }
 
+    static size_t BytesOf(SDL_Texture* texture, const TextureRequest&) {
+        int w = 0, h = 0;
+        SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
+        return static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
+    }
+
     SDL_Texture* Resolve(const TextureRequest& request) {
         return textures.Get(
-            request, frame, [&] { return Rasterize(request); },
-            [](SDL_Texture* texture) {
-                int w = 0, h = 0;
-                SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
-                return static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
-            });
+            request, frame, [&](const TextureRequest& r) { return Rasterize(r); }, BytesOf,
+            DestroyTexture);
+    }
+
+    void StartScene(int scene, int width, int height) {
+        for (const TextureRequest& request :
+             textures.StartScene(scene, width, height, DestroyTexture)) {
+            textures.Prepare(
+                request, frame, [&](const TextureRequest& r) { return Rasterize(r); }, BytesOf,
+                DestroyTexture);
+        }
     }
 
     // SDL refuses a whole batch when one texture coordinate lies outside 0..1, and a picture cut
@@ -347,8 +358,16 @@ void SdlRenderDevice::ReleaseTextures() {
     _impl->textures.Clear(DestroyTexture);
 }
 
+void SdlRenderDevice::StartScene(int scene, int width, int height) {
+    _impl->StartScene(scene, width, height);
+}
+
 TextureMemory SdlRenderDevice::Textures() const {
     return _impl->textures.Memory();
+}
+
+RasterizationCounts SdlRenderDevice::Rasterizations() const {
+    return _impl->textures.Made();
 }
 
 SDL_Window* SdlRenderDevice::Window() const {

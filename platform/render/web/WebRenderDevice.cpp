@@ -204,7 +204,7 @@ struct WebRenderDevice::Impl {
 
     // A sprite the page is still decoding is neither drawn nor remembered as failed.
     bool Ready(const TextureRequest& request) const {
-        return request.kind != TextureRequest::Kind::Sprite || textures.Contains(request) ||
+        return request.kind != TextureRequest::Kind::Sprite || textures.Has(request) ||
                ozrith_web_sprite_ready(Assets::Sprite(request.asset).path.c_str()) != 0;
     }
 
@@ -222,11 +222,30 @@ struct WebRenderDevice::Impl {
             return 0;
         }
         return textures.Get(
-            request, frame, [&] { return Rasterize(request); },
-            [&](GLuint) {
-                return static_cast<size_t>(request.TexelWidth()) *
-                       static_cast<size_t>(request.TexelHeight()) * 4;
-            });
+            request, frame, [&](const TextureRequest& r) { return Rasterize(r); },
+            [](GLuint, const TextureRequest& r) { return BytesOf(r); }, DeleteTexture);
+    }
+
+    static size_t BytesOf(const TextureRequest& request) {
+        return static_cast<size_t>(request.TexelWidth()) *
+               static_cast<size_t>(request.TexelHeight()) * 4;
+    }
+
+    // The pictures the scene held at the end of its last visit are made now; one the page has
+    // not decoded yet is made when a frame first needs it.
+    void StartScene(int scene, int width, int height) {
+        const auto& plan = textures.StartScene(scene, width, height, DeleteTexture);
+        if (lost) {
+            return;
+        }
+        emscripten_webgl_make_context_current(context);
+        for (const TextureRequest& request : plan) {
+            if (Ready(request)) {
+                textures.Prepare(
+                    request, frame, [&](const TextureRequest& r) { return Rasterize(r); },
+                    [](GLuint, const TextureRequest& r) { return BytesOf(r); }, DeleteTexture);
+            }
+        }
     }
 
     // A frame with a picture still being decoded is left out whole (the canvas keeps the one
@@ -392,8 +411,16 @@ void WebRenderDevice::ReleaseTextures() {
     _impl->ReleaseAll();
 }
 
+void WebRenderDevice::StartScene(int scene, int width, int height) {
+    _impl->StartScene(scene, width, height);
+}
+
 TextureMemory WebRenderDevice::Textures() const {
     return _impl->textures.Memory();
+}
+
+RasterizationCounts WebRenderDevice::Rasterizations() const {
+    return _impl->textures.Made();
 }
 
 void WebRenderDevice::CanvasToLayout(float& x, float& y) const {

@@ -29,7 +29,9 @@ public:
     // Keeps the frame as a PNG data address for the page (and writes it to `path`).
     bool SaveScreenshot(const DrawList& list, const std::string& path) override;
     void ReleaseTextures() override;
+    void StartScene(int scene, int width, int height) override;
     TextureMemory Textures() const override;
+    RasterizationCounts Rasterizations() const override;
 
     // Canvas pixels to the layout's pixels (the layout is letterboxed into the canvas).
     void CanvasToLayout(float& x, float& y) const;
