@@ -64,6 +64,21 @@ public:
     template <typename MakeFn, typename BytesOf, typename Destroy>
     Handle Get(const TextureRequest& request, uint64_t frame, MakeFn&& make, BytesOf&& bytesOf,
                Destroy&& destroy, TextureRequest* drawn = nullptr) {
+        if (const auto found = Find(request, frame, drawn)) {
+            return *found;
+        }
+        auto it = Make(ToMake(request), make, bytesOf, destroy, _counts.onFrame);
+        it->second.lastUsed = frame;
+        if (drawn != nullptr) {
+            *drawn = it->first;
+        }
+        return it->second.texture;
+    }
+
+    // The texture that draws a request without making anything (exact, or the smallest cover),
+    // marked drawn in `frame`; nothing when none does.
+    std::optional<Handle> Find(const TextureRequest& request, uint64_t frame,
+                               TextureRequest* drawn = nullptr) {
         if (request.kind == TextureRequest::Kind::Sprite) {
             _spritesAsked.insert(request.asset);
         }
@@ -74,13 +89,54 @@ public:
             }
         }
         if (it == _entries.end()) {
-            it = Make(Grown(request), make, bytesOf, destroy, _counts.onFrame);
+            return std::nullopt;
         }
         it->second.lastUsed = frame;
         if (drawn != nullptr) {
             *drawn = it->first;
         }
         return it->second.texture;
+    }
+
+    // The size of this picture closest to a request, to draw while the right one is being made;
+    // the empty handle when none was made.
+    Handle Nearest(const TextureRequest& request, uint64_t frame) {
+        const auto it = _sizes.find(request.asset);
+        if (request.kind != TextureRequest::Kind::Sprite || it == _sizes.end()) {
+            return Handle{};
+        }
+        const auto distance = [&](const TextureRequest& r) {
+            return std::abs(std::log(static_cast<double>(r.width) * r.height /
+                                     (static_cast<double>(request.width) * request.height)));
+        };
+        const TextureRequest* best = nullptr;
+        for (const TextureRequest& made : it->second) {
+            if (best == nullptr || distance(made) < distance(*best)) {
+                best = &made;
+            }
+        }
+        if (best == nullptr) {
+            return Handle{};
+        }
+        Entry& entry = _entries.at(*best);
+        entry.lastUsed = frame;
+        return entry.texture;
+    }
+
+    // What is made for a request nothing draws yet: the request, or a step larger for a picture
+    // still growing.
+    TextureRequest ToMake(const TextureRequest& request) const { return Grown(request); }
+
+    // A texture made elsewhere (a worker thread) for `request`, a result of ToMake.
+    template <typename BytesOf, typename Destroy>
+    void Add(const TextureRequest& request, Handle texture, uint64_t frame, BytesOf&& bytesOf,
+             Destroy&& destroy) {
+        if (_entries.contains(request)) {
+            destroy(texture);
+            return;
+        }
+        const auto made = [&](const TextureRequest&) { return texture; };
+        Make(request, made, bytesOf, destroy, _counts.onFrame)->second.lastUsed = frame;
     }
 
     // Whether a request is drawn without making anything.
