@@ -23,6 +23,7 @@ int ozrith_web_text_upload(const char* family, int pixelSize, const char* text, 
                            int height);
 void ozrith_web_text_measure(const char* family, int pixelSize, const char* text, int* out);
 int ozrith_web_screenshot(const char* path);
+void ozrith_web_canvas_css_size(double* out);
 }
 
 namespace platform {
@@ -359,9 +360,16 @@ std::unique_ptr<WebRenderDevice> WebRenderDevice::Create(std::string& error) {
     return device;
 }
 
+void WebRenderDevice::CssSize(double& width, double& height) {
+    double size[2] = {0.0, 0.0};
+    ozrith_web_canvas_css_size(size);
+    width = size[0];
+    height = size[1];
+}
+
 bool WebRenderDevice::FitCanvas() {
     double cssW = 0.0, cssH = 0.0;
-    emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
+    CssSize(cssW, cssH);
     const double ratio = emscripten_get_device_pixel_ratio();
     const int w = std::max(1, static_cast<int>(std::lround(cssW * ratio)));
     const int h = std::max(1, static_cast<int>(std::lround(cssH * ratio)));

@@ -18,6 +18,9 @@ public:
 
     // Gives the canvas the page's CSS size times the device pixel ratio; true when that changed.
     bool FitCanvas();
+    // The canvas's size in CSS pixels, kept up to date by a resize observer (reading it from the
+    // page would make the browser lay the page out first).
+    static void CssSize(double& width, double& height);
     int OutputWidth() const override;
     int OutputHeight() const override;
     TextSize MeasureText(const std::string& fontFile, int pixelSize,
