@@ -225,7 +225,7 @@ int main() {
     g.audio = std::make_unique<WebAudioBackend>(kAudioUrl);
     WebInput::Attach([](float cssX, float cssY) {
         double cssW = 0.0, cssH = 0.0;
-        emscripten_get_element_css_size("#canvas", &cssW, &cssH);
+        WebRenderDevice::CssSize(cssW, cssH);
         WebRenderDevice& device = *G().device;
         float x = cssW > 0.0 ? cssX * static_cast<float>(device.OutputWidth() / cssW) : cssX;
         float y = cssH > 0.0 ? cssY * static_cast<float>(device.OutputHeight() / cssH) : cssY;
