@@ -30,7 +30,13 @@ public:
         return _inner.SaveScreenshot(list, path);
     }
     void ReleaseTextures() override { _inner.ReleaseTextures(); }
+    void StartScene(int scene, int width, int height) override {
+        _inner.StartScene(scene, width, height);
+    }
     platform::TextureMemory Textures() const override { return _inner.Textures(); }
+    platform::RasterizationCounts Rasterizations() const override {
+        return _inner.Rasterizations();
+    }
 
 private:
     platform::WebRenderDevice& _inner;

@@ -18,6 +18,7 @@
 #include "app/CommandLine.h"
 #include "app/WebGame.h"
 #include "game/Enums.h"
+#include "persistence/StoreFiles.h"
 #include "platform/Engine.h"
 #include "platform/audio/web/WebAudioBackend.h"
 #include "platform/core/DisplayPacing.h"
@@ -197,7 +198,7 @@ int main() {
 
     Assets::SetRoot(kAssetFolder);
     Storage::SetDataPath(WebStorage::DATA_FOLDER);
-    Storage::RemoveStaleTemporaries(WebStorage::DATA_FOLDER);
+    Storage::RemoveStaleTemporaries(WebStorage::DATA_FOLDER, StoreFiles::GAME_FILES);
     WebStorage::Attach();
     Random::Seed(o.seed ? *o.seed : Random::EntropySeed());
     if (o.trace) {
@@ -225,7 +226,7 @@ int main() {
     g.audio = std::make_unique<WebAudioBackend>(kAudioUrl);
     WebInput::Attach([](float cssX, float cssY) {
         double cssW = 0.0, cssH = 0.0;
-        emscripten_get_element_css_size("#canvas", &cssW, &cssH);
+        WebRenderDevice::CssSize(cssW, cssH);
         WebRenderDevice& device = *G().device;
         float x = cssW > 0.0 ? cssX * static_cast<float>(device.OutputWidth() / cssW) : cssX;
         float y = cssH > 0.0 ? cssY * static_cast<float>(device.OutputHeight() / cssH) : cssY;

@@ -2,11 +2,18 @@
 // and setting aside a file that was read and found damaged so the game never meets it twice.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace StoreFiles {
+// Every file the game replaces in its data folder (through temporary files of its own): the only
+// names whose leftovers the start-up sweep removes. A new file written that way is added here.
+inline constexpr std::array<std::string_view, 5> GAME_FILES{
+    "save.dat", "session.dat", "session.end", "leaderboard.dat", "device.id"};
+
 // The store files are a few hundred bytes; anything far larger is not one of them.
 inline constexpr size_t MAX_FILE_BYTES = 256 * 1024;
 

@@ -49,7 +49,7 @@ public:
     const DrawList& LastFrame() const { return _frame; }
 
 private:
-    void LayOut();
+    void LayOut(int scene);
     EngineConfig _config;
     DrawList _frame;
 };

@@ -29,6 +29,8 @@
   var loaded = function () {
     var spinner = document.getElementById('loading');
     if (spinner) spinner.hidden = true;
+    var intro = document.getElementById('intro');
+    if (intro) intro.hidden = true;
   };
   Module['ozrithStarted'] = function (info) {
     performance.mark('ozrith:first-frame');

@@ -5,9 +5,12 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/Engine.h"
@@ -155,6 +158,61 @@ TEST_F(SdlRenderDeviceTest, ABigPictureDrawnBigIsMappedRightOnTheSoftwareRendere
             }
         }
     }
+}
+
+// A window never rasterizes a picture on the frame: it draws nothing of a picture not made yet and
+// the nearest size made while a larger one is rasterized on the device's own thread.
+TEST_F(SdlRenderDeviceTest, AWindowRasterizesOffTheFrameAndDrawsTheNearestSizeMeanwhile) {
+    testsupport::SpriteFolder folder;
+    std::ofstream(folder.Folder().File("sprites/async_red.svg"))
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 100 100\">"
+           "<circle cx=\"50\" cy=\"50\" r=\"50\" fill=\"#ff0000\"/></svg>";
+    const uint32_t red = platform::Assets::SpriteId("async_red");
+    std::string error;
+    auto device =
+        SdlRenderDevice::CreateWindowed({.width = 200, .height = 200, .hidden = true}, error);
+    if (device == nullptr) {
+        GTEST_SKIP() << "no window here: " << error;
+    }
+    const auto frame = [&](int size) {
+        platform::DrawList list;
+        list.width = list.height = 200;
+        list.clear = platform::Color::Black();
+        const auto corner = [](float x, float y, float u, float v) {
+            return platform::Vertex{x, y, 255, 255, 255, 255, u, v};
+        };
+        list.vertices = {corner(0, 200, 0, 1), corner(200, 200, 1, 1), corner(200, 0, 1, 0),
+                         corner(0, 0, 0, 0)};
+        list.indices = {0, 1, 2, 0, 2, 3};
+        list.batches = {platform::DrawBatch{
+            platform::TextureRequest{platform::TextureRequest::Kind::Sprite, red, size, size}, 0,
+            6}};
+        device->Submit(list);
+        std::vector<uint32_t> pixels(200 * 200);
+        EXPECT_EQ(SDL_RenderReadPixels(device->NativeRenderer(), nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                       pixels.data(), 200 * 4),
+                  0);
+        return pixels[100 * 200 + 100];
+    };
+    // Frames go on (each one cheap) until the worker's texture is in, for at most ten seconds.
+    const auto drawUntil = [&](int size, const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            frame(size);
+            std::this_thread::yield();
+        }
+        return frame(size);
+    };
+
+    EXPECT_EQ(frame(64), 0xFF000000u) << "nothing drawn while the first size is made";
+    EXPECT_EQ(device->Rasterizations().onFrame.sprites, 0);
+    EXPECT_EQ(drawUntil(64, [&] { return device->Textures().count == 1; }), 0xFFFF0000u);
+    EXPECT_EQ(frame(48), 0xFFFF0000u) << "a smaller size is drawn from the one made";
+    EXPECT_EQ(frame(128), 0xFFFF0000u) << "a larger one is drawn from the nearest meanwhile";
+    EXPECT_EQ(drawUntil(128, [&] { return device->Rasterizations().onFrame.sprites == 2; }),
+              0xFFFF0000u);
+    EXPECT_EQ(device->Textures().count, 1) << "the larger size retired the smaller";
+    EXPECT_EQ(device->Rasterizations().onFrame.sprites, 2);
 }
 
 }  // namespace

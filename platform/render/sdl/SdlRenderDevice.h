@@ -38,7 +38,9 @@ public:
     void Submit(const DrawList& list) override;
     bool SaveScreenshot(const DrawList& list, const std::string& path) override;
     void ReleaseTextures() override;
+    void StartScene(int scene, int width, int height) override;
     TextureMemory Textures() const override;
+    RasterizationCounts Rasterizations() const override;
 
     SDL_Window* Window() const;
     SDL_Renderer* NativeRenderer() const;

@@ -96,6 +96,32 @@ mergeInto(LibraryManager.library, {
     },
   },
 
+  // The canvas's CSS size, as a resize observer last reported it: read once at the start, it is
+  // never read from the layout again, so no frame forces the browser to lay the page out.
+  ozrith_web_canvas_css_size__deps: ['$OzrithRender'],
+  ozrith_web_canvas_css_size: function (out) {
+    var R = OzrithRender;
+    var canvas = Module['canvas'];
+    if (!R.cssSize && canvas) {
+      var rect = canvas.getBoundingClientRect();
+      var size = R.cssSize = { w: rect.width, h: rect.height };
+      if (typeof ResizeObserver !== 'undefined') {
+        new ResizeObserver(function (entries) {
+          var box = entries[entries.length - 1].contentRect;
+          size.w = box.width;
+          size.h = box.height;
+        }).observe(canvas);
+      } else {
+        R.cssSize = null;  // an old browser: read each time, as before
+      }
+      HEAPF64[out >> 3] = size.w;
+      HEAPF64[(out >> 3) + 1] = size.h;
+      return;
+    }
+    HEAPF64[out >> 3] = R.cssSize ? R.cssSize.w : 0;
+    HEAPF64[(out >> 3) + 1] = R.cssSize ? R.cssSize.h : 0;
+  },
+
   // 1 when the sprite can be rasterized now; otherwise its decoding is started (or goes on) and 0.
   ozrith_web_sprite_ready__deps: ['$OzrithRender'],
   ozrith_web_sprite_ready: function (path) {
