@@ -253,7 +253,7 @@ mergeInto(LibraryManager.library, {
     },
 
     isTemporary: function (name) {
-      return /\.tmp(-[0-9]+-[0-9]+)?$/.test(name);
+      return /\.tmp(-[A-Za-z0-9-]+)?$/.test(name);
     },
 
     // What changed in the folder since the last write back that landed.
