@@ -37,7 +37,8 @@ mergeInto(LibraryManager.library, {
     scheduled: false,   // a write back is due at the end of this task
     retryTimer: null,
     retryMs: 1000,
-    timeoutMs: 8000,    // tests may set window.ozrithStorageTimeoutMs before the page starts
+    timeoutMs: 8000,    // a write back; tests may set window.ozrithStorageTimeoutMs before the start
+    LOAD_TIMEOUT_MS: 10000,
     failing: false,
     logged: {},         // causes already logged this visit
     noticed: false,
@@ -95,7 +96,7 @@ mergeInto(LibraryManager.library, {
           resolve(db);
         };
         request.onerror = function () { reject(request.error); };
-      }), S.timeoutMs, 'opening the store');
+      }), S.LOAD_TIMEOUT_MS, 'opening the store');
     },
 
     // True when this tab owns the saves.
@@ -161,7 +162,7 @@ mergeInto(LibraryManager.library, {
         };
         tx.oncomplete = function () { resolve(files); };
         tx.onabort = function () { reject(tx.error || new Error('reading aborted')); };
-      }), S.timeoutMs, 'reading the store');
+      }), S.LOAD_TIMEOUT_MS, 'reading the store');
     },
 
     // At the page's start, before the module exists: who owns the saves, and what is stored.
@@ -183,7 +184,7 @@ mergeInto(LibraryManager.library, {
         S.notice(S.NOTICE_FULL);
         return Promise.resolve();
       }
-      var owner = S.within(S.claim(), S.timeoutMs, 'the saves lock').catch(function () { return true; });
+      var owner = S.within(S.claim(), S.LOAD_TIMEOUT_MS, 'the saves lock').catch(function () { return true; });
       return Promise.all([S.openDb(), owner]).then(function (both) {
         var db = both[0];
         return S.readAll(db).then(function (files) {
