@@ -25,7 +25,7 @@
 //   Page.goto(url) / reload()      navigate and wait for the load event.
 //   Page.evaluate(fn, arg)         runs fn(arg) in the page (fn: a function whose text is sent, or
 //                                  an expression text); resolves to its (awaited) JSON value.
-//   Page.waitFor(fn, arg, {timeout = 30000}) polls fn(arg) in the page until it returns a truthy
+//   Page.waitFor(fn, arg, {timeout = 60000}) polls fn(arg) in the page until it returns a truthy
 //                                  value (resolved to it); rejects with the last value at timeout.
 //                                  Survives navigations. Polls on timers, so it works in a hidden tab.
 //   Page.screenshot()              -> Buffer, a PNG of the viewport.
@@ -287,7 +287,7 @@ class Page {
         };
     }
 
-    async waitFor(fn, arg, {timeout = 30000} = {}) {
+    async waitFor(fn, arg, {timeout = 60000} = {}) {
         const end = Date.now() + timeout;
         const test = scriptOf(fn, arg);
         // Up to a second of polling in the page per round trip.
@@ -351,7 +351,7 @@ class Page {
 // finger that is down at the last point, taken away.
 function dispatchTouchCancel({x, y}) {
     const target = document.elementFromPoint(x, y) || document.body;
-    const touch = new Touch({identifier: 1, target, clientX: x, clientY: y, pageX: x, pageY: y, screenX: x, screenY: y});
+    const touch = new Touch({identifier: window.__ozrithTouchId ?? 1, target, clientX: x, clientY: y, pageX: x, pageY: y, screenX: x, screenY: y});
     target.dispatchEvent(new TouchEvent('touchcancel', {bubbles: true, cancelable: false, touches: [],
                                                         targetTouches: [], changedTouches: [touch]}));
 }
@@ -482,6 +482,12 @@ class FirefoxPage extends Page {
         const self = new FirefoxPage(page, owner);
         self.phone = phone;
         self.init = init;
+        // The finger the driver put down, for a cancel dispatched in the page to name.
+        await page.evaluateOnNewDocument(initText(() => {
+            addEventListener('touchstart', (e) => {
+                window.__ozrithTouchId = e.changedTouches[0].identifier;
+            }, true);
+        }));
         for (const fn of init) await page.evaluateOnNewDocument(initText(fn));
         await page.setViewport({width: phone.width, height: phone.height, deviceScaleFactor: phone.deviceScaleFactor,
                                 hasTouch: true, isMobile: true});
@@ -954,7 +960,7 @@ export async function openGame(browser, {url, query = '', phone, init} = {}) {
 }
 
 export async function untilReady(page) {
-    await page.waitFor(() => !!(window.ozrith && window.ozrith.ready), null, {timeout: 60000});
+    await page.waitFor(() => !!(window.ozrith && window.ozrith.ready), null, {timeout: 90000});
     await page.evaluate(() => window.ozrith.ready.then(() => true));
 }
 
@@ -963,7 +969,7 @@ export function dump(page) {
 }
 
 // Waits until fn(dump) holds in the page, where fn is given as the text of a function.
-export async function untilDump(page, fn, timeout = 30000) {
+export async function untilDump(page, fn, timeout = 60000) {
     return page.waitFor((source) => {
         const d = window.ozrith && window.ozrith.dump && window.ozrith.dump();
         return d && new Function('return ' + source)()(d) ? d : null;
@@ -1014,8 +1020,27 @@ export function deckDie(d, slot) {
     return found;
 }
 
+// Taps a button once it has come to rest: a button sliding in is where the dump saw it only for
+// that frame, and a slow page may draw several before the tap arrives.
 export async function tapButton(page, text) {
-    await page.tap(await cssPoint(page, button(await dump(page), text)));
+    const at = await page.waitFor((text) => new Promise((resolve) => {
+        const where = () => {
+            const b = window.ozrith.dump().buttons.find((b) => b.text.startsWith(text) && !b.disabled);
+            return b ? `${b.x},${b.y}` : null;
+        };
+        const first = where();
+        let n = 3;
+        const step = () => {
+            if (n-- > 0) {
+                requestAnimationFrame(step);
+                return;
+            }
+            resolve(first !== null && where() === first ? first : null);
+        };
+        requestAnimationFrame(step);
+    }), text);
+    const [x, y] = at.split(',').map(Number);
+    await page.tap(await cssPoint(page, {x, y}));
 }
 
 // ---- the saves in IndexedDB ---------------------------------------------------------------

@@ -71,7 +71,10 @@ eachEngine((engine) => {
                 for (const icon of manifest.icons) icon.src = new URL(icon.src, link.href).href;
                 return manifest;
             });
-            assert.equal(manifest.display, 'fullscreen');
+            // Standalone for the iPhone's home screen, which knows nothing else; full screen where
+            // the browser takes an override.
+            assert.equal(manifest.display, 'standalone');
+            assert.deepEqual(manifest.display_override, ['fullscreen']);
             assert.equal(manifest.orientation, 'portrait');
             const sizes = await page.evaluate(async (icons) => Promise.all(icons.map(async (icon) => {
                 const bitmap = await createImageBitmap(await (await fetch(icon.src)).blob());
