@@ -86,7 +86,11 @@ const notice = (page) => page.evaluate(() => {
 // Compiles of the module held back for some frames on visits marked in sessionStorage, so the
 // stored files are read long before the module's memory exists.
 function slowWasm() {
-    if (!sessionStorage.getItem('slowWasm')) return;
+    try {
+        if (!sessionStorage.getItem('slowWasm')) return;
+    } catch {
+        return;  // a document without storage (about:blank)
+    }
     const held = (fn) => function (...args) {
         return new Promise((resolve) => {
             let n = 20;

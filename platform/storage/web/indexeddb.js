@@ -362,6 +362,8 @@ mergeInto(LibraryManager.library, {
           store.put({timestamp: new Date(), mode: p.mode, contents: p.bytes}, p.path);
         });
         c.removes.forEach(function (path) { store.delete(path); });
+        // Committed now rather than when this task ends: the page may be going.
+        if (typeof tx.commit === 'function') tx.commit();
       } catch (error) {
         // A full store may refuse a put at once; nothing of this write back lands.
         try { if (tx) tx.abort(); } catch (e) { /* already ended */ }
