@@ -125,13 +125,12 @@ TEST(SignalsTest, ASignalEndsAHeadlessRunWithItsSavesKept) {
         const int status = child.Wait();
         ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself: " << status;
         EXPECT_EQ(WEXITSTATUS(status), c.exit);
-        if (score > 0) {
-            const auto bytes = platform::Storage::ReadFile(dir.File("data/session.dat"));
-            ASSERT_TRUE(bytes.has_value());
-            const auto stored = DecodeSessionData(*bytes);
-            ASSERT_TRUE(stored.Ok()) << stored.Error;
-            EXPECT_EQ(stored.Value->Score, score);
-        }
+        ASSERT_GT(score, 0) << "a game with points is stored";
+        const auto bytes = platform::Storage::ReadFile(dir.File("data/session.dat"));
+        ASSERT_TRUE(bytes.has_value());
+        const auto stored = DecodeSessionData(*bytes);
+        ASSERT_TRUE(stored.Ok()) << stored.Error;
+        EXPECT_EQ(stored.Value->Score, score);
         for (const auto& entry : std::filesystem::directory_iterator(dir.File("data"))) {
             EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos)
                 << entry.path();
