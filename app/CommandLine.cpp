@@ -42,9 +42,13 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     cli.add_flag("--autoplay", o.autoplay, "Let the game play itself in the window (a demo)");
     cli.add_flag("--version", version, "Print the version and exit");
     cli.footer(
-        "Exit status: 0 done; 1 a script's target or state not found, or the game could not "
-        "start; 2 bad command line or script; 3 (--headless) another copy of the game is using "
-        "the data folder; 128+N stopped by signal N (SIGTERM, SIGINT, SIGHUP), saves kept.");
+        "Exit status:\n"
+        "  0      the game or the script ended\n"
+        "  1      a script's target or state not found, a screenshot not written, standard\n"
+        "         output closed, or the game could not start\n"
+        "  2      a bad command line, or a script that is malformed or cannot be read\n"
+        "  3      (--headless) another copy of the game is using the data folder\n"
+        "  128+N  stopped by signal N (SIGTERM, SIGINT, SIGHUP), every save kept");
 
     ParseResult result;
     auto fail = [&](const std::string& message) {

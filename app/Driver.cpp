@@ -154,8 +154,9 @@ DriverResult Driver::Run(const ParsedScript& script) {
                 _out(Probe::Dump().dump());
                 break;
             case Command::Kind::SCREENSHOT:
-                if (!_engine.Screenshot(c.text)) {
-                    return fail(c, "cannot write screenshot " + c.text);
+                // The reason is the run's one line.
+                if (!_engine.Screenshot(c.text, error)) {
+                    return fail(c, error);
                 }
                 break;
             case Command::Kind::AUTOPLAY: {

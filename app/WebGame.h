@@ -26,8 +26,9 @@ public:
         return _inner.MeasureText(f, px, t);
     }
     void Submit(const platform::DrawList& list) override { _inner.Submit(list); }
-    bool SaveScreenshot(const platform::DrawList& list, const std::string& path) override {
-        return _inner.SaveScreenshot(list, path);
+    bool SaveScreenshot(const platform::DrawList& list, const std::string& path,
+                        std::string& error) override {
+        return _inner.SaveScreenshot(list, path, error);
     }
     void ReleaseTextures() override { _inner.ReleaseTextures(); }
     void StartScene(int scene, int width, int height) override {

@@ -92,8 +92,9 @@ public:
             }
         }
     }
-    bool SaveScreenshot(const platform::DrawList& list, const std::string& path) override {
-        return _device.SaveScreenshot(list, path);
+    bool SaveScreenshot(const platform::DrawList& list, const std::string& path,
+                        std::string& error) override {
+        return _device.SaveScreenshot(list, path, error);
     }
     void ReleaseTextures() override {
         if (beforeRelease) {

@@ -39,6 +39,7 @@ void SetAside(const std::string& path, const std::string& reason, const std::str
 // Replaces the file atomically, in the background where the platform can; the last write queued
 // for a file wins. A failure is logged and the old file stays.
 void Write(const std::string& path, std::vector<uint8_t> bytes);
-// Removes the file, in order with the writes queued before.
+// Removes the file, after the writes queued before and only once every other file of the folder
+// has its latest write landed (otherwise it stays, for the next launch to come back to).
 void Remove(const std::string& path);
 }  // namespace StoreFiles

@@ -63,12 +63,21 @@ void Engine::Frame(float seconds) {
     Scene::EndOfFrame();
 }
 
-bool Engine::Screenshot(const std::string& path) {
+bool Engine::Screenshot(const std::string& path, std::string& error) {
     if (_config.render == nullptr) {
-        Log::Line("cannot write screenshot " + path + ": nothing draws in this run");
+        error = "cannot write screenshot " + path + ": nothing draws in this run";
         return false;
     }
-    return _config.render->SaveScreenshot(_frame, path);
+    return _config.render->SaveScreenshot(_frame, path, error);
+}
+
+bool Engine::Screenshot(const std::string& path) {
+    std::string error;
+    if (!Screenshot(path, error)) {
+        Log::Line(error);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace platform

@@ -45,8 +45,9 @@ public:
                                  const std::string& text) = 0;
     // Draws and presents a frame.
     virtual void Submit(const DrawList& list) = 0;
-    // Writes the last submitted frame as PNG; false (with one logged line) on failure.
-    virtual bool SaveScreenshot(const DrawList& list, const std::string& path) = 0;
+    // Writes the last submitted frame as PNG; false with why (one line) on failure.
+    virtual bool SaveScreenshot(const DrawList& list, const std::string& path,
+                                std::string& error) = 0;
     // Drops cached textures (a new scene rasterizes what it needs at its own size).
     virtual void ReleaseTextures() = 0;
     // A scene was loaded and laid out at width x height: the last scene's textures go and the

@@ -124,8 +124,7 @@ private:
         const auto unlanded = entry.change ? _failed.end() : FailedBeside(entry.path);
         if (unlanded != _failed.end()) {
             ok = false;
-            error = "kept " + entry.path + ": " + NameOf(*unlanded) +
-                    " could not be written, and it may be all that holds it";
+            error = "kept " + entry.path + " until " + NameOf(*unlanded) + " can be written";
         } else {
             _busy = true;
             lock.unlock();

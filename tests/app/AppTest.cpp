@@ -154,11 +154,7 @@ TEST(AppTest, AHeadlessRunRefusesADataFolderItCannotOwn) {
                              O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_GE(other, 0);
     ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
-    std::string deep = dir.Path();
-    while (deep.size() + 201 < PATH_MAX - 20) {
-        deep += "/" + std::string(200, 'd');
-    }
-    deep += "/" + std::string(PATH_MAX - 20 - deep.size() - 1, 'e');
+    const std::string deep = dir.PathOfLength(PATH_MAX - 20);
     ASSERT_TRUE(std::filesystem::create_directories(deep));
     std::ofstream(dir.File("a-file")) << "x";
     const struct {

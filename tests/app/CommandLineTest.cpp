@@ -63,7 +63,7 @@ TEST(CommandLineTest, HelpAndVersionPrintAndStop) {
     }
     EXPECT_EQ(ParseCommandLine({"--version"}).out.rfind("ozrith ", 0), 0u);
     EXPECT_NE(ParseCommandLine({"--help"}).out.find("--safe-area"), std::string::npos);
-    EXPECT_NE(ParseCommandLine({"--help"}).out.find("3 (--headless) another copy"),
+    EXPECT_NE(ParseCommandLine({"--help"}).out.find("3      (--headless) another copy"),
               std::string::npos);
 }
 

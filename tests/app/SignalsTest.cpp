@@ -31,7 +31,9 @@ namespace {
 // One run of the game with its standard output on a pipe.
 class Child final {
 public:
-    explicit Child(const std::vector<std::string>& args, const std::string& errors = "/dev/null") {
+    // `env` replaces the environment when given; `folder` is the working folder when given.
+    explicit Child(const std::vector<std::string>& args, const std::string& errors = "/dev/null",
+                   const std::vector<std::string>* env = nullptr, const std::string& folder = "") {
         int out[2];
         EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
         posix_spawn_file_actions_t actions;
@@ -47,7 +49,18 @@ public:
             argv.push_back(a.data());
         }
         argv.push_back(nullptr);
-        EXPECT_EQ(::posix_spawn(&_pid, binary.c_str(), &actions, nullptr, argv.data(), environ), 0);
+        if (!folder.empty()) {
+            posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+        }
+        std::vector<std::string> envCopies = env != nullptr ? *env : std::vector<std::string>{};
+        std::vector<char*> envp;
+        for (std::string& e : envCopies) {
+            envp.push_back(e.data());
+        }
+        envp.push_back(nullptr);
+        EXPECT_EQ(::posix_spawn(&_pid, binary.c_str(), &actions, nullptr, argv.data(),
+                                env != nullptr ? envp.data() : environ),
+                  0);
         posix_spawn_file_actions_destroy(&actions);
         ::close(out[1]);
         _out = out[0];
@@ -125,13 +138,12 @@ TEST(SignalsTest, ASignalEndsAHeadlessRunWithItsSavesKept) {
         const int status = child.Wait();
         ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself: " << status;
         EXPECT_EQ(WEXITSTATUS(status), c.exit);
-        if (score > 0) {
-            const auto bytes = platform::Storage::ReadFile(dir.File("data/session.dat"));
-            ASSERT_TRUE(bytes.has_value());
-            const auto stored = DecodeSessionData(*bytes);
-            ASSERT_TRUE(stored.Ok()) << stored.Error;
-            EXPECT_EQ(stored.Value->Score, score);
-        }
+        ASSERT_GT(score, 0) << "a game with points is stored";
+        const auto bytes = platform::Storage::ReadFile(dir.File("data/session.dat"));
+        ASSERT_TRUE(bytes.has_value());
+        const auto stored = DecodeSessionData(*bytes);
+        ASSERT_TRUE(stored.Ok()) << stored.Error;
+        EXPECT_EQ(stored.Value->Score, score);
         for (const auto& entry : std::filesystem::directory_iterator(dir.File("data"))) {
             EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos)
                 << entry.path();
@@ -210,6 +222,32 @@ TEST(SignalsTest, ASecondCopyInAWindowPlaysWithoutSaving) {
     const std::string text((std::istreambuf_iterator<char>(errors)), {});
     EXPECT_NE(text.find("ozrith: another copy of the game is using " + data +
                         "; this copy plays without saving\n"),
+              std::string::npos)
+        << text;
+}
+
+// No HOME and an empty XDG_DATA_HOME: the window says so once and plays, and nothing at all is
+// written, least of all in the folder it was started from.
+TEST(SignalsTest, WithoutAUsableHomeAWindowPlaysWithoutSaving) {
+    testsupport::TempDir dir;
+    std::filesystem::create_directories(dir.File("cwd"));
+    const std::vector<std::string> env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
+                                          "XDG_DATA_HOME="};
+    Child game({"--autoplay", "--trace", "--seed", "3", "--size", "108x234"},
+               dir.File("errors.txt"), &env, dir.File("cwd"));
+    // Until the bot has placed a die (a game in progress that would be stored).
+    while (const auto line = game.Line()) {
+        if (line->find("\"cue\":\"Place\"") != std::string::npos) {
+            break;
+        }
+    }
+    game.Signal(SIGTERM);
+    EXPECT_EQ(game.Wait(), 143 << 8);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.File("cwd")));
+    std::ifstream errors(dir.File("errors.txt"));
+    const std::string text((std::istreambuf_iterator<char>(errors)), {});
+    EXPECT_NE(text.find("ozrith: no data folder: neither XDG_DATA_HOME nor HOME names an absolute "
+                        "folder; this copy plays without saving\n"),
               std::string::npos)
         << text;
 }

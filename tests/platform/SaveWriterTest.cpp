@@ -154,11 +154,9 @@ TEST_F(SaveWriterTest, OnAFullDiskARemovalWaitsAndEachFailureIsToldOnce) {
     Storage::testing::SetDiskFull(false);
     EXPECT_EQ(TextOf(save), "old best");
     EXPECT_EQ(TextOf(session), "game");
-    EXPECT_EQ(_trace.LogLines(), (std::vector<std::string>{
-                                     "cannot write " + save + ": No space left on device",
-                                     "kept " + session +
-                                         ": save.dat could not be written, and it may be all that "
-                                         "holds it"}));
+    EXPECT_EQ(_trace.LogLines(),
+              (std::vector<std::string>{"cannot write " + save + ": No space left on device",
+                                        "kept " + session + " until save.dat can be written"}));
     Writer::Replace(save, BytesOf("new best"));
     Writer::Delete(session);
     Writer::Flush();

@@ -304,11 +304,7 @@ TEST_F(StorageTest, CanWriteTriesTheLongestTemporaryName) {
     std::string error;
     EXPECT_TRUE(Storage::CanWrite(_dir.Path(), "leaderboard.dat", error)) << error;
     EXPECT_EQ(Listing(_dir.Path()), std::vector<std::string>{}) << "the try leaves nothing";
-    std::string deep = _dir.Path();
-    while (deep.size() + 1 + 200 < PATH_MAX - 20) {
-        deep += "/" + std::string(200, 'd');
-    }
-    deep += "/" + std::string(PATH_MAX - 20 - deep.size() - 1, 'e');
+    const std::string deep = _dir.PathOfLength(PATH_MAX - 20);
     ASSERT_TRUE(Storage::EnsureFolder(deep));
     EXPECT_TRUE(Storage::CanWrite(deep, "a", error)) << error;
     EXPECT_FALSE(Storage::CanWrite(deep, "leaderboard.dat", error));

@@ -532,7 +532,8 @@ std::string WritePng(SDL_Surface* shot, const std::string& path) {
 
 }  // namespace
 
-bool SdlRenderDevice::SaveScreenshot(const DrawList& list, const std::string& path) {
+bool SdlRenderDevice::SaveScreenshot(const DrawList& list, const std::string& path,
+                                     std::string& error) {
     _impl->Draw(list);
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(_impl->renderer, &w, &h);
@@ -546,7 +547,7 @@ bool SdlRenderDevice::SaveScreenshot(const DrawList& list, const std::string& pa
     }
     const bool ok = reason.empty();
     if (!ok) {
-        Log::Line("cannot write screenshot " + path + ": " + reason);
+        error = "cannot write screenshot " + path + ": " + reason;
     }
     if (shot != nullptr) {
         SDL_FreeSurface(shot);

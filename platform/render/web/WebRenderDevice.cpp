@@ -405,11 +405,12 @@ bool WebRenderDevice::Drawn() const {
     return _impl->drawn;
 }
 
-bool WebRenderDevice::SaveScreenshot(const DrawList& list, const std::string& path) {
+bool WebRenderDevice::SaveScreenshot(const DrawList& list, const std::string& path,
+                                     std::string& error) {
     // Read back in the same task as the drawing, before the browser presents and clears it.
     _impl->Draw(list, true);
     if (ozrith_web_screenshot(path.c_str()) == 0) {
-        Log::Line("cannot write screenshot " + path);
+        error = "cannot write screenshot " + path;
         return false;
     }
     return true;

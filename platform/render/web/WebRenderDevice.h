@@ -30,7 +30,7 @@ public:
     // The last frame submitted was drawn whole.
     bool Drawn() const;
     // Keeps the frame as a PNG data address for the page (and writes it to `path`).
-    bool SaveScreenshot(const DrawList& list, const std::string& path) override;
+    bool SaveScreenshot(const DrawList& list, const std::string& path, std::string& error) override;
     void ReleaseTextures() override;
     void StartScene(int scene, int width, int height) override;
     TextureMemory Textures() const override;

@@ -117,6 +117,9 @@ public:
         MainThread::Post([weak = weak_from_this(), ok, done = std::move(done)] {
             if (const auto self = weak.lock()) {
                 self->_signedIn = ok;
+                if (ok) {
+                    self->_board.Prepare();  // read now: a game's end never waits on the disk
+                }
                 done(ok, ok ? "Authenticated" : "SignInRequired");
             }
         });

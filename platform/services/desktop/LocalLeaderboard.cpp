@@ -62,11 +62,8 @@ std::vector<LeaderboardEntry> LocalLeaderboard::Load() const {
     return read.Ok() ? Parse(read.Bytes).entries : std::vector<LeaderboardEntry>{};
 }
 
-bool LocalLeaderboard::Submit(int score, const std::string& date) {
-    if (_unreadable) {
-        return false;
-    }
-    if (!_entries) {
+bool LocalLeaderboard::Prepare() {
+    if (!_unreadable && !_entries) {
         using Status = Storage::FileRead::Status;
         const std::string name = std::filesystem::path(_path).filename().string();
         SaveWriter::Flush();
@@ -91,6 +88,13 @@ bool LocalLeaderboard::Submit(int score, const std::string& date) {
                       " scores it still held");
         }
         _entries = std::move(parsed.entries);
+    }
+    return !_unreadable;
+}
+
+bool LocalLeaderboard::Submit(int score, const std::string& date) {
+    if (!Prepare()) {
+        return false;
     }
     std::vector<LeaderboardEntry>& entries = *_entries;
     entries.push_back({score, date});

@@ -28,6 +28,9 @@ public:
     // entries are written again; a file that cannot be read at all is left as it is and not
     // written during this launch.
     bool Submit(int score, const std::string& date);
+    // Reads the file now if it has not been read (Submit does it otherwise), so that a later
+    // submission never waits on the disk; false when it cannot be read at all.
+    bool Prepare();
 
 private:
     std::string _path;
