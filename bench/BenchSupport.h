@@ -102,7 +102,16 @@ public:
         }
         _device.ReleaseTextures();
     }
+    void StartScene(int scene, int width, int height) override {
+        if (beforeRelease) {
+            beforeRelease();
+        }
+        _device.StartScene(scene, width, height);
+    }
     platform::TextureMemory Textures() const override { return _device.Textures(); }
+    platform::RasterizationCounts Rasterizations() const override {
+        return _device.Rasterizations();
+    }
 
 private:
     platform::RenderDevice& _device;

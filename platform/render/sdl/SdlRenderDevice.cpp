@@ -138,6 +138,7 @@ struct SdlRenderDevice::Impl {
     std::unique_ptr<Rasterizer> worker;
     std::unordered_set<uint32_t> pending;  // pictures the worker is making
     uint64_t generation = 0;               // counts scenes, to drop what an old one asked for
+    bool sceneLoading = true;  // no frame of the scene drawn yet: its pictures are made on it
     std::map<std::pair<std::string, int>, TTF_Font*> fonts;
     uint64_t frame = 0;
     int logicalW = 0;
@@ -249,7 +250,7 @@ struct SdlRenderDevice::Impl {
     }
 
     SDL_Texture* Resolve(const TextureRequest& request) {
-        if (worker && request.kind == TextureRequest::Kind::Sprite) {
+        if (worker && !sceneLoading && request.kind == TextureRequest::Kind::Sprite) {
             if (const auto found = textures.Find(request, frame)) {
                 return *found;
             }
@@ -287,10 +288,12 @@ struct SdlRenderDevice::Impl {
         }
     }
 
-    // A new scene: what the worker is making for the last one is not wanted.
+    // A new scene: what the worker is making for the last one is not wanted, and its first
+    // frame is drawn whole, what it shows rasterized then (it is part of the scene's load).
     void NewGeneration() {
         ++generation;
         pending.clear();
+        sceneLoading = true;
     }
 
     void StartScene(int scene, int width, int height) {
@@ -390,6 +393,7 @@ struct SdlRenderDevice::Impl {
                                local.data(), static_cast<int>(batch.indexCount));
         }
         textures.Evict(frame, DestroyTexture);
+        sceneLoading = false;
     }
 };
 
