@@ -2,6 +2,7 @@
 #include "app/WindowLoop.h"
 
 #include "app/Autoplay.h"
+#include "app/Signals.h"
 
 #include <SDL.h>
 
@@ -100,7 +101,9 @@ LoopStats RunWindowLoop(Engine& engine, SdlRenderDevice& device, Autoplay* bot) 
     for (;;) {
         const Clock::time_point start = Clock::now();
         Input::BeginFrame();
-        if (!PollEvents(device.Window(), device.NativeRenderer())) {
+        // A signal or a closed standard output ends the game as closing the window does.
+        if (!PollEvents(device.Window(), device.NativeRenderer()) ||
+            Signals::StopRequested() != 0 || Signals::OutputFailed() != 0) {
             break;
         }
         if (bot != nullptr) {

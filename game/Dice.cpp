@@ -523,11 +523,12 @@ void Dice::OnTouchMove(Vec3 moveDistance) {
     }
 }
 
-void Dice::Release() {
+void Dice::Release(bool place) {
     if (!_dragging || CurrentState() != State::DRAG_DICE) {
         return;
     }
-    if (Board::Instance != nullptr && Board::Instance->CanPlaceDice(TargetPosition, this)) {
+    if (place && Board::Instance != nullptr &&
+        Board::Instance->CanPlaceDice(TargetPosition, this)) {
         // Before this die counts as placed: a countdown die never counts down on its own placement.
         GameManager::Instance->ReduceCountdown();
         Placed = true;

@@ -193,10 +193,11 @@ void GameManager::ReduceCountdown() {
 }
 
 void GameManager::IncrementScore(int value) {
-    // Widened and held at the ends of int: whatever score a game was resumed with, it never wraps.
+    // Widened and held at the cap (and the floor of int): the score never wraps, and a game at
+    // the cap is still one its next launch resumes.
     const int64_t sum = static_cast<int64_t>(Score) + static_cast<int64_t>(value) * ScoreMultiplier;
     Score = static_cast<int>(
-        std::clamp<int64_t>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+        std::clamp<int64_t>(sum, std::numeric_limits<int>::min(), Const::MAX_SCORE));
     if (UI::Instance != nullptr) {
         UI::Instance->RefreshScore();
     }
