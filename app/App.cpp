@@ -9,6 +9,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -24,11 +25,13 @@
 #include "app/Probe.h"
 #include "app/ReplayPlayer.h"
 #include "app/Script.h"
+#include "app/Signals.h"
 #include "app/WindowLoop.h"
 #include "game/Enums.h"
 #include "game/GameSeed.h"
 #include "game/Record.h"
 #include "game/Replay.h"
+#include "persistence/StoreFiles.h"
 #include "platform/Engine.h"
 #include "platform/audio/Audio.h"
 #include "platform/audio/sdl/SdlMixerBackend.h"
@@ -50,36 +53,75 @@ namespace {
 constexpr int kHeadlessWidth = 1080;
 constexpr int kHeadlessHeight = 2340;
 
-bool ReadScript(const std::string& path, std::string& text) {
-    if (path == "-") {
-        std::ostringstream all;
-        all << std::cin.rdbuf();
-        text = all.str();
-        return true;
+// Exit status of a headless run whose data folder another copy of the game holds.
+constexpr int kExitFolderInUse = 3;
+
+// How this launch may use its data folder, settled before anything reads it.
+struct DataFolder {
+    std::string path;
+    Storage::Access access = Storage::Access::READ_WRITE;
+    // Why the folder is not written, for one line; empty when it is.
+    std::string problem;
+    bool inUse = false;
+};
+
+// The folder to use, made and tried: it must take a write of the game's longest name, and only
+// the copy holding its lock writes there (and sweeps what interrupted writes left).
+DataFolder OpenDataFolder(const std::string& asked) {
+    DataFolder folder;
+    if (asked.empty()) {
+        const auto found =
+            Storage::DefaultDataFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+        if (!found) {
+            folder.access = Storage::Access::NONE;
+            folder.problem =
+                "no data folder: neither XDG_DATA_HOME nor HOME names an absolute folder";
+            return folder;
+        }
+        folder.path = *found;
+    } else {
+        folder.path = asked;
     }
-    // A folder opens like a file and reads as nothing: it must not pass for an empty script.
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        return false;
+    std::string longest;
+    for (const std::string_view name : StoreFiles::GAME_FILES) {
+        longest = name.size() > longest.size() ? std::string(name) : longest;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return false;
+    std::string error;
+    if (!Storage::EnsureFolder(folder.path)) {
+        folder.access = Storage::Access::NONE;
+        folder.problem = "cannot use the data folder " + folder.path;
+    } else if (!Storage::CanWrite(folder.path, longest, error)) {
+        folder.access = Storage::Access::NONE;
+        folder.problem = "cannot use the data folder " + folder.path + " (" + error + ")";
+    } else {
+        switch (Storage::LockFolder(folder.path, error)) {
+            case Storage::LockResult::LOCKED:
+                Storage::RemoveStaleTemporaries(folder.path, StoreFiles::GAME_FILES);
+                break;
+            case Storage::LockResult::BUSY:
+                folder.access = Storage::Access::READ_ONLY;
+                folder.problem = error;
+                folder.inUse = true;
+                break;
+            case Storage::LockResult::FAILED:
+                folder.access = Storage::Access::NONE;
+                folder.problem = "cannot use the data folder " + folder.path + " (" + error + ")";
+                break;
+        }
     }
-    std::ostringstream all;
-    all << in.rdbuf();
-    text = all.str();
-    return true;
+    return folder;
 }
 
-std::string DefaultDataDir() {
-    char* pref = SDL_GetPrefPath("ozrith", "Ozrith");
-    if (pref == nullptr) {
-        return ".";
+// Every line to standard output; a failed write (its reader gone) ends the run.
+void PrintLine(const std::string& line) {
+    if (Signals::OutputFailed() != 0) {
+        return;
     }
-    std::string path = pref;
-    SDL_free(pref);
-    return path;
+    errno = 0;
+    if (std::fputs(line.c_str(), stdout) < 0 || std::fputc('\n', stdout) == EOF ||
+        std::fflush(stdout) != 0) {
+        Signals::MarkOutputFailed(errno);
+    }
 }
 
 // The window fills most of the desktop's height at the phone's 9 : 19.5 shape.
@@ -183,6 +225,9 @@ int Run(const std::vector<std::string>& args) {
     }
     const Options& o = *parsed.options;
 
+    // SDL's own handlers would turn SIGINT and SIGTERM into a quit event that only a window reads.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    Signals::Install();
     if (o.headless) {
         // Never look for a display or a sound card in a headless run.
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
@@ -199,9 +244,11 @@ int Run(const std::vector<std::string>& args) {
     std::string scriptText;
     ParsedScript script;
     if (o.headless && o.replay.empty()) {
-        if (!ReadScript(o.script, scriptText)) {
-            std::fprintf(stderr, "ozrith: cannot read script %s\n", o.script.c_str());
-            return 2;
+        std::string error;
+        if (!ReadScriptText(o.script, scriptText, error)) {
+            std::fprintf(stderr, "ozrith: %s\n", error.c_str());
+            const int signal = Signals::StopRequested();
+            return signal != 0 ? Signals::ExitStatusFor(signal) : 2;
         }
         script = ParseScript(scriptText);
         if (!script.ok()) {
@@ -253,23 +300,29 @@ int Run(const std::vector<std::string>& args) {
             }
         }
     }
-    const std::string dataDir =
-        replayFolder ? replayFolder->path : (o.dataDir.empty() ? DefaultDataDir() : o.dataDir);
-    if (!Storage::EnsureFolder(dataDir)) {
-        std::fprintf(stderr, "ozrith: cannot use the data folder %s\n", dataDir.c_str());
-        return 1;
+    const DataFolder folder = OpenDataFolder(replayFolder ? replayFolder->path : o.dataDir);
+    struct Unlock {
+        ~Unlock() {
+            Storage::UnlockFolder();
+            Storage::SetAccess(Storage::Access::READ_WRITE);
+        }
+    } unlock;
+    if (!folder.problem.empty()) {
+        // A script run must not pass for one that saved; a player still gets to play.
+        if (o.headless) {
+            std::fprintf(stderr, "ozrith: %s\n", folder.problem.c_str());
+            return folder.inUse ? kExitFolderInUse : 1;
+        }
+        Log::Line(folder.problem + "; this copy plays without saving");
     }
+    Storage::SetAccess(folder.access);
+    const std::string dataDir = folder.path;
     Storage::SetDataPath(dataDir);
-    Storage::RemoveStaleTemporaries(dataDir);
     Random::Seed(o.seed ? *o.seed : Random::EntropySeed());
     // The dice have a stream of their own, seeded per game; the seed given replays the first.
     GameSeed::Set(replay ? std::optional<uint64_t>(replay->Seed) : o.seed);
 
-    std::function<void(const std::string&)> printLine = [](const std::string& line) {
-        std::fputs(line.c_str(), stdout);
-        std::fputc('\n', stdout);
-        std::fflush(stdout);
-    };
+    std::function<void(const std::string&)> printLine = PrintLine;
     if (o.trace) {
         Trace::SetSink(printLine);
     }
@@ -365,6 +418,13 @@ int Run(const std::vector<std::string>& args) {
     }
     RunWindowLoop(engine, *device, feed, o.speed);
     Trace::SetSink(nullptr);
+    if (const int signal = Signals::StopRequested(); signal != 0) {
+        return Signals::ExitStatusFor(signal);
+    }
+    if (Signals::OutputFailed() != 0) {
+        std::fputs("ozrith: cannot write to standard output; the game has ended\n", stderr);
+        return 1;
+    }
     return 0;
 }
 

@@ -26,8 +26,9 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     std::string size, safeArea;
     std::string seedText;
     bool version = false;
-    cli.add_option("--data-dir", o.dataDir, "Folder for saves (default: the per-user data folder)")
-        ->type_name("DIR");
+    CLI::Option* dataDir = cli.add_option("--data-dir", o.dataDir,
+                                          "Folder for saves (default: the per-user data folder)")
+                               ->type_name("DIR");
     cli.add_option("--seed", seedText, "Seed of the random generator (default: from entropy)")
         ->type_name("N");
     cli.add_option("--size", size, "Window or headless screen size in pixels")->type_name("WxH");
@@ -47,6 +48,14 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     cli.add_option("--speed", speedText, "Pace of --replay, times the game's own (0.25 to 64)")
         ->type_name("N");
     cli.add_flag("--version", version, "Print the version and exit");
+    cli.footer(
+        "Exit status:\n"
+        "  0      the game or the script ended\n"
+        "  1      a script's target or state not found, a screenshot not written, standard\n"
+        "         output closed, or the game could not start\n"
+        "  2      a bad command line, or a script that is malformed or cannot be read\n"
+        "  3      (--headless) another copy of the game is using the data folder\n"
+        "  128+N  stopped by signal N (SIGTERM, SIGINT, SIGHUP), every save kept");
 
     ParseResult result;
     auto fail = [&](const std::string& message) {
@@ -67,6 +76,9 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     if (version) {
         result.out = std::string("ozrith ") + OZRITH_VERSION + "\n";
         return result;
+    }
+    if (dataDir->count() > 0 && o.dataDir.empty()) {
+        return fail("--data-dir wants a folder, not an empty name");
     }
     if (!seedText.empty()) {
         uint64_t seed = 0;
@@ -101,6 +113,10 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         const int height = o.height.value_or(2340);
         if (o.safeTop + o.safeBottom >= height) {
             return fail("--safe-area leaves no screen");
+        }
+        // Less than that is no screen to play on either.
+        if ((height - o.safeTop - o.safeBottom) * 10 < height) {
+            return fail("--safe-area leaves less than a tenth of the screen");
         }
     }
     if (!speedText.empty()) {

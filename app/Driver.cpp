@@ -4,9 +4,13 @@
 
 #include "app/Autoplay.h"
 #include "app/Probe.h"
+#include "app/Signals.h"
 #include "platform/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
+
+#include <csignal>
+#include <cstring>
 
 using namespace platform;
 
@@ -14,6 +18,32 @@ namespace app {
 namespace {
 enum Phase { DOWN, MOVE, UP };
 constexpr long long kFinger = 1;
+
+const char* SignalName(int signal) {
+    switch (signal) {
+        case SIGTERM:
+            return "SIGTERM";
+        case SIGINT:
+            return "SIGINT";
+        case SIGHUP:
+            return "SIGHUP";
+        default:
+            return "a signal";
+    }
+}
+
+// Asked from outside to stop (a signal, or standard output gone): the result to end with.
+std::optional<DriverResult> StopAsked() {
+    if (const int signal = Signals::StopRequested(); signal != 0) {
+        return DriverResult{Signals::ExitStatusFor(signal),
+                            std::string("stopped by ") + SignalName(signal)};
+    }
+    if (const int error = Signals::OutputFailed(); error != 0) {
+        return DriverResult{1, std::string("cannot write to standard output: ") +
+                                   (error > 0 ? std::strerror(error) : "write failed")};
+    }
+    return std::nullopt;
+}
 }  // namespace
 
 Driver::Driver(Engine& engine, std::function<void(const std::string&)> out)
@@ -58,16 +88,25 @@ DriverResult Driver::Run(const ParsedScript& script) {
         return DriverResult{1, "script line " + std::to_string(c.line) + ": " + message};
     };
     for (const Command& c : script.commands) {
+        if (auto stop = StopAsked()) {
+            return *stop;
+        }
         std::string error;
         switch (c.kind) {
             case Command::Kind::FRAMES:
                 for (int i = 0; i < c.count; ++i) {
+                    if (auto stop = StopAsked()) {
+                        return *stop;
+                    }
                     Step();
                 }
                 break;
             case Command::Kind::UNTIL: {
                 int frames = 0;
                 while (Probe::CurrentState() != c.text) {
+                    if (auto stop = StopAsked()) {
+                        return *stop;
+                    }
                     if (frames++ >= c.count) {
                         return fail(c, "state " + c.text + " not reached in " +
                                            std::to_string(c.count) + " frames");
@@ -115,16 +154,24 @@ DriverResult Driver::Run(const ParsedScript& script) {
                 _out(Probe::Dump().dump());
                 break;
             case Command::Kind::SCREENSHOT:
-                if (!_engine.Screenshot(c.text)) {
-                    return fail(c, "cannot write screenshot " + c.text);
+                // The reason is the run's one line.
+                if (!_engine.Screenshot(c.text, error)) {
+                    return fail(c, error);
                 }
                 break;
             case Command::Kind::AUTOPLAY: {
+                // The bot never opens a pause menu's way out: it would wait for ever.
+                if (const auto state = Probe::CurrentState(); state == "PAUSED") {
+                    return fail(c, "autoplay cannot play from state " + *state);
+                }
                 Autoplay bot(c.count >= 0 ? std::optional<int>(c.count) : std::nullopt);
                 // A game lasts minutes; far beyond that the bot or the game is stuck.
                 constexpr int kMaxFrames = 2'000'000;
                 int frames = 0;
                 while (!bot.Done()) {
+                    if (auto stop = StopAsked()) {
+                        return *stop;
+                    }
                     if (frames++ >= kMaxFrames) {
                         return fail(c, "autoplay made no progress in " +
                                            std::to_string(kMaxFrames) + " frames");
@@ -141,7 +188,7 @@ DriverResult Driver::Run(const ParsedScript& script) {
                 return {};
         }
     }
-    return {};
+    return StopAsked().value_or(DriverResult{});
 }
 
 }  // namespace app

@@ -2,11 +2,18 @@
 // does not waste a long run.
 #include "app/Script.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
+#include "app/Signals.h"
 #include "game/Enums.h"
 
 namespace app {
@@ -94,6 +101,79 @@ std::string ReadPoint(const std::vector<std::string>& words, size_t& i, Point& p
 }
 
 }  // namespace
+
+bool ReadScriptStream(int fd, const std::string& name, std::string& text, std::string& error) {
+    text.clear();
+    size_t line = 1;
+    size_t lineBytes = 0;
+    char chunk[16384];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0) {
+            // Asked to stop while waiting on standard input: the caller ends the run.
+            if (errno == EINTR && Signals::StopRequested() == 0) {
+                continue;
+            }
+            error = "cannot read script " + name + ": " + std::strerror(errno);
+            return false;
+        }
+        if (n == 0) {
+            return true;
+        }
+        for (ssize_t i = 0; i < n; ++i) {
+            if (chunk[i] == '\n') {
+                ++line;
+                lineBytes = 0;
+            } else if (++lineBytes > MAX_SCRIPT_LINE) {
+                error = "script " + name + ": line " + std::to_string(line) + " is longer than " +
+                        std::to_string(MAX_SCRIPT_LINE) + " bytes";
+                return false;
+            }
+        }
+        if (text.size() + static_cast<size_t>(n) > MAX_SCRIPT_BYTES) {
+            error =
+                "script " + name + " is larger than " + std::to_string(MAX_SCRIPT_BYTES) + " bytes";
+            return false;
+        }
+        text.append(chunk, static_cast<size_t>(n));
+    }
+}
+
+bool ReadScriptText(const std::string& path, std::string& text, std::string& error) {
+    if (path == "-") {
+        return ReadScriptStream(STDIN_FILENO, "from standard input", text, error);
+    }
+    // Looked at before opening: opening a pipe waits for a writer, and a device may never end.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        error = "cannot read script " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    const auto refuse = [&](const struct stat& s) {
+        error = "cannot read script " + path + ": " +
+                (S_ISDIR(s.st_mode)    ? "it is a folder"
+                 : S_ISFIFO(s.st_mode) ? "it is a named pipe"
+                                       : "it is not a regular file");
+        return false;
+    };
+    if (!S_ISREG(st.st_mode)) {
+        return refuse(st);
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        error = "cannot read script " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    // Checked again on what was opened: the name may have been swapped in between.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        return refuse(st);
+    }
+    return ReadScriptStream(fd, path, text, error);
+}
 
 ParsedScript ParseScript(const std::string& text) {
     ParsedScript out;

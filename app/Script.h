@@ -1,6 +1,7 @@
 // The driver's script language: one command a line, '#' starts a comment.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <variant>
@@ -33,5 +34,15 @@ struct ParsedScript final {
 };
 
 ParsedScript ParseScript(const std::string& text);
+
+// The longest line and the largest script the driver reads: far beyond any real script.
+inline constexpr size_t MAX_SCRIPT_LINE = 4096;
+inline constexpr size_t MAX_SCRIPT_BYTES = 1024 * 1024;
+// Reads a script as a stream, line by line within the bounds above: "-" is standard input; any
+// other name must be a regular file (a pipe, a device or a folder is refused, never waited on).
+// False with one line of why otherwise.
+bool ReadScriptText(const std::string& path, std::string& text, std::string& error);
+// The same from an open descriptor (what "-" reads).
+bool ReadScriptStream(int fd, const std::string& name, std::string& text, std::string& error);
 
 }  // namespace app

@@ -95,7 +95,7 @@ EMSCRIPTEN_KEEPALIVE const char* ozrith_web_target(const char* name) {
         float x = layout.x, y = layout.y;
         G().device->LayoutToCanvas(x, y);
         double cssW = 0.0, cssH = 0.0;
-        emscripten_get_element_css_size("#canvas", &cssW, &cssH);
+        WebRenderDevice::CssSize(cssW, cssH);
         result["x"] = world->x;
         result["y"] = world->y;
         result["cssX"] = x * cssW / G().device->OutputWidth();

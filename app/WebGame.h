@@ -26,11 +26,18 @@ public:
         return _inner.MeasureText(f, px, t);
     }
     void Submit(const platform::DrawList& list) override { _inner.Submit(list); }
-    bool SaveScreenshot(const platform::DrawList& list, const std::string& path) override {
-        return _inner.SaveScreenshot(list, path);
+    bool SaveScreenshot(const platform::DrawList& list, const std::string& path,
+                        std::string& error) override {
+        return _inner.SaveScreenshot(list, path, error);
     }
     void ReleaseTextures() override { _inner.ReleaseTextures(); }
+    void StartScene(int scene, int width, int height) override {
+        _inner.StartScene(scene, width, height);
+    }
     platform::TextureMemory Textures() const override { return _inner.Textures(); }
+    platform::RasterizationCounts Rasterizations() const override {
+        return _inner.Rasterizations();
+    }
 
 private:
     platform::WebRenderDevice& _inner;

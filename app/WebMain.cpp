@@ -8,6 +8,7 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -18,7 +19,9 @@
 #include "app/CommandLine.h"
 #include "app/WebGame.h"
 #include "game/Enums.h"
+#include "game/GameManager.h"
 #include "game/GameSeed.h"
+#include "persistence/StoreFiles.h"
 #include "platform/Engine.h"
 #include "platform/audio/web/WebAudioBackend.h"
 #include "platform/core/DisplayPacing.h"
@@ -33,6 +36,7 @@
 #include "platform/scene/Scene.h"
 #include "platform/services/desktop/DeviceId.h"
 #include "platform/services/web/WebServices.h"
+#include "platform/storage/SaveWriter.h"
 #include "platform/storage/Storage.h"
 #include "platform/storage/web/WebStorage.h"
 #include "scenes/Scenes.h"
@@ -76,6 +80,8 @@ constexpr double kStallSeconds = 0.25;
 // A turned phone or a resized window settles for this many frames before the title is laid out
 // again; a rotation sends a burst of sizes.
 constexpr int kSettleFrames = 12;
+// A die lands in well under a second; a page being hidden gives it at most this many frames.
+constexpr int kLandingFrames = 120;
 
 std::vector<std::string> QueryArgs() {
     std::vector<std::string> args;
@@ -184,12 +190,44 @@ EM_BOOL Frame(double nowMs, void*) {
     return EM_TRUE;
 }
 
+// A die released or dropped and still on its way to its space (or back to its slot).
+bool DieInFlight() {
+    const GameManager* game = GameManager::Instance;
+    if (game == nullptr) {
+        return false;
+    }
+    const auto& states = game->States;
+    return std::find(states.begin(), states.end(), Enums::State::DRAG_DICE) != states.end() ||
+           std::find(states.begin(), states.end(), Enums::State::DROP_DICE) != states.end();
+}
+
 int Fail(const std::string& message) {
     ozrith_web_failed(("ozrith: " + message).c_str());
     return 1;
 }
 
 }  // namespace
+
+// The page is being hidden (a reload, a switch away): a hidden page gets no frames, so a move
+// released just before would never land and never be stored. The gesture under the finger ends,
+// the game runs at its fixed frame time until every die has arrived (the placement is then
+// stored), and every queued save lands before the page's last write back.
+extern "C" EMSCRIPTEN_KEEPALIVE void ozrith_web_page_hidden() {
+    WebGame& g = G();
+    if (!g.engine || g.runningScript) {
+        return;
+    }
+    if (DieInFlight()) {
+        Input::CancelAll();
+        g.engine->SetPresentEveryFrame(false);
+        for (int frame = 0; frame < kLandingFrames && DieInFlight(); ++frame) {
+            g.engine->Frame(1.0f / static_cast<float>(Application::TargetFrameRate()));
+            Input::BeginFrame();
+        }
+        g.engine->SetPresentEveryFrame(true);
+    }
+    SaveWriter::Flush();
+}
 
 int main() {
     WebGame& g = G();
@@ -198,7 +236,7 @@ int main() {
 
     Assets::SetRoot(kAssetFolder);
     Storage::SetDataPath(WebStorage::DATA_FOLDER);
-    Storage::RemoveStaleTemporaries(WebStorage::DATA_FOLDER);
+    Storage::RemoveStaleTemporaries(WebStorage::DATA_FOLDER, StoreFiles::GAME_FILES);
     WebStorage::Attach();
     Random::Seed(o.seed ? *o.seed : Random::EntropySeed());
     // The dice have a stream of their own, seeded per game; the seed given replays the first.
@@ -210,7 +248,8 @@ int main() {
     Services::Set services =
         MakeWebServices(DesktopServiceOptions{.dataFolder = WebStorage::DATA_FOLDER,
                                               .signIn = o.signIn,
-                                              .privacyUrl = OZRITH_PRIVACY_URL});
+                                              .privacyUrl = OZRITH_PRIVACY_URL,
+                                              .standIn = "browser stand-in"});
     services.deviceId = LoadDeviceId(WebStorage::DATA_FOLDER);
     Services::Install(std::move(services));
 
@@ -227,7 +266,7 @@ int main() {
     g.audio = std::make_unique<WebAudioBackend>(kAudioUrl);
     WebInput::Attach([](float cssX, float cssY) {
         double cssW = 0.0, cssH = 0.0;
-        emscripten_get_element_css_size("#canvas", &cssW, &cssH);
+        WebRenderDevice::CssSize(cssW, cssH);
         WebRenderDevice& device = *G().device;
         float x = cssW > 0.0 ? cssX * static_cast<float>(device.OutputWidth() / cssW) : cssX;
         float y = cssH > 0.0 ? cssY * static_cast<float>(device.OutputHeight() / cssH) : cssY;

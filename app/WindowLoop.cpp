@@ -1,6 +1,8 @@
 // Window events, frame pacing and quitting.
 #include "app/WindowLoop.h"
 
+#include "app/Signals.h"
+
 #include <SDL.h>
 
 #include <chrono>
@@ -100,7 +102,9 @@ LoopStats RunWindowLoop(Engine& engine, SdlRenderDevice& device, const std::func
     for (;;) {
         const Clock::time_point start = Clock::now();
         Input::BeginFrame();
-        if (!PollEvents(device.Window(), device.NativeRenderer())) {
+        // A signal or a closed standard output ends the game as closing the window does.
+        if (!PollEvents(device.Window(), device.NativeRenderer()) ||
+            Signals::StopRequested() != 0 || Signals::OutputFailed() != 0) {
             break;
         }
         const float dt = std::chrono::duration<float>(start - last).count();

@@ -92,8 +92,9 @@ public:
             }
         }
     }
-    bool SaveScreenshot(const platform::DrawList& list, const std::string& path) override {
-        return _device.SaveScreenshot(list, path);
+    bool SaveScreenshot(const platform::DrawList& list, const std::string& path,
+                        std::string& error) override {
+        return _device.SaveScreenshot(list, path, error);
     }
     void ReleaseTextures() override {
         if (beforeRelease) {
@@ -101,7 +102,16 @@ public:
         }
         _device.ReleaseTextures();
     }
+    void StartScene(int scene, int width, int height) override {
+        if (beforeRelease) {
+            beforeRelease();
+        }
+        _device.StartScene(scene, width, height);
+    }
     platform::TextureMemory Textures() const override { return _device.Textures(); }
+    platform::RasterizationCounts Rasterizations() const override {
+        return _device.Rasterizations();
+    }
 
 private:
     platform::RenderDevice& _device;

@@ -44,7 +44,7 @@ set(OZRITH_WEB_JS
     ${CMAKE_SOURCE_DIR}/platform/render/web/webgl.js
     ${CMAKE_SOURCE_DIR}/platform/input/web/input.js
     ${CMAKE_SOURCE_DIR}/platform/audio/web/webaudio.js
-    ${CMAKE_SOURCE_DIR}/platform/storage/web/idbfs.js
+    ${CMAKE_SOURCE_DIR}/platform/storage/web/indexeddb.js
     ${CMAKE_SOURCE_DIR}/platform/services/web/services.js
     ${CMAKE_SOURCE_DIR}/app/web/api.js)
 set(OZRITH_WEB_PRE_JS ${CMAKE_SOURCE_DIR}/app/web/boot.js)
@@ -126,7 +126,7 @@ function(ozrith_web_site)
     endforeach()
     target_link_options(ozrith PRIVATE ${libraries} "SHELL:--pre-js ${OZRITH_WEB_PRE_JS}"
         -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=2
-        -lidbfs.js -sEXPORTED_FUNCTIONS=_main,_malloc,_free)
+        -sEXPORTED_FUNCTIONS=_main,_malloc,_free)
     ozrith_web_stage_assets(ozrith)
     # Last: the service worker's list of files and cache name are stamped from the finished site.
     add_custom_target(ozrith_site ALL

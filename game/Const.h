@@ -9,6 +9,9 @@
 struct Const final {
     // Rerolls a new game starts with.
     static constexpr int REROLL_REWARD = 3;
+    // The score holds here rather than wrap: one clear (every space at the largest multiplier,
+    // 16 x 3 points) below the top of an int, so a stored game at the cap still reads back.
+    static constexpr int MAX_SCORE = 2147483647 - 16 * 3;
     // Leaderboard id registered with the iOS games service.
     static constexpr std::string_view IOS_LEADERBOARD_ID = OZRITH_IOS_LEADERBOARD_ID;
     // The 18-character leaderboard id the Android games service issued.

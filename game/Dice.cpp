@@ -478,11 +478,12 @@ void Dice::OnTouchMove(Vec3 moveDistance) {
     }
 }
 
-void Dice::Release() {
+void Dice::Release(bool place) {
     if (!_dragging || CurrentState() != State::DRAG_DICE) {
         return;
     }
-    if (Board::Instance != nullptr && Board::Instance->CanPlaceDice(TargetPosition, this)) {
+    if (place && Board::Instance != nullptr &&
+        Board::Instance->CanPlaceDice(TargetPosition, this)) {
         const Vec3 space = Board::Instance->GetBoardPosition(TargetPosition);
         GameManager::Instance->RecordMove(
             Move::Place(DeckIndex, static_cast<int>(space.x), static_cast<int>(space.y)));

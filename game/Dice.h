@@ -62,10 +62,12 @@ public:
 
     void OnTouchStart(platform::Vec3) override;
     void OnTouchMove(platform::Vec3 moveDistance) override;
-    void OnTouchEnd(platform::Vec3) override { Release(); }
-    void OnTouchCancel(platform::Vec3) override { Release(); }
-    void OnDragEnd(platform::Vec3) override { Release(); }
-    void OnSwipeEnd(platform::Vec3) override { Release(); }
+    void OnTouchEnd(platform::Vec3) override { Release(true); }
+    // A gesture the system took away (a call, a system swipe, the window losing focus) puts the
+    // die back in its slot wherever it hovers, as a drop off the board does.
+    void OnTouchCancel(platform::Vec3) override { Release(false); }
+    void OnDragEnd(platform::Vec3) override { Release(true); }
+    void OnSwipeEnd(platform::Vec3) override { Release(true); }
 
     bool Dragging() const { return _dragging; }
     bool Dropping() const { return _dropping; }
@@ -80,7 +82,9 @@ public:
 
 private:
     void Randomize(bool final);
-    void Release();
+    // The die lets go: with `place`, onto the space it hovers over if that may take it; otherwise,
+    // and always without `place`, back to its slot.
+    void Release(bool place);
     void Follow();
     void DoShatter();
     void AddShards(int count);

@@ -231,7 +231,8 @@ void GameManager::ReduceCountdown() {
 }
 
 void GameManager::IncrementScore(int value) {
-    // Whatever score a game was resumed with, it never wraps.
+    // Held at the cap (and the floor of int): the score never wraps, and a game at the cap is
+    // still one its next launch resumes.
     Score = Rules::AddScore(Score, value, ScoreMultiplier);
     if (UI::Instance != nullptr) {
         UI::Instance->RefreshScore();

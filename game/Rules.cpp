@@ -170,7 +170,7 @@ int AddScore(int score, int points, int multiplier) {
     const int64_t sum = static_cast<int64_t>(score) +
                         static_cast<int64_t>(points) * static_cast<int64_t>(multiplier);
     return static_cast<int>(
-        std::clamp<int64_t>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+        std::clamp<int64_t>(sum, std::numeric_limits<int>::min(), Const::MAX_SCORE));
 }
 
 std::vector<std::pair<int, int>> ClearedSpaces(const std::vector<BoardState>& record) {

@@ -58,7 +58,8 @@ bool IsLost(int rerolls, const std::vector<Face>& deck, const std::vector<BoardS
 // What a special move pays: the points' multiplier and the rerolls it gives.
 int MultiplierOf(Enums::SpecialMoves move);
 int RerollBonusOf(Enums::SpecialMoves move);
-// The score after `points` at `multiplier`, held at the ends of int so that it never wraps.
+// The score after `points` at `multiplier`, held at Const::MAX_SCORE (and the floor of int) so
+// that it never wraps.
 int AddScore(int score, int points, int multiplier);
 
 // The dice to clear on a board: every die when a clear-all die lies on it, else the dice of the

@@ -76,7 +76,11 @@ void InputManager::HandleMouseInput() {
     if (platform::Input::GetMouseButtonDown(0)) {
         RunStep(&InputManager::OnTouchStart, pos);
     } else if (platform::Input::GetMouseButtonUp(0)) {
-        RunStep(&InputManager::OnTouchEnd, pos);
+        if (platform::Input::MouseButtonCancelled()) {
+            CancelTouch(pos);
+        } else {
+            RunStep(&InputManager::OnTouchEnd, pos);
+        }
     } else if (!_targets.empty()) {
         // Held over an object: a move step every frame, moved or not.
         RunStep(&InputManager::OnTouchMove, pos);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/Const.h"
 #include "persistence/SaveData.h"
 #include "persistence/SessionData.h"
 
@@ -45,8 +46,9 @@ DecodeResult<SessionData> DecodeSessionData(std::span<const uint8_t> bytes);
 
 // The most points one move can add: every space of the board at the largest multiplier.
 inline constexpr int32_t MAX_POINTS_PER_MOVE = 16 * 3;
-// A stored score above this could overflow at the next clear.
-inline constexpr int32_t MAX_STORED_SCORE = INT32_MAX - MAX_POINTS_PER_MOVE;
+// The score's own cap: whatever the game can reach, it reads back.
+inline constexpr int32_t MAX_STORED_SCORE = Const::MAX_SCORE;
+static_assert(MAX_STORED_SCORE == INT32_MAX - MAX_POINTS_PER_MOVE);
 
 // Empty when the game can resume this session, otherwise why not. Only what the game could have
 // written is resumed: a score of 1 to MAX_STORED_SCORE; rerolls from 0 to REROLL_REWARD + score;

@@ -4,6 +4,7 @@
 #include "game/Const.h"
 #include "game/GameManager.h"
 #include "persistence/SaveCodec.h"
+#include "persistence/SessionManager.h"
 #include "persistence/StoreFiles.h"
 #include "platform/audio/Audio.h"
 #include "platform/scene/Singleton.h"
@@ -56,11 +57,19 @@ void SaveManager::ApplyMuted() {
     platform::Audio::SetMusicMuted(Data.MusicMuted);
 }
 
-void SaveManager::SubmitScore(int score) {
-    const bool newHighScore = Data.HighScore < score;
-    if (newHighScore) {
+void SaveManager::KeepHighScore(int score) {
+    if (Data.HighScore < score) {
         Data.HighScore = score;
         SaveData();
+    }
+}
+
+void SaveManager::SubmitScore(int score) {
+    const bool newHighScore = Data.HighScore < score;
+    KeepHighScore(score);
+    // From here a relaunch after a kill keeps the score but never submits the game again.
+    if (SessionManager::Instance != nullptr) {
+        SessionManager::Instance->MarkSubmitted();
     }
     if (AnalyticsManager::Instance != nullptr) {
         AnalyticsManager::Instance->RecordGameComplete(score);

@@ -21,6 +21,8 @@ public:
     // The end of a game: high score, analytics, leaderboard and, after a strong new best, a
     // store-review request.
     void SubmitScore(int score);
+    // Raises the stored best to `score` if it is higher, and nothing else.
+    void KeepHighScore(int score);
     bool HasHighScore() const { return Data.HighScore > 0; }
 
     // The options list's switches; `on` means the feature is on.

@@ -2,11 +2,19 @@
 // and setting aside a file that was read and found damaged so the game never meets it twice.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace StoreFiles {
+// Every file the game replaces in its data folder (through temporary files of its own): the only
+// names whose leftovers the start-up sweep removes. A new file written that way is added here.
+inline constexpr std::array<std::string_view, 7> GAME_FILES{
+    "save.dat",    "session.dat", "session.end",    "record.dat",
+    "records.dat", "device.id",   "leaderboard.dat"};
+
 // The store files are a few hundred bytes; anything far larger is not one of them.
 inline constexpr size_t MAX_FILE_BYTES = 256 * 1024;
 
@@ -32,6 +40,7 @@ void SetAside(const std::string& path, const std::string& reason, const std::str
 // Replaces the file atomically, in the background where the platform can; the last write queued
 // for a file wins. A failure is logged and the old file stays.
 void Write(const std::string& path, std::vector<uint8_t> bytes);
-// Removes the file, in order with the writes queued before.
+// Removes the file, after the writes queued before and only once every other file of the folder
+// has its latest write landed (otherwise it stays, for the next launch to come back to).
 void Remove(const std::string& path);
 }  // namespace StoreFiles

@@ -17,10 +17,10 @@ namespace platform {
 Engine::Engine(const EngineConfig& config) : _config(config) {
     Render::SetDevice(config.render);
     Audio::SetBackend(config.audio);
-    SceneManager::SetOnLoaded([this](int) {
+    SceneManager::SetOnLoaded([this](int scene) {
         // A scene change is a moment the player expects everything so far to be kept.
         SaveWriter::Flush();
-        LayOut();
+        LayOut(scene);
     });
 }
 
@@ -35,14 +35,14 @@ Engine::~Engine() {
     SceneManager::SetOnLoaded(nullptr);
 }
 
-void Engine::LayOut() {
+void Engine::LayOut(int scene) {
     // Each scene is laid out once for the screen it has when it loads, as on a phone; a later
     // resize letterboxes the picture until the next load.
     int w = _config.width, h = _config.height;
     if (_config.render != nullptr) {
         w = _config.render->OutputWidth();
         h = _config.render->OutputHeight();
-        _config.render->ReleaseTextures();
+        _config.render->StartScene(scene, w, h);
     }
     Screen::Configure(w, h, _config.safeTop, _config.safeBottom);
 }
@@ -63,12 +63,21 @@ void Engine::Frame(float seconds) {
     Scene::EndOfFrame();
 }
 
-bool Engine::Screenshot(const std::string& path) {
+bool Engine::Screenshot(const std::string& path, std::string& error) {
     if (_config.render == nullptr) {
-        Log::Line("cannot write screenshot " + path + ": nothing draws in this run");
+        error = "cannot write screenshot " + path + ": nothing draws in this run";
         return false;
     }
-    return _config.render->SaveScreenshot(_frame, path);
+    return _config.render->SaveScreenshot(_frame, path, error);
+}
+
+bool Engine::Screenshot(const std::string& path) {
+    std::string error;
+    if (!Screenshot(path, error)) {
+        Log::Line(error);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace platform

@@ -36,7 +36,9 @@ public:
     // Runs one frame covering `seconds`. Feed the frame's input first (Input::BeginFrame, then
     // the events).
     void Frame(float seconds);
-    // Writes the last frame as PNG.
+    // Writes the last frame as PNG; false with why (one line) on failure.
+    bool Screenshot(const std::string& path, std::string& error);
+    // The same, logging the failure.
     bool Screenshot(const std::string& path);
     // Whether each frame is drawn (the browser turns it off while a script runs its frames).
     void SetPresentEveryFrame(bool present) { _config.presentEveryFrame = present; }
@@ -49,7 +51,7 @@ public:
     const DrawList& LastFrame() const { return _frame; }
 
 private:
-    void LayOut();
+    void LayOut(int scene);
     EngineConfig _config;
     DrawList _frame;
 };

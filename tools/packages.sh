@@ -4,9 +4,12 @@
 OZRITH_BUILD_PACKAGES="cmake make g++ pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev
   libsdl2-mixer-dev libcli11-dev nlohmann-json3-dev fonts-lato fonts-dosis"
 OZRITH_TEST_PACKAGES="googletest libgtest-dev libgmock-dev mono-mcs mono-runtime"
-# The browser build (web.sh, and test.sh for the browser tests): the compiler, the font subsetter
-# and the browser the tests drive.
-OZRITH_WEB_PACKAGES="emscripten python3 python3-fonttools python3-brotli chromium"
+# The browser build (web.sh, and test.sh for the browser tests): the compiler and the font subsetter.
+OZRITH_WEB_PACKAGES="emscripten python3 python3-fonttools python3-brotli"
+# The three browser engines the browser tests drive (test.sh): Chromium headless; Firefox ESR and
+# WebKitGTK's MiniBrowser (with its WebDriver) in windows on a private X display, Mesa's software
+# OpenGL for their WebGL, and a PulseAudio null sink for Firefox's sound.
+OZRITH_BROWSER_TEST_PACKAGES="chromium firefox-esr webkit2gtk-driver xvfb libgl1-mesa-dri pulseaudio"
 # The tools that remake committed assets (make_audio.sh, make_icons.sh).
 OZRITH_ASSET_PACKAGES="sox libsox-fmt-all lame librsvg2-bin"
 
@@ -34,7 +37,9 @@ ozrith_install_packages() {
         fi
         sudo=(sudo)
     fi
-    "${sudo[@]}" apt-get update -qq &&
-        DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
-            "${missing[@]}"
+    # Another apt-get (a freshly booted machine's own updates) may hold the lock: wait for it.
+    local wait=(-o DPkg::Lock::Timeout=600)
+    "${sudo[@]}" apt-get "${wait[@]}" update -qq &&
+        DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get "${wait[@]}" install -y -qq \
+            --no-install-recommends "${missing[@]}"
 }

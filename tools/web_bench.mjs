@@ -13,7 +13,14 @@ import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 
-import {BUILD, launch, phoneContext, REPO, serveBuild, untilReady} from '../tests/web/browser.mjs';
+import {BUILD, launchChromium, phoneContext, REPO, serveBuild} from '../tests/web/browser.mjs';
+
+// The benchmark drives playwright's own pages: the game is up once its store is loaded and its
+// first frame drawn.
+async function untilReady(page) {
+    await page.waitForFunction(() => window.ozrith && window.ozrith.ready, null, {timeout: 30000});
+    await page.evaluate(() => window.ozrith.ready);
+}
 
 const MB = 1000 * 1000;
 const TRANSFER_BUDGET = 2.5 * MB;
@@ -184,7 +191,7 @@ function nativeFrames() {
     return result;
 }
 
-const browser = await launch();
+const browser = await launchChromium();
 console.log(`web build: ${path.relative(REPO, BUILD)}, ${runs} runs each\n`);
 
 const sent = await transfer(browser);

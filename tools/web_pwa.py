@@ -35,7 +35,7 @@ END = re.compile(r"^[ \t]*<!-- END installable app -->", re.M)
 # offline cache. The worker fetches only the sound encoding the browser decodes, as the game does,
 # and only once the game has drawn its first frame, so that filling the cache never slows the start.
 REGISTRATION = """<link rel="manifest" href="manifest.webmanifest">
-<link rel="apple-touch-icon" href="icons/icon-192.png">
+<link rel="apple-touch-icon" sizes="180x180" href="icons/apple-touch-icon-180.png">
 <script>
   if ('serviceWorker' in navigator) {
     window.addEventListener('load', function () {

@@ -13,7 +13,11 @@
 //   ozrith.state        the top of the game's state stack ("PLAY", ...), or null outside a game.
 //   ozrith.audio()      {state: the audio context's state, played: [cues started, oldest first],
 //                       loops: [clips of the playing music voices], format: "ogg" or "mp3"}.
-//   ozrith.synced()     Promise: resolves once every change to the saves is in IndexedDB.
+//   ozrith.synced()     Promise: resolves once no write back of the saves is waiting or running
+//                       (the last one may have failed: it is then tried again later).
+//   ozrith.storage()    {mode: "owner" (this tab saves), "guest" (another tab does) or "memory"
+//                       (nothing can be saved), failing: the last write back failed, writes and
+//                       failures: write backs that landed and that failed}.
 //   ozrith.target(name) where a driver target ("deck:0", "board:2,3", "button:Play") is now:
 //                       {x, y} in world units and {cssX, cssY} in CSS pixels of the page, for
 //                       touches made through the browser; null when there is no such target.
@@ -111,10 +115,14 @@ mergeInto(LibraryManager.library, {
     ozrith.synced = function () {
       return new Promise(function (resolve) {
         (function wait() {
-          if (!OzrithStorage.busy && !OzrithStorage.again) resolve();
+          if (OzrithStorage.idle()) resolve();
           else setTimeout(wait, 10);
         })();
       });
+    };
+    ozrith.storage = function () {
+      var S = OzrithStorage;
+      return {mode: S.mode, failing: S.failing, writes: S.writes, failures: S.failures};
     };
     ozrith.target = function (name) {
       var t = JSON.parse(call(_ozrith_web_target, String(name)));

@@ -18,13 +18,19 @@
   ozrith.ready.catch(function () {});
 
   Module['canvas'] = document.getElementById('canvas');
-  // The game's log lines are notes, not errors.
+  // The game's own log lines ("ozrith: ...") are information, not warnings; anything else the
+  // runtime says on its error stream stays a warning.
   Module['print'] = function (text) { console.log(text); };
-  Module['printErr'] = function (text) { console.warn(text); };
+  Module['printErr'] = function (text) {
+    if (text.indexOf('ozrith: ') === 0) console.info(text);
+    else console.warn(text);
+  };
 
   var loaded = function () {
     var spinner = document.getElementById('loading');
     if (spinner) spinner.hidden = true;
+    var intro = document.getElementById('intro');
+    if (intro) intro.hidden = true;
   };
   Module['ozrithStarted'] = function (info) {
     performance.mark('ozrith:first-frame');
@@ -62,14 +68,17 @@
     return OzrithRender.fetchAll('assets', lines);
   });
 
-  // The same folder as WebStorage::DATA_FOLDER. The file system works before the WebAssembly is
-  // compiled, so the saves load meanwhile.
+  // The same folder as WebStorage::DATA_FOLDER. The stored files are read while the WebAssembly
+  // compiles; they go into the folder only in preRun, once the module's memory (which holds the
+  // folder's files) exists.
   var dataFolder = '/ozrith';
-  var saves = Promise.resolve().then(function () { return OzrithStorage.mount(dataFolder); });
+  var saves = Promise.resolve().then(function () { return OzrithStorage.load(dataFolder); });
   Module['preRun'] = Module['preRun'] || [];
   Module['preRun'].push(function () {
     addRunDependency('ozrith-boot');
-    Promise.all([saves, assets.then(function () {
+    Promise.all([saves.then(function () {
+      OzrithStorage.install();
+    }), assets.then(function () {
       OzrithRender.install('/assets');
     })]).then(function () {
       removeRunDependency('ozrith-boot');

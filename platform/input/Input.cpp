@@ -14,7 +14,13 @@ struct State {
     bool held = false;
     bool down = false;
     bool up = false;
-    std::deque<std::pair<bool, Vec3>> queuedButtons;  // transitions waiting for a later frame
+    bool cancelled = false;  // this frame's release was a cancel
+    struct Button {
+        bool down;
+        bool cancel;
+        Vec3 position;
+    };
+    std::deque<Button> queuedButtons;  // transitions waiting for a later frame
     std::set<Key> keys;
     bool mobile = false;
     bool captured = false;
@@ -41,7 +47,7 @@ Touch* Find(long long fingerId) {
     return nullptr;
 }
 
-void ApplyButton(bool down, Vec3 position) {
+void ApplyButton(bool down, bool cancel, Vec3 position) {
     State& s = S();
     s.mouse = position;
     if (down && !s.held) {
@@ -50,7 +56,17 @@ void ApplyButton(bool down, Vec3 position) {
     } else if (!down && s.held) {
         s.held = false;
         s.up = true;
+        s.cancelled = cancel;
     }
+}
+
+void QueueButton(bool down, bool cancel, Vec3 position) {
+    State& s = S();
+    if (s.down || s.up || !s.queuedButtons.empty()) {
+        s.queuedButtons.push_back({down, cancel, position});
+        return;
+    }
+    ApplyButton(down, cancel, position);
 }
 
 }  // namespace
@@ -76,6 +92,9 @@ bool Input::GetMouseButtonDown(int button) {
 }
 bool Input::GetMouseButtonUp(int button) {
     return button == 0 && !S().captured && S().up;
+}
+bool Input::MouseButtonCancelled() {
+    return S().up && S().cancelled;
 }
 bool Input::GetKeyDown(Key key) {
     return S().keys.contains(key);
@@ -105,11 +124,12 @@ void Input::BeginFrame() {
     }
     s.down = false;
     s.up = false;
+    s.cancelled = false;
     s.keys.clear();
     if (!s.queuedButtons.empty()) {
-        const auto [down, position] = s.queuedButtons.front();
+        const State::Button b = s.queuedButtons.front();
         s.queuedButtons.pop_front();
-        ApplyButton(down, position);
+        ApplyButton(b.down, b.cancel, b.position);
     }
 }
 
@@ -159,12 +179,11 @@ void Input::MouseMove(Vec3 position) {
 }
 
 void Input::MouseButton(bool down, Vec3 position) {
-    State& s = S();
-    if (s.down || s.up || !s.queuedButtons.empty()) {
-        s.queuedButtons.emplace_back(down, position);
-        return;
-    }
-    ApplyButton(down, position);
+    QueueButton(down, false, position);
+}
+
+void Input::MouseCancel(Vec3 position) {
+    QueueButton(false, true, position);
 }
 
 void Input::KeyDown(Key key) {
@@ -178,8 +197,8 @@ void Input::CancelAll() {
             EndTouch(t.fingerId, t.position, TouchPhase::CANCELED);
         }
     }
-    if (s.held || (!s.queuedButtons.empty() && s.queuedButtons.back().first)) {
-        MouseButton(false, s.mouse);
+    if (s.held || (!s.queuedButtons.empty() && s.queuedButtons.back().down)) {
+        MouseCancel(s.mouse);
     }
 }
 

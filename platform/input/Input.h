@@ -27,6 +27,9 @@ Vec3 MousePosition();
 bool GetMouseButton(int button);
 bool GetMouseButtonDown(int button);
 bool GetMouseButtonUp(int button);
+// The release this frame was the platform taking the press away (a cancelled gesture), not the
+// player letting go.
+bool MouseButtonCancelled();
 bool GetKeyDown(Key key);
 // Phones take the touch path; the desktop takes the mouse path.
 bool IsMobilePlatform();
@@ -41,6 +44,8 @@ void FingerCancel(long long fingerId, Vec3 position);
 void MouseMove(Vec3 position);
 // A press and a release in the same frame are split over two frames, so no click is lost.
 void MouseButton(bool down, Vec3 position);
+// The press ends as cancelled: the gesture is taken away where it is.
+void MouseCancel(Vec3 position);
 void KeyDown(Key key);
 // The window lost focus or the platform took the pointer: every gesture ends now.
 void CancelAll();

@@ -55,6 +55,32 @@ std::vector<float> Numbers(const std::string& text) {
     return out;
 }
 
+// Whether the picture's content (after its <svg> tag) is nothing but one rectangle of a flat
+// colour covering the view box.
+bool IsPlainSheet(const std::string& text, size_t contentStart, const std::vector<float>& box) {
+    static const std::regex comments("<!--[\\s\\S]*?-->");
+    const std::string content =
+        std::regex_replace(text.substr(contentStart), comments, std::string());
+    static const std::regex sheet("^\\s*<rect(\\s[^<>]*)/>\\s*</svg>\\s*$");
+    std::smatch m;
+    if (box.size() != 4 || !std::regex_match(content, m, sheet)) {
+        return false;
+    }
+    const std::string rect = m[1].str();
+    static const std::regex allowed("^(\\s+(x|y|width|height|fill)\\s*=\\s*\"[^\"]*\")*\\s*$");
+    if (!std::regex_match(rect, allowed)) {
+        return false;  // an opacity, a stroke, a transform or a rounded corner is not a sheet
+    }
+    const auto number = [&](const char* name, float absent) {
+        const auto n = Numbers(Attribute(rect, name).value_or(""));
+        return n.empty() ? absent : n[0];
+    };
+    const std::string fill = Attribute(rect, "fill").value_or("#000000");
+    return number("x", 0.0f) == box[0] && number("y", 0.0f) == box[1] &&
+           number("width", -1.0f) == box[2] && number("height", -1.0f) == box[3] &&
+           fill.find("url(") == std::string::npos;
+}
+
 // Reads the artboard size and slice borders from the <svg> element.
 bool ReadSpriteInfo(SpriteInfo& info) {
     std::ifstream file(info.path);
@@ -71,11 +97,12 @@ bool ReadSpriteInfo(SpriteInfo& info) {
     }
     const std::string tag = head.substr(start, end - start);
     float w = 0.0f, h = 0.0f;
+    std::vector<float> box;
     if (const auto viewBox = Attribute(tag, "viewBox")) {
-        const auto n = Numbers(*viewBox);
-        if (n.size() == 4) {
-            w = n[2];
-            h = n[3];
+        box = Numbers(*viewBox);
+        if (box.size() == 4) {
+            w = box[2];
+            h = box[3];
         }
     }
     if (w <= 0.0f || h <= 0.0f) {
@@ -99,6 +126,8 @@ bool ReadSpriteInfo(SpriteInfo& info) {
             info.border[i] = n[i] / SVG_UNITS_PER_WORLD_UNIT;
         }
     }
+    // Read whole: a larger file is never a plain sheet.
+    info.plain = file.eof() && IsPlainSheet(head, end + 1, box);
     return true;
 }
 

@@ -22,6 +22,9 @@ struct SpriteInfo final {
     // 9-slice borders in world units (left, top, right, bottom), from data-slice="l t r b".
     float border[4] = {0, 0, 0, 0};
     bool loaded = false;
+    // The whole artboard is one rectangle of one colour (a sheet the game tints and fades): it
+    // looks the same drawn from the smallest texture at any size.
+    bool plain = false;
 };
 
 namespace Assets {

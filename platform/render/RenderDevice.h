@@ -20,6 +20,20 @@ struct TextureMemory final {
     int count = 0;
 };
 
+// Pictures rasterized into textures: SVG sprites and text lines.
+struct TextureRasterizations final {
+    int sprites = 0;
+    int texts = 0;
+};
+
+// What a device has rasterized since it started: ahead (a scene's load) and for a frame, and
+// the distinct sprite pictures the current scene has asked for.
+struct RasterizationCounts final {
+    TextureRasterizations ahead;
+    TextureRasterizations onFrame;
+    int distinctSprites = 0;
+};
+
 class RenderDevice {
 public:
     virtual ~RenderDevice() = default;
@@ -31,12 +45,23 @@ public:
                                  const std::string& text) = 0;
     // Draws and presents a frame.
     virtual void Submit(const DrawList& list) = 0;
-    // Writes the last submitted frame as PNG; false (with one logged line) on failure.
-    virtual bool SaveScreenshot(const DrawList& list, const std::string& path) = 0;
+    // Writes the last submitted frame as PNG; false with why (one line) on failure.
+    virtual bool SaveScreenshot(const DrawList& list, const std::string& path,
+                                std::string& error) = 0;
     // Drops cached textures (a new scene rasterizes what it needs at its own size).
     virtual void ReleaseTextures() = 0;
+    // A scene was loaded and laid out at width x height: the last scene's textures go and the
+    // ones this scene held at the end of its last visit at this size are made now, ahead of its
+    // first frame.
+    virtual void StartScene(int scene, int width, int height) {
+        (void)scene;
+        (void)width;
+        (void)height;
+        ReleaseTextures();
+    }
     // What is resident now, for benchmarks; a device that does not count says nothing.
     virtual TextureMemory Textures() const { return {}; }
+    virtual RasterizationCounts Rasterizations() const { return {}; }
 };
 
 // The device the engine draws with; null when nothing draws (pure logic tests).

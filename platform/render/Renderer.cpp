@@ -16,10 +16,9 @@ uint8_t ToByte(float v) {
 }
 }  // namespace
 
-int PixelBucket(float pixels) {
-    constexpr int kExact = 32;
+namespace {
+int Bucket(float pixels, int kExact, double kStepsPerDoubling) {
     constexpr int kLargest = 8192;
-    constexpr double kStepsPerDoubling = 24.0;
     if (!(pixels > 1.0f)) {
         return 1;
     }
@@ -37,9 +36,20 @@ int PixelBucket(float pixels) {
     } while (static_cast<float>(bucket) < pixels);
     return std::min(bucket, kLargest);
 }
+}  // namespace
 
-void FrameBuilder::AddQuad(const TextureRequest& texture, const Vec3 (&corners)[4],
+int PixelBucket(float pixels) {
+    return Bucket(pixels, 32, 24.0);
+}
+
+int PictureBucket(float pixels) {
+    constexpr int kSmallest = 32;
+    return std::max(kSmallest, Bucket(pixels, kSmallest, 4.0));
+}
+
+void FrameBuilder::AddQuad(const TextureRequest& request, const Vec3 (&corners)[4],
                            const float (&u)[4], const float (&v)[4], Color tint) {
+    const TextureRequest texture = Capped(request);
     // SDL's software renderer maps textures wider than about a thousand pixels wrongly across a
     // triangle: large pictures go down in pieces of at most kMaxPiece texture pixels.
     constexpr int kMaxPiece = 512;
@@ -70,92 +80,22 @@ void FrameBuilder::AddQuad(const TextureRequest& texture, const Vec3 (&corners)[
     }
 }
 
-void FrameBuilder::AddPicture(const TextureRequest& texture, const Vec3 (&corners)[4],
-                              const float (&u)[4], const float (&v)[4], Color tint) {
-    const float screenW = static_cast<float>(_list.width),
-                screenH = static_cast<float>(_list.height);
-    const auto texW = static_cast<float>(texture.width), texH = static_cast<float>(texture.height);
-    const bool large = texW * texH > 1.5f * screenW * screenH;
-    // u must run along the bottom edge only and v along the side only.
-    const bool axisAligned = u[3] == u[0] && u[2] == u[1] && v[1] == v[0] && v[2] == v[3] &&
-                             u[1] != u[0] && v[3] != v[0];
-    const Vec3 a = corners[1] - corners[0], b = corners[3] - corners[0];
-    const float det = a.x * b.y - a.y * b.x;
-    if (texture.kind != TextureRequest::Kind::Sprite || texture.Cropped() || !large ||
-        !axisAligned || std::fabs(det) < 1e-3f) {
-        AddQuad(texture, corners, u, v, tint);
-        return;
+TextureRequest FrameBuilder::Capped(const TextureRequest& texture) const {
+    if (texture.kind != TextureRequest::Kind::Sprite || texture.Cropped() || _list.width <= 0 ||
+        _list.height <= 0) {
+        return texture;
     }
-    // The screen's corners in the quad's own coordinates (s along the bottom edge, t up the side).
-    float sLo = 1.0f, sHi = 0.0f, tLo = 1.0f, tHi = 0.0f;
-    for (const auto& [px, py] : {std::pair{0.0f, 0.0f}, std::pair{screenW, 0.0f},
-                                 std::pair{screenW, screenH}, std::pair{0.0f, screenH}}) {
-        const float dx = px - corners[0].x, dy = py - corners[0].y;
-        const float s = (dx * b.y - dy * b.x) / det, t = (a.x * dy - a.y * dx) / det;
-        sLo = std::min(sLo, s);
-        sHi = std::max(sHi, s);
-        tLo = std::min(tLo, t);
-        tHi = std::max(tHi, t);
+    const double cap = kLargestInScreens * static_cast<double>(_list.width) * _list.height;
+    const double area = static_cast<double>(texture.width) * texture.height;
+    if (area <= cap) {
+        return texture;
     }
-    sLo = std::max(sLo, 0.0f);
-    sHi = std::min(sHi, 1.0f);
-    tLo = std::max(tLo, 0.0f);
-    tHi = std::min(tHi, 1.0f);
-    if (!(sLo < sHi && tLo < tHi)) {
-        AddQuad(texture, corners, u, v, tint);  // wholly off screen: left out there
-        return;
-    }
-    // The visible texture pixels, widened to the grid.
-    const auto span = [](float lo, float hi, float f0, float f1, float size, int& from, int& to) {
-        const float c0 = (f0 + (f1 - f0) * lo) * size, c1 = (f0 + (f1 - f0) * hi) * size;
-        const float grid = std::max(1.0f, std::ceil(size / 64.0f));
-        from = static_cast<int>(std::max(0.0f, std::floor(std::min(c0, c1) / grid) * grid));
-        to = static_cast<int>(std::min(size, std::ceil(std::max(c0, c1) / grid) * grid));
-    };
-    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-    span(sLo, sHi, u[0], u[1], texW, x0, x1);
-    span(tLo, tHi, v[0], v[3], texH, y0, y1);
-    if (x1 <= x0 || y1 <= y0 ||
-        (x0 == 0 && y0 == 0 && x1 == texture.width && y1 == texture.height)) {
-        AddQuad(texture, corners, u, v, tint);
-        return;
-    }
-    TextureRequest part = texture;
-    part.cropX = x0;
-    part.cropY = y0;
-    part.cropWidth = x1 - x0;
-    part.cropHeight = y1 - y0;
-    // Back from texture pixels to the quad's coordinates: the piece of the quad the crop covers.
-    const auto along = [](float texel, float size, float f0, float f1) {
-        return (texel / size - f0) / (f1 - f0);
-    };
-    float s0 = along(static_cast<float>(x0), texW, u[0], u[1]);
-    float s1 = along(static_cast<float>(x1), texW, u[0], u[1]);
-    float t0 = along(static_cast<float>(y0), texH, v[0], v[3]);
-    float t1 = along(static_cast<float>(y1), texH, v[0], v[3]);
-    // Flipped texture coordinates give the range backwards: keep the quad's own corner order.
-    if (s1 < s0) {
-        std::swap(s0, s1);
-    }
-    if (t1 < t0) {
-        std::swap(t0, t1);
-    }
-    const auto at = [&](float s, float t) { return corners[0] + a * s + b * t; };
-    const Vec3 pc[4] = {at(s0, t0), at(s1, t0), at(s1, t1), at(s0, t1)};
-    // Held to 0..1: a rounding step below 0 makes SDL's software renderer drop the triangle.
-    const auto cu = [&](float s) {
-        return std::clamp(((u[0] + (u[1] - u[0]) * s) * texW - static_cast<float>(x0)) /
-                              static_cast<float>(part.cropWidth),
-                          0.0f, 1.0f);
-    };
-    const auto cv = [&](float t) {
-        return std::clamp(((v[0] + (v[3] - v[0]) * t) * texH - static_cast<float>(y0)) /
-                              static_cast<float>(part.cropHeight),
-                          0.0f, 1.0f);
-    };
-    const float pu[4] = {cu(s0), cu(s1), cu(s1), cu(s0)};
-    const float pv[4] = {cv(t0), cv(t0), cv(t1), cv(t1)};
-    AddQuad(part, pc, pu, pv, tint);
+    // From the shape alone, so a zoom that passes through many sizes above the cap keeps one.
+    const double aspect = static_cast<double>(texture.width) / texture.height;
+    TextureRequest capped = texture;
+    capped.height = std::max(1, static_cast<int>(std::floor(std::sqrt(cap / aspect))));
+    capped.width = std::max(1, static_cast<int>(std::floor(capped.height * aspect)));
+    return capped;
 }
 
 void FrameBuilder::AddPiece(const TextureRequest& texture, const Vec3 (&corners)[4],

@@ -18,19 +18,20 @@ class FrameBuilder final {
 public:
     explicit FrameBuilder(DrawList& list) : _list(list) {}
     // Corners in screen pixels and texture coordinates, in the order
-    // bottom-left, bottom-right, top-right, top-left.
+    // bottom-left, bottom-right, top-right, top-left. A picture larger than the cap below is
+    // asked for at the cap.
     void AddQuad(const TextureRequest& texture, const Vec3 (&corners)[4], const float (&u)[4],
                  const float (&v)[4], Color tint);
-    // A quad that shows the whole of its picture (u along one edge, v along the other). A picture
-    // of half as many pixels again as the screen asks for just the part of it on screen, widened
-    // to 64ths of the picture so a slow zoom reuses it. A picture of about the screen's size (a
-    // curtain sliding across) keeps its one texture.
-    void AddPicture(const TextureRequest& texture, const Vec3 (&corners)[4], const float (&u)[4],
-                    const float (&v)[4], Color tint);
     // Pixel bounds of everything added since the last call (for visibility).
     bool TakeBounds(float& minX, float& minY, float& maxX, float& maxY);
 
+    // A picture is never rasterized larger than this many screens: a backdrop drawn larger (a
+    // zoom, a sheet that overhangs the screen to hide a shake's edges) is made whole at that size
+    // and magnified, so no motion of it asks for another texture.
+    static constexpr double kLargestInScreens = 2.0;
+
 private:
+    TextureRequest Capped(const TextureRequest& texture) const;
     void AddPiece(const TextureRequest& texture, const Vec3 (&corners)[4], const float (&u)[4],
                   const float (&v)[4], Color tint);
 
@@ -66,9 +67,13 @@ private:
     bool _wasVisible = false;
 };
 
-// Rasterization sizes: whole pixels up to 32, then rounded up in steps of 2^(1/24), so a side is
-// never more than 3 % (plus the rounding pixel) larger than drawn, and a sprite that scales every
-// frame still reuses its textures for a few frames at a time. At most 8192.
+// Text sizes: whole pixels up to 32, then rounded up in steps of 2^(1/24), so a line is never
+// more than 3 % (plus the rounding pixel) larger than drawn. At most 8192.
 int PixelBucket(float pixels);
+// Picture sizes: at least 32 (a speck of dust or a shard turned edge-on is drawn from a small
+// texture of its own shape, not one per size), then rounded up in steps of 2^(1/4) (a side at
+// most 19 % larger than drawn), so a sprite drawn at many sizes needs a few textures, each of
+// which also draws everything down to a quarter of its size. At most 8192.
+int PictureBucket(float pixels);
 
 }  // namespace platform

@@ -20,10 +20,13 @@ Vec2 AxisScale(const Affine2D& m) {
 }
 
 // The picture rasterized at `width` x `height` world units as they are drawn, each side rounded
-// up to its own bucket.
+// up to its own bucket; a plain sheet at the smallest size, however large it is drawn.
 TextureRequest Request(uint32_t id, float width, float height, Vec2 scale) {
-    return {TextureRequest::Kind::Sprite, id, PixelBucket(width * scale.x),
-            PixelBucket(height * scale.y)};
+    if (Assets::Sprite(id).plain) {
+        return {TextureRequest::Kind::Sprite, id, PictureBucket(0.0f), PictureBucket(0.0f)};
+    }
+    return {TextureRequest::Kind::Sprite, id, PictureBucket(width * scale.x),
+            PictureBucket(height * scale.y)};
 }
 
 }  // namespace
@@ -77,8 +80,8 @@ void SpriteRenderer::EmitSimple(FrameBuilder& out, const Affine2D& m, float) {
                              m.Apply({-hw, hh})};
     const float u0 = _flipX ? 1.0f : 0.0f, u1 = 1.0f - u0;
     const float vBottom = _flipY ? 0.0f : 1.0f, vTop = 1.0f - vBottom;
-    out.AddPicture(Request(_spriteId, info.width, info.height, AxisScale(m)), corners,
-                   {u0, u1, u1, u0}, {vBottom, vBottom, vTop, vTop}, _color);
+    out.AddQuad(Request(_spriteId, info.width, info.height, AxisScale(m)), corners,
+                {u0, u1, u1, u0}, {vBottom, vBottom, vTop, vTop}, _color);
 }
 
 void SpriteRenderer::EmitSliced(FrameBuilder& out, const Affine2D& m, float) {
@@ -125,14 +128,8 @@ void SpriteRenderer::EmitSliced(FrameBuilder& out, const Affine2D& m, float) {
             }
             const Vec3 corners[4] = {m.Apply({xs[i], ys[j]}), m.Apply({xs[i + 1], ys[j]}),
                                      m.Apply({xs[i + 1], ys[j + 1]}), m.Apply({xs[i], ys[j + 1]})};
-            if (shrinkX == 0.0f && shrinkY == 0.0f) {
-                // No borders: one piece showing the whole picture, like a simple sprite.
-                out.AddPicture(request, corners, {us[i], us[i + 1], us[i + 1], us[i]},
-                               {vs[j], vs[j], vs[j + 1], vs[j + 1]}, _color);
-            } else {
-                out.AddQuad(request, corners, {us[i], us[i + 1], us[i + 1], us[i]},
-                            {vs[j], vs[j], vs[j + 1], vs[j + 1]}, _color);
-            }
+            out.AddQuad(request, corners, {us[i], us[i + 1], us[i + 1], us[i]},
+                        {vs[j], vs[j], vs[j + 1], vs[j + 1]}, _color);
         }
     }
 }

@@ -1,12 +1,24 @@
 // The textures a render device keeps, by the request they were made for, with what they cost and
-// when a frame last drew them. Every device lets them go by the same rule: when a scene holds
-// many, those idle for a while; a large one the first frame that did not draw it (a background
-// left behind by a zoom, a curtain gone off screen), so it never stays resident unseen.
+// when a frame last drew them, and the one rule every device follows for what to rasterize:
+// - a picture asked for at a size no larger than one already made (down to a quarter of it on
+//   each axis) is drawn from that texture, scaled by the GPU, so a sprite that shrinks, pulses or
+//   fades never asks for a new one;
+// - a new size of a picture makes the smaller sizes it now covers redundant: they go at once;
+// - a scene's textures stay for the scene (they go when it ends, or when a scene holds very many
+//   and some sit idle), and the sizes it held are remembered: the next visit of the scene makes
+//   them ahead, before its first frame, so nothing it drew the last time is rasterized in play.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <optional>
+#include <tuple>
 #include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "platform/render/DrawList.h"
 #include "platform/render/RenderDevice.h"
@@ -25,6 +37,16 @@ struct TextureRequestHash final {
     }
 };
 
+// Whether a texture made for `made` can draw `wanted`: the same whole picture, at least as large
+// on each axis and at most kCoverRatio times larger (further down, linear filtering would shimmer).
+inline constexpr int kCoverRatio = 4;
+inline bool Covers(const TextureRequest& made, const TextureRequest& wanted) {
+    return made.kind == TextureRequest::Kind::Sprite && wanted.kind == made.kind &&
+           made.asset == wanted.asset && !made.Cropped() && !wanted.Cropped() &&
+           made.width >= wanted.width && made.height >= wanted.height &&
+           made.width <= kCoverRatio * wanted.width && made.height <= kCoverRatio * wanted.height;
+}
+
 // `Handle` is the device's own texture (a pointer or a GL name); its empty value marks a request
 // that failed once, so it is not tried again every frame.
 template <typename Handle>
@@ -33,57 +55,166 @@ public:
     // Textures idle for this many frames go once the cache holds more than kManyTextures.
     static constexpr uint64_t kIdleFrames = 600;
     static constexpr size_t kManyTextures = 768;
-    static constexpr size_t kLargeBytes = size_t{1} << 20;
 
-    // The texture for a request, made by `make()` the first time; `bytesOf(handle)` tells what a
-    // new one costs. Marks it drawn in `frame`.
-    template <typename Make, typename BytesOf>
-    Handle Get(const TextureRequest& request, uint64_t frame, Make&& make, BytesOf&& bytesOf) {
-        auto [it, inserted] = _entries.try_emplace(request);
-        if (inserted) {
-            it->second.texture = make();
-            if (it->second.texture != Handle{}) {
-                it->second.bytes = bytesOf(it->second.texture);
-                _memory.bytes += it->second.bytes;
-                ++_memory.count;
-            }
+    // The texture that draws a request: an exact one, else the smallest one that covers it, else
+    // a new one made by `make(request)` for the request it settles on, which may be larger than
+    // asked (`bytesOf(handle, request)` tells what it costs; `destroy(handle)` lets go
+    // the sizes it makes redundant). Marks it drawn in `frame`. `drawn` (when not null) receives
+    // the request the texture was made for.
+    template <typename MakeFn, typename BytesOf, typename Destroy>
+    Handle Get(const TextureRequest& request, uint64_t frame, MakeFn&& make, BytesOf&& bytesOf,
+               Destroy&& destroy, TextureRequest* drawn = nullptr) {
+        if (const auto found = Find(request, frame, drawn)) {
+            return *found;
         }
+        auto it = Make(ToMake(request), make, bytesOf, destroy, _counts.onFrame);
         it->second.lastUsed = frame;
+        if (drawn != nullptr) {
+            *drawn = it->first;
+        }
         return it->second.texture;
     }
 
-    bool Contains(const TextureRequest& request) const { return _entries.contains(request); }
+    // The texture that draws a request without making anything (exact, or the smallest cover),
+    // marked drawn in `frame`; nothing when none does.
+    std::optional<Handle> Find(const TextureRequest& request, uint64_t frame,
+                               TextureRequest* drawn = nullptr) {
+        if (request.kind == TextureRequest::Kind::Sprite) {
+            _spritesAsked.insert(request.asset);
+        }
+        auto it = _entries.find(request);
+        if (it == _entries.end()) {
+            if (const TextureRequest* cover = Cover(request)) {
+                it = _entries.find(*cover);
+            }
+        }
+        if (it == _entries.end()) {
+            return std::nullopt;
+        }
+        it->second.lastUsed = frame;
+        if (drawn != nullptr) {
+            *drawn = it->first;
+        }
+        return it->second.texture;
+    }
+
+    // The size of this picture closest to a request, to draw while the right one is being made;
+    // the empty handle when none was made.
+    Handle Nearest(const TextureRequest& request, uint64_t frame) {
+        const auto it = _sizes.find(request.asset);
+        if (request.kind != TextureRequest::Kind::Sprite || it == _sizes.end()) {
+            return Handle{};
+        }
+        const auto distance = [&](const TextureRequest& r) {
+            return std::abs(std::log(static_cast<double>(r.width) * r.height /
+                                     (static_cast<double>(request.width) * request.height)));
+        };
+        const TextureRequest* best = nullptr;
+        for (const TextureRequest& made : it->second) {
+            if (best == nullptr || distance(made) < distance(*best)) {
+                best = &made;
+            }
+        }
+        if (best == nullptr) {
+            return Handle{};
+        }
+        Entry& entry = _entries.at(*best);
+        entry.lastUsed = frame;
+        return entry.texture;
+    }
+
+    // What is made for a request nothing draws yet: the request, or a step larger for a picture
+    // still growing.
+    TextureRequest ToMake(const TextureRequest& request) const { return Grown(request); }
+
+    // A texture made elsewhere (a worker thread) for `request`, a result of ToMake.
+    template <typename BytesOf, typename Destroy>
+    void Add(const TextureRequest& request, Handle texture, uint64_t frame, BytesOf&& bytesOf,
+             Destroy&& destroy) {
+        if (_entries.contains(request)) {
+            destroy(texture);
+            return;
+        }
+        const auto made = [&](const TextureRequest&) { return texture; };
+        Make(request, made, bytesOf, destroy, _counts.onFrame)->second.lastUsed = frame;
+    }
+
+    // Whether a request is drawn without making anything.
+    bool Has(const TextureRequest& request) const {
+        return _entries.contains(request) || Cover(request) != nullptr;
+    }
+
+    // Makes a texture ahead of the frames that will draw it (a scene's load).
+    template <typename MakeFn, typename BytesOf, typename Destroy>
+    void Prepare(const TextureRequest& request, uint64_t frame, MakeFn&& make, BytesOf&& bytesOf,
+                 Destroy&& destroy) {
+        if (!Has(request)) {
+            Make(request, make, bytesOf, destroy, _counts.ahead)->second.lastUsed = frame;
+        }
+    }
 
     // Lets go what the rule above says, after the frame `frame` was drawn.
     template <typename Destroy>
     void Evict(uint64_t frame, Destroy&& destroy) {
-        const bool many = _entries.size() > kManyTextures;
+        if (_entries.size() <= kManyTextures) {
+            return;
+        }
         std::erase_if(_entries, [&](auto& entry) {
-            const uint64_t idle = frame - entry.second.lastUsed;
-            if ((many && idle > kIdleFrames) || (entry.second.bytes >= kLargeBytes && idle > 0)) {
-                Drop(entry.second, destroy);
+            if (frame - entry.second.lastUsed > kIdleFrames) {
+                Drop(entry.first, entry.second, destroy);
                 return true;
             }
             return false;
         });
     }
 
-    // Lets every texture go (a scene ends).
+    // Lets every texture go (a scene ends, or the device is reset).
     template <typename Destroy>
     void Clear(Destroy&& destroy) {
-        for (auto& [_, entry] : _entries) {
-            Drop(entry, destroy);
+        for (auto& [request, entry] : _entries) {
+            Drop(request, entry, destroy);
         }
         _entries.clear();
+        _sizes.clear();
+        _spritesAsked.clear();
+    }
+
+    // A new scene laid out at width x height: what the last one held is remembered for its next
+    // visit and let go. Returns what this scene held at the end of its last visit at this size,
+    // for the device to make ahead with Prepare (empty the first time).
+    template <typename Destroy>
+    const std::vector<TextureRequest>& StartScene(int scene, int width, int height,
+                                                  Destroy&& destroy) {
+        if (_scene.has_value()) {
+            auto& plan = _plans[*_scene];
+            plan.clear();
+            for (const auto& [request, entry] : _entries) {
+                if (entry.texture != Handle{}) {
+                    plan.push_back(request);
+                }
+            }
+        }
+        Clear(destroy);
+        _scene = SceneKey{scene, width, height};
+        return _plans[*_scene];
     }
 
     // Forgets every texture without destroying any: the context that held them is gone.
     void Forget() {
         _entries.clear();
+        _sizes.clear();
         _memory = {};
     }
 
     TextureMemory Memory() const { return _memory; }
+
+    // Rasterizations since the cache was made, and the distinct pictures asked for since the
+    // scene started.
+    RasterizationCounts Made() const {
+        RasterizationCounts c = _counts;
+        c.distinctSprites = static_cast<int>(_spritesAsked.size());
+        return c;
+    }
 
 private:
     struct Entry final {
@@ -91,9 +222,74 @@ private:
         uint64_t lastUsed = 0;
         size_t bytes = 0;
     };
+    const TextureRequest* Cover(const TextureRequest& request) const {
+        const auto it = _sizes.find(request.asset);
+        if (request.kind != TextureRequest::Kind::Sprite || it == _sizes.end()) {
+            return nullptr;
+        }
+        const TextureRequest* best = nullptr;
+        for (const TextureRequest& made : it->second) {
+            if (Covers(made, request) &&
+                (best == nullptr || static_cast<int64_t>(made.width) * made.height <
+                                        static_cast<int64_t>(best->width) * best->height)) {
+                best = &made;
+            }
+        }
+        return best;
+    }
+
+    // A picture that outgrew the sizes made of it is likely still growing (a popup, a panel
+    // sliding in with an overshoot): it is made a step of 2^(1/4) larger than asked.
+    TextureRequest Grown(const TextureRequest& request) const {
+        const auto it = _sizes.find(request.asset);
+        if (request.kind != TextureRequest::Kind::Sprite || request.Cropped() ||
+            it == _sizes.end() || it->second.empty()) {
+            return request;
+        }
+        const bool outgrew = std::all_of(it->second.begin(), it->second.end(), [&](auto& made) {
+            return request.width > made.width || request.height > made.height;
+        });
+        if (!outgrew) {
+            return request;
+        }
+        constexpr double kStep = 1.189207115;  // 2^(1/4)
+        TextureRequest grown = request;
+        grown.width = static_cast<int>(std::ceil(request.width * kStep));
+        grown.height = static_cast<int>(std::ceil(request.height * kStep));
+        return grown;
+    }
+
+    template <typename MakeFn, typename BytesOf, typename Destroy>
+    auto Make(const TextureRequest& request, MakeFn& make, BytesOf& bytesOf, Destroy& destroy,
+              TextureRasterizations& count) {
+        Entry entry;
+        entry.texture = make(request);
+        if (entry.texture != Handle{}) {
+            entry.bytes = bytesOf(entry.texture, request);
+            _memory.bytes += entry.bytes;
+            ++_memory.count;
+        }
+        (request.kind == TextureRequest::Kind::Sprite ? count.sprites : count.texts) += 1;
+        if (request.kind == TextureRequest::Kind::Sprite && !request.Cropped()) {
+            // The sizes of this picture the new one covers are never drawn again.
+            auto& sizes = _sizes[request.asset];
+            std::erase_if(sizes, [&](const TextureRequest& smaller) {
+                if (!Covers(request, smaller)) {
+                    return false;
+                }
+                if (const auto old = _entries.find(smaller); old != _entries.end()) {
+                    Release(old->second, destroy);
+                    _entries.erase(old);
+                }
+                return true;
+            });
+            sizes.push_back(request);
+        }
+        return _entries.emplace(request, entry).first;
+    }
 
     template <typename Destroy>
-    void Drop(const Entry& entry, Destroy& destroy) {
+    void Release(const Entry& entry, Destroy& destroy) {
         if (entry.texture != Handle{}) {
             destroy(entry.texture);
             _memory.bytes -= entry.bytes;
@@ -101,8 +297,24 @@ private:
         }
     }
 
+    template <typename Destroy>
+    void Drop(const TextureRequest& request, const Entry& entry, Destroy& destroy) {
+        Release(entry, destroy);
+        if (request.kind == TextureRequest::Kind::Sprite) {
+            if (const auto it = _sizes.find(request.asset); it != _sizes.end()) {
+                std::erase(it->second, request);
+            }
+        }
+    }
+
     std::unordered_map<TextureRequest, Entry, TextureRequestHash> _entries;
+    std::unordered_map<uint32_t, std::vector<TextureRequest>> _sizes;  // sprites, by picture
+    std::unordered_set<uint32_t> _spritesAsked;
+    using SceneKey = std::tuple<int, int, int>;  // scene, layout width and height
+    std::optional<SceneKey> _scene;
+    std::map<SceneKey, std::vector<TextureRequest>> _plans;
     TextureMemory _memory;
+    RasterizationCounts _counts;
 };
 
 }  // namespace platform

@@ -1,11 +1,14 @@
-// The writer thread and its queue: one pending change per file, first queued first written.
+// The writer thread and its queue, in the order of the latest changes, with removals as barriers.
 #include "platform/storage/SaveWriter.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <utility>
 
 #if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
@@ -26,13 +29,10 @@ namespace {
 // A replacement's bytes, or nothing for a removal.
 using Change = std::optional<std::vector<uint8_t>>;
 
-bool Apply(const std::string& path, const Change& change, std::string& error) {
-    if (change) {
-        return Storage::ReplaceFile(path, *change, error);
-    }
-    // Nothing to remove is no failure: the file may never have been written.
-    return Storage::DeleteFile(path, error) || error.empty();
-}
+struct Entry {
+    std::string path;
+    Change change;
+};
 
 class Writer final {
 public:
@@ -54,21 +54,20 @@ public:
 
     void Queue(const std::string& path, Change change) {
         Deliver();
+        if (Storage::CurrentAccess() != Storage::Access::READ_WRITE) {
+            return;  // this launch does not save, and said so at start-up
+        }
         if (Mode() == SaveWriter::Mode::INLINE) {
-            std::string error;
-            if (!Apply(path, change, error)) {
-                Log::Line(error);
+            {
+                std::unique_lock lock(_mutex);
+                ApplyLocked(Entry{path, std::move(change)}, lock);
             }
-            const std::lock_guard lock(_mutex);
-            ++_completed;
+            Deliver();
             return;
         }
         {
             const std::lock_guard lock(_mutex);
-            const auto [slot, added] = _pending.insert_or_assign(path, std::move(change));
-            if (added) {
-                _order.push_back(path);
-            }
+            QueueLocked(Entry{path, std::move(change)});
             StartLocked();
         }
         _wake.notify_one();
@@ -77,7 +76,7 @@ public:
     void Flush() {
         {
             std::unique_lock lock(_mutex);
-            _idle.wait(lock, [this] { return (_pending.empty() || _held) && !_busy; });
+            _idle.wait(lock, [this] { return (_queue.empty() || _held) && !_busy; });
         }
         Deliver();
     }
@@ -94,8 +93,7 @@ public:
     void Kill() {
         std::unique_lock lock(_mutex);
         _idle.wait(lock, [this] { return !_busy; });
-        _pending.clear();
-        _order.clear();
+        _queue.clear();
     }
 
     uint64_t Completed() {
@@ -104,14 +102,83 @@ public:
     }
 
 private:
-    // Logs the failures the thread collected, on the calling (main) thread.
+    // The file's waiting change gives way to the new one, which goes to the back; but a change
+    // with another file's removal behind it stays where it is, and the new one queues as well.
+    void QueueLocked(Entry entry) {
+        auto older = std::find_if(_queue.rbegin(), _queue.rend(),
+                                  [&](const Entry& e) { return e.path == entry.path; });
+        if (older != _queue.rend()) {
+            const bool removalBehind =
+                std::any_of(_queue.rbegin(), older, [&](const Entry& e) { return !e.change; });
+            if (!removalBehind) {
+                _queue.erase(std::next(older).base());
+            }
+        }
+        _queue.push_back(std::move(entry));
+    }
+
+    // Makes one change (the lock is let go while the disk works) and records how it went.
+    void ApplyLocked(Entry entry, std::unique_lock<std::mutex>& lock) {
+        std::string error;
+        bool ok = true;
+        const auto unlanded = entry.change ? _failed.end() : FailedBeside(entry.path);
+        if (unlanded != _failed.end()) {
+            ok = false;
+            error = "kept " + entry.path + " until " + NameOf(*unlanded) + " can be written";
+        } else {
+            _busy = true;
+            lock.unlock();
+            if (entry.change) {
+                ok = Storage::ReplaceFile(entry.path, *entry.change, error);
+            } else {
+                // Nothing to remove is no failure: the file may never have been written.
+                ok = Storage::DeleteFile(entry.path, error) || error.empty();
+            }
+            lock.lock();
+            _busy = false;
+        }
+        ++_completed;
+        Record(entry.path, ok, error);
+    }
+
+    // Another file of the same folder whose latest change did not land.
+    std::set<std::string>::iterator FailedBeside(const std::string& path) {
+        const auto folder = std::filesystem::path(path).parent_path();
+        return std::find_if(_failed.begin(), _failed.end(), [&](const std::string& p) {
+            return p != path && std::filesystem::path(p).parent_path() == folder;
+        });
+    }
+
+    static std::string NameOf(const std::string& path) {
+        return std::filesystem::path(path).filename().string();
+    }
+
+    // One line for each file and cause, and one when the file is written again.
+    void Record(const std::string& path, bool ok, const std::string& error) {
+        const auto reported = _reported.find(path);
+        if (ok) {
+            _failed.erase(path);
+            if (reported != _reported.end()) {
+                _lines.push_back(NameOf(path) + " is saved again");
+                _reported.erase(reported);
+            }
+            return;
+        }
+        _failed.insert(path);
+        if (reported == _reported.end() || reported->second != error) {
+            _lines.push_back(error);
+            _reported[path] = error;
+        }
+    }
+
+    // Logs the lines the thread collected, on the calling (main) thread.
     void Deliver() {
-        std::vector<std::string> failures;
+        std::vector<std::string> lines;
         {
             const std::lock_guard lock(_mutex);
-            failures.swap(_failures);
+            lines.swap(_lines);
         }
-        for (const std::string& line : failures) {
+        for (const std::string& line : lines) {
             Log::Line(line);
         }
     }
@@ -151,25 +218,13 @@ private:
         StayOffTheFrame();
         std::unique_lock lock(_mutex);
         for (;;) {
-            _wake.wait(lock, [this] { return (!_order.empty() && !_held) || _stopping; });
-            if (_order.empty()) {
+            _wake.wait(lock, [this] { return (!_queue.empty() && !_held) || _stopping; });
+            if (_queue.empty()) {
                 return;  // stopping with nothing left: everything queued has landed
             }
-            const std::string path = std::move(_order.front());
-            _order.pop_front();
-            auto found = _pending.find(path);
-            Change change = std::move(found->second);
-            _pending.erase(found);
-            _busy = true;
-            lock.unlock();
-            std::string error;
-            const bool ok = Apply(path, change, error);
-            lock.lock();
-            _busy = false;
-            ++_completed;
-            if (!ok) {
-                _failures.push_back(std::move(error));
-            }
+            Entry entry = std::move(_queue.front());
+            _queue.pop_front();
+            ApplyLocked(std::move(entry), lock);
             _idle.notify_all();
         }
     }
@@ -177,10 +232,11 @@ private:
     std::mutex _mutex;
     std::condition_variable _wake;
     std::condition_variable _idle;
-    // The latest change of each file, and the order in which files were first queued.
-    std::map<std::string, Change> _pending;
-    std::deque<std::string> _order;
-    std::vector<std::string> _failures;
+    std::deque<Entry> _queue;
+    // Files whose latest change did not land, and the failure last told for each.
+    std::set<std::string> _failed;
+    std::map<std::string, std::string> _reported;
+    std::vector<std::string> _lines;
     bool _busy = false;
     bool _held = false;
     bool _stopping = false;

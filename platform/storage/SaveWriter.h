@@ -1,7 +1,14 @@
-// Writes the stores' files off the main thread, so that saving never stalls a frame. Each file
-// keeps only its latest change: a replace or a removal queued while an older one still waits
-// takes its place. Every change is still made by Storage (atomic replace, file and folder synced),
-// so a kill loses at most the changes still queued and never leaves a torn file.
+// Writes the data folder's files off the main thread, so that saving never stalls a frame. Changes
+// land in the order of their latest version: a file changed again while its older change still
+// waits drops that one and takes its turn after everything queued since, unless a removal of
+// another file waits in between, which must not overtake it. A removal lands only once the latest
+// change of every other file in its folder has landed: what is removed (a finished game) may be all
+// that still holds what could not be written (its score). Every change is still made by Storage
+// (atomic replace, file and folder synced), so a kill loses at most the changes still queued and
+// never leaves a torn file.
+//
+// A failure is logged once for each file and cause in a launch, and once more when that file is
+// written again.
 //
 // Where there are no threads (a browser build without them) the same calls write at once.
 #pragma once
@@ -25,10 +32,11 @@ Mode CurrentMode();
 
 // Queues the file's new content (main thread).
 void Replace(const std::string& path, std::vector<uint8_t> bytes);
-// Queues the file's removal (main thread).
+// Queues the file's removal (main thread). It is skipped, and the file kept, while another
+// file of its folder has a latest change that did not land.
 void Delete(const std::string& path);
-// Waits until every queued change has landed, then logs the changes that failed, one line each
-// (main thread). Failures also show at the next Replace or Delete.
+// Waits until every queued change has landed, then logs what failed (main thread). Failures also
+// show at the next Replace or Delete.
 void Flush();
 
 namespace testing {

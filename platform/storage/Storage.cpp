@@ -2,6 +2,7 @@
 #include "platform/storage/Storage.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,12 +30,19 @@ std::string g_dataPath = ".";
 std::mutex g_failMutex;
 std::optional<size_t> g_failAfter;
 int g_failRead = 0;
+int g_failFolderSync = 0;
+std::atomic<bool> g_diskFull{false};
 std::atomic<uint64_t> g_folderSyncs{0};
-// Numbers the temporary files of replaces: unique to each write of this process.
-std::atomic<uint64_t> g_writes{0};
+std::atomic<Storage::Access> g_access{Storage::Access::READ_WRITE};
+int g_lockFd = -1;
 
-std::string TemporaryName(const std::string& path, uint64_t write) {
-    return path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(write);
+// The suffix of a write's temporary file; mkostemp fills in the X's.
+constexpr std::string_view TEMP_SUFFIX = ".tmp-";
+constexpr std::string_view TEMP_PATTERN = "XXXXXX";
+
+// Refused by the launch's access: the caller writes nothing and says nothing.
+bool Refused() {
+    return g_access != Storage::Access::READ_WRITE;
 }
 
 void (*g_onChange)() = nullptr;
@@ -62,6 +70,10 @@ std::string Errno(int error) {
 }
 
 bool WriteAll(int fd, const uint8_t* data, size_t size) {
+    if (g_diskFull) {
+        errno = ENOSPC;
+        return false;
+    }
     size_t limit = size;
     const std::optional<size_t> failAfter = TakeInjectedFailure();
     if (failAfter) {
@@ -85,14 +97,51 @@ bool WriteAll(int fd, const uint8_t* data, size_t size) {
     return true;
 }
 
-void SyncFolder(const fs::path& folder) {
-    const int fd =
-        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+bool SyncFile(int fd) {
+    if (g_diskFull) {
+        errno = ENOSPC;
+        return false;
+    }
+    return ::fsync(fd) == 0;
+}
+
+// Without it a rename or a removal may not survive a power cut: a failure is the change's failure.
+bool SyncFolder(const fs::path& folder, std::string& error) {
+    int injected = 0;
+    {
+        const std::lock_guard lock(g_failMutex);
+        injected = std::exchange(g_failFolderSync, 0);
+    }
+    const std::string name = folder.empty() ? "." : folder.string();
+    const int fd = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    bool ok = fd >= 0 && ::fsync(fd) == 0;
+    if (injected != 0) {
+        ok = false;
+        errno = injected;
+    }
+    const int syncErrno = errno;
     if (fd >= 0) {
-        ::fsync(fd);
         ::close(fd);
         ++g_folderSyncs;
     }
+    if (!ok) {
+        error = "cannot sync the folder " + name + ": " + std::strerror(syncErrno);
+    }
+    return ok;
+}
+
+// Makes `path + ".tmp-XXXXXX"` exclusively (owner-only, never through a link); -1 with errno.
+int MakeTemporary(const std::string& path, std::string& temp) {
+    std::string pattern = path;
+    pattern += TEMP_SUFFIX;
+    pattern += TEMP_PATTERN;
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd >= 0) {
+        temp.assign(name.data());
+    }
+    return fd;
 }
 
 // The data folder may be deleted while the game runs (a cleaner, the player): it is made again,
@@ -163,8 +212,11 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
     return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
+// Numbers past this are not the game's: counting on from one can never overflow.
+constexpr int64_t MAX_ASIDE_NUMBER = int64_t{1} << 53;
+
 // The number of a set-aside copy from its name: 0 for BASE itself, k for BASE.k.
-std::optional<int> AsideNumber(const std::string& name, const std::string& base) {
+std::optional<int64_t> AsideNumber(const std::string& name, const std::string& base) {
     if (name == base) {
         return 0;
     }
@@ -173,28 +225,13 @@ std::optional<int> AsideNumber(const std::string& name, const std::string& base)
     }
     const char* first = name.data() + base.size() + 1;
     const char* last = name.data() + name.size();
-    int number = 0;
+    int64_t number = 0;
     const auto [end, ec] = std::from_chars(first, last, number);
-    if (ec != std::errc{} || end != last || number < 1 || *first == '0') {
+    if (ec != std::errc{} || end != last || number < 1 || number > MAX_ASIDE_NUMBER ||
+        *first == '0') {
         return std::nullopt;
     }
     return number;
-}
-
-// NAME.tmp-PID-N, the temporary file of one write (NAME.tmp from older builds).
-bool IsTemporaryName(const std::string& name) {
-    if (name.ends_with(".tmp") && name.size() > 4) {
-        return true;
-    }
-    const size_t mark = name.rfind(".tmp-");
-    if (mark == std::string::npos || mark == 0) {
-        return false;
-    }
-    const std::string tail = name.substr(mark + 5);
-    const size_t dash = tail.find('-');
-    return dash != std::string::npos && dash > 0 && dash + 1 < tail.size() &&
-           tail.find_first_not_of("0123456789-") == std::string::npos &&
-           tail.find('-', dash + 1) == std::string::npos;
 }
 
 }  // namespace
@@ -215,12 +252,18 @@ std::string Storage::PathInData(const std::string& name) {
 }
 
 bool Storage::FileExists(const std::string& path) {
+    if (g_access == Access::NONE) {
+        return false;
+    }
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 Storage::FileRead Storage::Read(const std::string& path, size_t maxBytes) {
     FileRead read;
+    if (g_access == Access::NONE) {
+        return read;
+    }
     // Looked at before opening: opening a pipe waits for a writer, and opening a device may do
     // anything the device likes.
     struct stat st {};
@@ -310,7 +353,9 @@ std::optional<std::vector<uint8_t>> Storage::ReadFile(const std::string& path, s
 bool Storage::ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::string error;
     if (!ReplaceFile(path, bytes, error)) {
-        Log::Line(error);
+        if (!error.empty()) {
+            Log::Line(error);
+        }
         return false;
     }
     return true;
@@ -318,15 +363,18 @@ bool Storage::ReplaceFile(const std::string& path, const std::vector<uint8_t>& b
 
 bool Storage::ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes,
                           std::string& error) {
+    if (Refused()) {
+        error.clear();
+        return false;
+    }
     const fs::path folder = fs::path(path).parent_path();
-    // A name of this write's own, made exclusively: a planted link or file of that name makes
-    // the open fail, never the write go elsewhere.
+    // A name of this write's own that no one can guess, made exclusively: a planted link or file
+    // makes that one name fail, never the write go elsewhere.
     std::string temp;
     int fd = -1;
     bool recreated = false;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        temp = TemporaryName(path, g_writes++);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        fd = MakeTemporary(path, temp);
         if (fd >= 0 || errno == EEXIST) {
             continue;
         }
@@ -340,7 +388,7 @@ bool Storage::ReplaceFile(const std::string& path, const std::vector<uint8_t>& b
         error = "cannot write " + path + ": " + Errno(errno);
         return false;
     }
-    const bool written = WriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
+    const bool written = WriteAll(fd, bytes.data(), bytes.size()) && SyncFile(fd);
     const int writeErrno = errno;
     const bool closed = ::close(fd) == 0;
     if (!written || !closed) {
@@ -353,13 +401,18 @@ bool Storage::ReplaceFile(const std::string& path, const std::vector<uint8_t>& b
         ::unlink(temp.c_str());
         return false;
     }
-    SyncFolder(folder);
+    // In place, so the listener copies it; but not known to be kept, so it does not count.
+    const bool synced = SyncFolder(folder, error);
     Changed();
-    return true;
+    return synced;
 }
 
 bool Storage::AppendFile(const std::string& path, const std::string& bytes, size_t maxBytes,
                          std::string& error) {
+    if (Refused()) {
+        error.clear();
+        return false;
+    }
     if (bytes.size() > maxBytes) {
         error = "cannot write " + path + ": " + std::to_string(bytes.size()) +
                 " bytes at once, more than it may hold";
@@ -422,6 +475,10 @@ bool Storage::DeleteFile(const std::string& path) {
 }
 
 bool Storage::DeleteFile(const std::string& path, std::string& error) {
+    if (Refused()) {
+        error.clear();
+        return false;
+    }
     if (::unlink(path.c_str()) != 0) {
         if (errno != ENOENT) {
             error = "cannot remove " + path + ": " + Errno(errno);
@@ -429,16 +486,19 @@ bool Storage::DeleteFile(const std::string& path, std::string& error) {
         return false;
     }
     // Without this a power cut can bring the removed file back.
-    SyncFolder(fs::path(path).parent_path());
+    const bool synced = SyncFolder(fs::path(path).parent_path(), error);
     Changed();
-    return true;
+    return synced;
 }
 
 std::optional<std::string> Storage::MoveAside(const std::string& path, const std::string& suffix) {
+    if (Refused()) {
+        return std::nullopt;
+    }
     const fs::path base(path + suffix);
     const fs::path folder = base.parent_path().empty() ? fs::path(".") : base.parent_path();
     const std::string baseName = base.filename().string();
-    std::vector<int> taken;
+    std::vector<int64_t> taken;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(folder, ec)) {
         if (const auto number = AsideNumber(entry.path().filename().string(), baseName)) {
@@ -446,23 +506,25 @@ std::optional<std::string> Storage::MoveAside(const std::string& path, const std
         }
     }
     std::sort(taken.begin(), taken.end());
-    const auto nameOf = [&](int number) {
+    const auto nameOf = [&](int64_t number) {
         return number == 0 ? base.string() : base.string() + "." + std::to_string(number);
     };
     // Numbered after the newest so far: copies already set aside are never replaced.
-    int next = taken.empty() ? 0 : taken.back() + 1;
+    int64_t next = taken.empty() ? 0 : taken.back() + 1;
     std::string aside;
     for (int attempt = 0;; ++attempt, ++next) {
         aside = nameOf(next);
         if (RenameNoReplace(path, aside)) {
             break;
         }
-        if (errno != EEXIST || attempt >= 64 || next == std::numeric_limits<int>::max()) {
+        if (errno != EEXIST || attempt >= 64 || next >= MAX_ASIDE_NUMBER) {
             Log::Line("cannot move " + path + " aside: " + Errno(errno));
             return std::nullopt;
         }
     }
-    SyncFolder(folder);
+    if (std::string error; !SyncFolder(folder, error)) {
+        Log::Line(error);
+    }
     Changed();
     taken.push_back(next);
     std::sort(taken.begin(), taken.end());
@@ -478,14 +540,42 @@ bool Storage::EnsureFolder(const std::string& folder) {
     return fs::is_directory(folder, ec);
 }
 
-void Storage::RemoveStaleTemporaries(const std::string& folder) {
+bool Storage::IsTemporaryOf(std::string_view file, std::string_view name) {
+    if (!file.starts_with(name) || !file.substr(name.size()).starts_with(".tmp")) {
+        return false;
+    }
+    const std::string_view tail = file.substr(name.size() + 4);
+    if (tail.empty()) {
+        return true;  // NAME.tmp, from the oldest builds
+    }
+    if (!tail.starts_with('-')) {
+        return false;
+    }
+    const std::string_view rest = tail.substr(1);
+    const auto isAlnum = [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    };
+    if (rest.size() == TEMP_PATTERN.size() && std::all_of(rest.begin(), rest.end(), isAlnum)) {
+        return true;
+    }
+    // NAME.tmp-PID-N, from older builds.
+    const size_t dash = rest.find('-');
+    return dash != std::string_view::npos && dash > 0 && dash + 1 < rest.size() &&
+           rest.find_first_not_of("0123456789-") == std::string_view::npos &&
+           rest.find('-', dash + 1) == std::string_view::npos;
+}
+
+void Storage::RemoveStaleTemporaries(const std::string& folder,
+                                     std::span<const std::string_view> names) {
     std::error_code ec;
     std::vector<fs::path> stale;
     for (const auto& entry : fs::directory_iterator(folder, ec)) {
         std::error_code kind;
+        const std::string file = entry.path().filename().string();
         // A link is removed itself, whatever it points at.
         if (!fs::is_directory(entry.symlink_status(kind)) &&
-            IsTemporaryName(entry.path().filename().string())) {
+            std::any_of(names.begin(), names.end(),
+                        [&](std::string_view name) { return IsTemporaryOf(file, name); })) {
             stale.push_back(entry.path());
         }
     }
@@ -494,6 +584,84 @@ void Storage::RemoveStaleTemporaries(const std::string& folder) {
             Log::Line("removed " + path.filename().string() + ", left by an unfinished write");
         }
     }
+}
+
+std::optional<std::string> Storage::DefaultDataFolder(const char* xdgDataHome, const char* home) {
+    const auto usable = [](const char* value) { return value != nullptr && value[0] == '/'; };
+    const auto trimmed = [](std::string folder) {
+        while (!folder.empty() && folder.back() == '/') {
+            folder.pop_back();
+        }
+        return folder;
+    };
+    if (usable(xdgDataHome)) {
+        return trimmed(xdgDataHome) + "/ozrith/Ozrith";
+    }
+    if (usable(home)) {
+        return trimmed(home) + "/.local/share/ozrith/Ozrith";
+    }
+    return std::nullopt;
+}
+
+void Storage::SetAccess(Access access) {
+    g_access = access;
+}
+
+Storage::Access Storage::CurrentAccess() {
+    return g_access;
+}
+
+Storage::LockResult Storage::LockFolder(const std::string& folder, std::string& error) {
+    UnlockFolder();
+    const std::string path = folder + "/" + LOCK_FILE;
+    const int fd =
+        ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        error = "cannot lock " + path + ": " +
+                (errno == ELOOP ? std::string("it is a link") : Errno(errno));
+        return LockResult::FAILED;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = "cannot lock " + path + ": it is " + KindOf(st.st_mode);
+        ::close(fd);
+        return LockResult::FAILED;
+    }
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) {
+            continue;
+        }
+        const int lockErrno = errno;
+        ::close(fd);
+        if (lockErrno == EWOULDBLOCK) {
+            error = "another copy of the game is using " + folder;
+            return LockResult::BUSY;
+        }
+        error = "cannot lock " + path + ": " + Errno(lockErrno);
+        return LockResult::FAILED;
+    }
+    g_lockFd = fd;
+    return LockResult::LOCKED;
+}
+
+void Storage::UnlockFolder() {
+    if (g_lockFd >= 0) {
+        ::close(g_lockFd);
+        g_lockFd = -1;
+    }
+}
+
+bool Storage::CanWrite(const std::string& folder, const std::string& longestName,
+                       std::string& error) {
+    std::string temp;
+    const int fd = MakeTemporary(folder + "/" + longestName, temp);
+    if (fd < 0) {
+        error = "cannot write in " + folder + ": " + Errno(errno);
+        return false;
+    }
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return true;
 }
 
 void Storage::SetOnChange(void (*listener)()) {
@@ -510,12 +678,13 @@ void Storage::testing::FailNextRead(int error) {
     g_failRead = error;
 }
 
-std::vector<std::string> Storage::testing::NextTemporaryNames(const std::string& path, int count) {
-    std::vector<std::string> names;
-    for (int i = 0; i < count; ++i) {
-        names.push_back(TemporaryName(path, g_writes + static_cast<uint64_t>(i)));
-    }
-    return names;
+void Storage::testing::SetDiskFull(bool full) {
+    g_diskFull = full;
+}
+
+void Storage::testing::FailNextFolderSync(int error) {
+    const std::lock_guard lock(g_failMutex);
+    g_failFolderSync = error;
 }
 
 uint64_t Storage::testing::FolderSyncs() {

@@ -50,11 +50,14 @@ TEST(CommandLineTest, AReplayTakesItsFileAndSpeedAndRunsHeadlessWithoutAScript) 
     EXPECT_DOUBLE_EQ(ParseCommandLine({"--replay", "game.dat"}).options->speed, 1.0);
 }
 
+// At least a tenth of the screen's height must be left to play on.
 TEST(CommandLineTest, SafeAreaIsCheckedAgainstTheSizeGivenInAnyOrder) {
-    EXPECT_TRUE(ParseCommandLine({"--safe-area", "50,49", "--size", "100x100"}).options);
+    EXPECT_TRUE(ParseCommandLine({"--safe-area", "45,45", "--size", "100x100"}).options);
+    EXPECT_FALSE(ParseCommandLine({"--safe-area", "45,46", "--size", "100x100"}).options);
+    EXPECT_FALSE(ParseCommandLine({"--safe-area", "50,49", "--size", "100x100"}).options);
     EXPECT_FALSE(ParseCommandLine({"--safe-area", "50,50", "--size", "100x100"}).options);
-    EXPECT_TRUE(ParseCommandLine({"--safe-area", "1200,1100"}).options) << "under the default 2340";
-    EXPECT_FALSE(ParseCommandLine({"--safe-area", "1200,1140"}).options);
+    EXPECT_TRUE(ParseCommandLine({"--safe-area", "1053,1053"}).options) << "the default 2340";
+    EXPECT_FALSE(ParseCommandLine({"--safe-area", "1053,1054"}).options);
 }
 
 TEST(CommandLineTest, HelpAndVersionPrintAndStop) {
@@ -68,6 +71,8 @@ TEST(CommandLineTest, HelpAndVersionPrintAndStop) {
     }
     EXPECT_EQ(ParseCommandLine({"--version"}).out.rfind("ozrith ", 0), 0u);
     EXPECT_NE(ParseCommandLine({"--help"}).out.find("--safe-area"), std::string::npos);
+    EXPECT_NE(ParseCommandLine({"--help"}).out.find("3      (--headless) another copy"),
+              std::string::npos);
 }
 
 TEST(CommandLineTest, MalformedInputExitsTwoWithOneLineAndTheUsage) {
@@ -83,6 +88,7 @@ TEST(CommandLineTest, MalformedInputExitsTwoWithOneLineAndTheUsage) {
         {"--size", "-1080x2340"},
         {"--safe-area", "5"},
         {"--safe-area", "a,b"},
+        {"--data-dir", ""},
         {"--script", "play.txt"},
         {"--headless"},
         {"--bogus"},

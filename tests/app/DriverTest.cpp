@@ -128,7 +128,8 @@ TEST_F(DriverTest, FailuresStopTheRunWithTheirLine) {
          "script line 2: state PLAY not reached in 5 frames", 7},
         {"dump\n\ntap deck:0\nframes 100\n", "script line 3: no such target: deck:0", 0},
         {"frames 1\ndrag 0 0 board:1,1\n", "script line 2: no such target: board:1,1", 1},
-        {"screenshot shot.png\n", "script line 1: cannot write screenshot shot.png", 0},
+        {"screenshot shot.png\n",
+         "script line 1: cannot write screenshot shot.png: nothing draws in this run", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <string>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "game/Util.h"
 #include "platform/core/Time.h"
 #include "support/GameSceneFixture.h"
+#include "support/TouchDriver.h"
 
 using Enums::DiceColor;
 using Enums::State;
@@ -136,6 +138,46 @@ TEST_F(DiceSceneTest, ARollThatFindsNoFreeFaceStillEnds) {
                       std::string::npos)
                 << line;
         }
+    }
+}
+
+TEST_F(DiceSceneTest, AGestureTakenAwayOverAFreeSpacePutsTheDieBackInItsSlot) {
+    // Through the mouse's cancel (a window losing focus, a browser's pointercancel) and a
+    // finger's (a call, a system swipe): neither places the die, however fit the space.
+    for (const bool finger : {false, true}) {
+        SCOPED_TRACE(finger ? "finger" : "mouse");
+        LaunchNewGame();
+        platform::Input::SetMobilePlatform(finger);
+        Dice* die = DeckDie(0);
+        ASSERT_NE(die, nullptr);
+        const platform::Vec3 home = die->GetTransform().Position();
+        const platform::Vec3 from = testsupport::TouchDriver::ToScreen(home);
+        const platform::Vec3 to = testsupport::TouchDriver::ToScreen(SpaceCentre(2, 2));
+        const auto step = [&](const std::function<void()>& feed) {
+            feed();
+            Frame();
+        };
+        step([&] {
+            finger ? platform::Input::FingerDown(7, from)
+                   : platform::Input::MouseButton(true, from);
+        });
+        for (int i = 1; i <= 10; ++i) {
+            const platform::Vec3 at = from + (to - from) * (static_cast<float>(i) / 10.0f);
+            step([&] {
+                finger ? platform::Input::FingerMove(7, at) : platform::Input::MouseMove(at);
+            });
+        }
+        ASSERT_EQ(Top(), State::DRAG_DICE);
+        step([&] { finger ? platform::Input::FingerCancel(7, to) : platform::Input::CancelAll(); });
+        Run("until PLAY");
+        for (int i = 0; i < 60; ++i) {
+            Frame();
+        }
+        EXPECT_FALSE(die->Placed);
+        EXPECT_EQ(die->DeckIndex, 0);
+        EXPECT_EQ(DicePooler::Instance->GetPlaced().size(), 0u);
+        EXPECT_EQ(die->GetTransform().Position(), home) << "back in its slot";
+        platform::Input::SetMobilePlatform(false);
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include "game/DiceStand.h"
 #include "game/Rules.h"
+#include "persistence/SaveCodec.h"
 #include "persistence/SessionManager.h"
 #include "platform/core/Time.h"
 #include "platform/render/TextRenderer.h"
@@ -236,14 +237,19 @@ TEST_F(GameSceneTest, AResumedGameKeepsItsScoreRerollsBoardAndDeckAndDoesNotSlid
 
 // Everything the game does comes from the seeded generator and the frame time, so a scripted
 // game replays exactly: same dice, same moves, same final state, same states and cues on the way.
-TEST_F(GameSceneTest, TheScoreHoldsAtTheTopOfIntInsteadOfWrapping) {
+// The cap is also the most a stored game may hold: a game at the cap is resumed, not set aside.
+TEST_F(GameSceneTest, TheScoreHoldsAtTheCapThatAStoredGameMayHold) {
     LaunchToPlay();
-    Game().Score = INT_MAX - 2;
+    Game().Score = Const::MAX_SCORE - 2;
     Game().SetScoreMultiplier(3);
     Game().IncrementScore(1);
-    EXPECT_EQ(Game().Score, INT_MAX);
-    Game().IncrementScore(1);
-    EXPECT_EQ(Game().Score, INT_MAX);
+    EXPECT_EQ(Game().Score, Const::MAX_SCORE);
+    Game().IncrementScore(16);
+    EXPECT_EQ(Game().Score, Const::MAX_SCORE);
+    SessionData stored;
+    stored.Score = Game().Score;
+    stored.State = Rules::EmptyRecord();
+    EXPECT_EQ(ValidateSessionData(stored), "");
 }
 
 TEST_F(GameSceneTest, ASeededScriptedGameEndsInTheSameStateEveryTime) {

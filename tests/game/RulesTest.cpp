@@ -2,6 +2,7 @@
 // losing, the score-driven chances, and rolling faces from a stream.
 #include <gtest/gtest.h>
 
+#include "game/Const.h"
 #include "game/Rules.h"
 
 #include <algorithm>
@@ -239,7 +240,7 @@ TEST(RulesTest, AClearTakesEachDieOnceOrTheWholeBoardBesideAClearAllDie) {
         EXPECT_EQ(Rules::RerollBonusOf(r.move), r.rerolls) << Enums::Name(r.move);
     }
     EXPECT_EQ(Rules::AddScore(10, 4, 3), 22);
-    EXPECT_EQ(Rules::AddScore(INT_MAX - 1, 1, 3), INT_MAX);
+    EXPECT_EQ(Rules::AddScore(Const::MAX_SCORE - 1, 1, 3), Const::MAX_SCORE);
 }
 
 TEST(RulesTest, ADeckRollsFromItsStreamAloneWithFacesFreeOfTheBoardAndOfEachOther) {

@@ -111,6 +111,19 @@ TEST_F(InputManagerTest, SlidingOffWithinTheMoveThresholdCancels) {
     testsupport::ExpectNear(Last("Button").payload, {0.6f, 0.0f, 0.0f});
 }
 
+TEST_F(InputManagerTest, ACancelledPressEndsADragAsACancelNotADrop) {
+    Target("Die", {0.0f, 0.0f, 0.0f});
+    Global();
+    touch.MouseDown({0.0f, 0.0f, 0.0f});
+    touch.MouseMove({0.0f, 2.0f, 0.0f});
+    touch.Frame([] {
+        platform::Input::MouseCancel(testsupport::TouchDriver::ToScreen({0.0f, 2.0f, 0.0f}));
+    });
+    touch.Idle(2);
+    EXPECT_EQ(Messages("Die"), (Strings{"OnTouchStart", "OnTouchMove", "OnTouchCancel"}));
+    EXPECT_TRUE(Messages("HUD").empty());
+}
+
 TEST_F(InputManagerTest, MovesAreSentOnlyOnceTheTouchIsADragThenEveryFrame) {
     Target("Die", {0.0f, 0.0f, 0.0f});
     touch.MouseDown({0.0f, 0.0f, 0.0f});

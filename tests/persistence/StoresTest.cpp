@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <filesystem>
@@ -437,6 +438,97 @@ TEST_F(StoresTest, AFailedWriteKeepsTheStoredGameThatWasThere) {
     SessionManager::Instance->Refresh();
     ASSERT_TRUE(SessionManager::Instance->HasSession);
     EXPECT_EQ(SessionManager::Instance->Data->Score, 12);
+}
+
+}  // namespace
+
+namespace {
+
+// Game over as the game does it: the score submitted, then the stored game ended.
+class GameOverTest : public StoresTest {
+protected:
+    // A launch with a stored game of `score` points, signed in to the leaderboard.
+    void LaunchWithStoredGame(int score) {
+        Launch();
+        Frames(3);
+        const SessionData sample = SampleSession();
+        SessionManager::Instance->WriteSession(score, 2, sample.State, sample.Unplaced);
+    }
+    size_t LeaderboardEntries() const {
+        const auto bytes = Storage::ReadFile(dir.File("leaderboard.dat"));
+        return bytes ? static_cast<size_t>(std::count(bytes->begin(), bytes->end(), '\n')) : 0;
+    }
+    // The next launch's title screen: is the game offered again?
+    bool Resumed() {
+        Services::Reset();
+        Services::Install(MakeDesktopServices({.dataFolder = dir.Path()}));
+        Launch();
+        Frames(3);
+        SessionManager::Instance->Refresh();
+        return SessionManager::Instance->HasSession;
+    }
+};
+
+// Killed after the score went out but before the stored game's removal landed: the next launch
+// keeps the score and neither resumes nor submits the game a second time.
+TEST_F(GameOverTest, AGameKilledBetweenItsSubmissionAndItsRemovalIsNotPlayedOrSubmittedAgain) {
+    LaunchWithStoredGame(44);
+    SaveManager::Instance->SubmitScore(44);
+    Frames(1);
+    ASSERT_EQ(LeaderboardEntries(), 1u);
+    // The kill: the stored game is still there. The best score is lost too, as if save.dat's
+    // write had not landed either.
+    std::filesystem::remove(SavePath());
+    EXPECT_FALSE(Resumed());
+    EXPECT_EQ(SaveManager::Instance->Data.HighScore, 44) << "the ended game's score is kept";
+    EXPECT_FALSE(std::filesystem::exists(SessionPath()));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("session.end")));
+    EXPECT_EQ(LeaderboardEntries(), 1u);
+    size_t completions = 0;
+    for (const auto& line : trace.Of("analytics")) {
+        completions += line.value("event", "") == "recordGameComplete" ? 1 : 0;
+    }
+    EXPECT_EQ(completions, 1u) << "one completion event for one game";
+    const auto stored = DecodeSaveData(ReadAll(SavePath()));
+    ASSERT_TRUE(stored.Ok());
+    EXPECT_EQ(stored.Value->HighScore, 44);
+}
+
+// The mark is only for the game it was made with: one left beside a later game (its removal
+// did not land) never ends that game.
+TEST_F(GameOverTest, AStaleMarkBesideALaterGameIsDropped) {
+    LaunchWithStoredGame(44);
+    SaveManager::Instance->SubmitScore(44);
+    const SessionData sample = SampleSession();
+    SessionManager::Instance->WriteSession(5, 3, sample.State, {});  // the next game
+    EXPECT_TRUE(Resumed());
+    EXPECT_EQ(SessionManager::Instance->Data->Score, 5);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("session.end")));
+}
+
+// On a full disk the score cannot be kept: the stored game stays, so the next launch (with room
+// again) finishes it, and only then is it submitted.
+TEST_F(GameOverTest, OnAFullDiskTheStoredGameStaysUntilItsScoreIsKept) {
+    LaunchWithStoredGame(44);
+    Storage::testing::SetDiskFull(true);
+    SaveManager::Instance->SubmitScore(44);
+    SessionManager::Instance->EndSession();
+    Frames(1);
+    Storage::testing::SetDiskFull(false);
+    EXPECT_EQ(LeaderboardEntries(), 0u);
+    // Back on the title in the same launch, the ended game is not played again.
+    SessionManager::Instance->Refresh();
+    EXPECT_FALSE(SessionManager::Instance->HasSession);
+    EXPECT_TRUE(std::filesystem::exists(SessionPath()));
+    ASSERT_TRUE(Resumed()) << "the game is not lost";
+    EXPECT_EQ(SessionManager::Instance->Data->Score, 44);
+    EXPECT_EQ(SaveManager::Instance->Data.HighScore, 0);
+    SaveManager::Instance->SubmitScore(44);
+    SessionManager::Instance->EndSession();
+    Frames(1);
+    EXPECT_EQ(LeaderboardEntries(), 1u);
+    EXPECT_FALSE(Resumed());
+    EXPECT_EQ(SaveManager::Instance->Data.HighScore, 44);
 }
 
 }  // namespace

@@ -122,8 +122,10 @@ TEST_F(InputTest, LosingFocusEndsEveryGesture) {
     EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::CANCELED);
     EXPECT_EQ(Input::GetTouch(1).phase, TouchPhase::BEGAN);
     EXPECT_TRUE(Input::GetMouseButtonUp(0));
+    EXPECT_TRUE(Input::MouseButtonCancelled()) << "the press was taken away, not let go";
     EXPECT_FALSE(Input::GetMouseButton(0));
     Input::BeginFrame();
+    EXPECT_FALSE(Input::MouseButtonCancelled());
     ASSERT_EQ(Input::TouchCount(), 1);
     EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::CANCELED);
     Input::BeginFrame();
@@ -140,6 +142,23 @@ TEST_F(InputTest, CancelReleasesAPressStillWaitingForItsFrame) {
         Input::BeginFrame();
     }
     EXPECT_FALSE(Input::GetMouseButton(0)) << "a cancelled gesture must not leave the button held";
+}
+
+TEST_F(InputTest, ACancelQueuedBehindAPressIsStillACancelInItsOwnFrame) {
+    Input::BeginFrame();
+    Input::MouseButton(true, {1, 1});
+    Input::MouseCancel({3, 3});  // same frame as the press: waits for the next
+    EXPECT_FALSE(Input::GetMouseButtonUp(0));
+    Input::BeginFrame();
+    EXPECT_TRUE(Input::GetMouseButtonUp(0));
+    EXPECT_TRUE(Input::MouseButtonCancelled());
+    EXPECT_EQ(Input::MousePosition(), (platform::Vec3{3, 3, 0}));
+    Input::BeginFrame();
+    Input::MouseButton(true, {1, 1});
+    Input::BeginFrame();
+    Input::MouseButton(false, {1, 1});
+    EXPECT_TRUE(Input::GetMouseButtonUp(0));
+    EXPECT_FALSE(Input::MouseButtonCancelled()) << "a plain release is no cancel";
 }
 
 TEST_F(InputTest, KeysCountForOneFrame) {

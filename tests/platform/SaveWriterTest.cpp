@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "platform/storage/Storage.h"
@@ -70,6 +72,106 @@ TEST_F(SaveWriterTest, EachFileKeepsOnlyItsLatestChangeAndAFlushLandsThemAll) {
     EXPECT_FALSE(fs::exists(File("c.dat")));
     EXPECT_EQ(Writer::testing::Completed() - before, 3u) << "one change per file";
     EXPECT_EQ(Listing(_dir.Path()), (std::vector<std::string>{"a.dat", "b.dat"}));
+}
+
+// What the folder holds after each change that lands: what a kill at that moment would leave.
+std::vector<std::string> g_states;
+std::string g_folder;
+void RecordState() {
+    const auto text = [](const std::string& name) {
+        const auto bytes = Storage::ReadFile(g_folder + "/" + name);
+        return bytes ? std::string(bytes->begin(), bytes->end()) : "-";
+    };
+    g_states.push_back(text("save.dat") + " " + text("session.dat"));
+}
+
+// Changes land in the order of their latest version, and a removal is never overtaken by a
+// change queued before it: a kill between any two leaves a folder the game can go on from.
+TEST_F(SaveWriterTest, ChangesLandInTheOrderOfTheirLatestVersionAndNeverOvertakeARemoval) {
+    struct Case {
+        const char* what;
+        std::function<void()> queue;
+        std::vector<std::string> states;
+    };
+    const auto save = [&](const char* text) { Writer::Replace(File("save.dat"), BytesOf(text)); };
+    const auto session = [&](const char* text) {
+        Writer::Replace(File("session.dat"), BytesOf(text));
+    };
+    const auto end = [&] { Writer::Delete(File("session.dat")); };
+    const Case cases[] = {
+        // A move stored, then game over: the best score lands before the game goes.
+        {"game over behind a busy writer",
+         [&] {
+             session("game");
+             save("best");
+             end();
+         },
+         {"best old game", "best -"}},
+        {"a setting changed after game over",
+         [&] {
+             session("game");
+             save("best");
+             end();
+             save("best, muted");
+         },
+         {"best old game", "best -", "best, muted -"}},
+        {"a file written again goes to the back",
+         [&] {
+             save("1");
+             session("game");
+             save("2");
+         },
+         {"- game", "2 game"}},
+    };
+    g_folder = _dir.Path();
+    Storage::SetOnChange(&RecordState);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(File("save.dat"));
+        std::ofstream(File("session.dat")) << "old game";
+        Writer::testing::Hold(true);
+        c.queue();
+        g_states.clear();
+        Writer::testing::Hold(false);
+        Writer::Flush();
+        EXPECT_EQ(g_states, c.states);
+    }
+    Storage::SetOnChange(nullptr);
+}
+
+// On a full disk nothing that was there is lost, the stored game is not removed while the score
+// it holds could not be written, and each failure is told once, with one more line when it heals.
+TEST_F(SaveWriterTest, OnAFullDiskARemovalWaitsAndEachFailureIsToldOnce) {
+    const std::string save = File("save.dat"), session = File("session.dat");
+    std::ofstream(save) << "old best";
+    std::ofstream(session) << "game";
+    Storage::testing::SetDiskFull(true);
+    for (int i = 0; i < 20; ++i) {
+        Writer::Replace(save, BytesOf("new best"));
+        Writer::Delete(session);
+        Writer::Flush();
+    }
+    Storage::testing::SetDiskFull(false);
+    EXPECT_EQ(TextOf(save), "old best");
+    EXPECT_EQ(TextOf(session), "game");
+    EXPECT_EQ(_trace.LogLines(),
+              (std::vector<std::string>{"cannot write " + save + ": No space left on device",
+                                        "kept " + session + " until save.dat can be written"}));
+    Writer::Replace(save, BytesOf("new best"));
+    Writer::Delete(session);
+    Writer::Flush();
+    EXPECT_EQ(TextOf(save), "new best");
+    EXPECT_FALSE(fs::exists(session));
+    ASSERT_EQ(_trace.LogLines().size(), 4u);
+    EXPECT_EQ(_trace.LogLines()[2], "save.dat is saved again");
+    EXPECT_EQ(_trace.LogLines()[3], "session.dat is saved again");
+    // A folder that cannot be synced is no landed change either.
+    std::ofstream(session) << "next game";
+    Storage::testing::FailNextFolderSync(EIO);
+    Writer::Replace(save, BytesOf("newer best"));
+    Writer::Delete(session);
+    Writer::Flush();
+    EXPECT_EQ(TextOf(session), "next game");
 }
 
 TEST_F(SaveWriterTest, ARemovalAndAReplaceOfOneFileLandInTheOrderMade) {

@@ -5,9 +5,12 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/Engine.h"
@@ -155,6 +158,68 @@ TEST_F(SdlRenderDeviceTest, ABigPictureDrawnBigIsMappedRightOnTheSoftwareRendere
             }
         }
     }
+}
+
+// A window rasterizes what a scene's first frame shows on it (that is the scene's load); after it,
+// never on the frame: a new picture is drawn once made on the device's own thread, and the nearest
+// size made is drawn while a larger one is made.
+TEST_F(SdlRenderDeviceTest, AWindowRasterizesOffTheFrameAndDrawsTheNearestSizeMeanwhile) {
+    testsupport::SpriteFolder folder;
+    std::ofstream(folder.Folder().File("sprites/async_red.svg"))
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 100 100\">"
+           "<circle cx=\"50\" cy=\"50\" r=\"50\" fill=\"#ff0000\"/></svg>";
+    std::ofstream(folder.Folder().File("sprites/async_blue.svg"))
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 100 100\">"
+           "<circle cx=\"50\" cy=\"50\" r=\"50\" fill=\"#0000ff\"/></svg>";
+    const uint32_t red = platform::Assets::SpriteId("async_red");
+    const uint32_t blue = platform::Assets::SpriteId("async_blue");
+    std::string error;
+    auto device =
+        SdlRenderDevice::CreateWindowed({.width = 200, .height = 200, .hidden = true}, error);
+    if (device == nullptr) {
+        GTEST_SKIP() << "no window here: " << error;
+    }
+    const auto frame = [&](uint32_t picture, int size) {
+        platform::DrawList list;
+        list.width = list.height = 200;
+        list.clear = platform::Color::Black();
+        const auto corner = [](float x, float y, float u, float v) {
+            return platform::Vertex{x, y, 255, 255, 255, 255, u, v};
+        };
+        list.vertices = {corner(0, 200, 0, 1), corner(200, 200, 1, 1), corner(200, 0, 1, 0),
+                         corner(0, 0, 0, 0)};
+        list.indices = {0, 1, 2, 0, 2, 3};
+        list.batches = {platform::DrawBatch{
+            platform::TextureRequest{platform::TextureRequest::Kind::Sprite, picture, size, size},
+            0, 6}};
+        device->Submit(list);
+        std::vector<uint32_t> pixels(200 * 200);
+        EXPECT_EQ(SDL_RenderReadPixels(device->NativeRenderer(), nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                       pixels.data(), 200 * 4),
+                  0);
+        return pixels[100 * 200 + 100];
+    };
+    // Frames go on (each one cheap) until the worker's texture is in, for at most ten seconds.
+    const auto drawUntil = [&](uint32_t picture, int size, const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            frame(picture, size);
+            std::this_thread::yield();
+        }
+        return frame(picture, size);
+    };
+    const auto made = [&] { return device->Rasterizations().onFrame.sprites; };
+
+    EXPECT_EQ(frame(red, 64), 0xFFFF0000u) << "the scene's first frame is drawn whole";
+    EXPECT_EQ(made(), 1);
+    EXPECT_EQ(frame(blue, 64), 0xFF000000u) << "nothing drawn while a new picture is made";
+    EXPECT_EQ(made(), 1);
+    EXPECT_EQ(drawUntil(blue, 64, [&] { return made() == 2; }), 0xFF0000FFu);
+    EXPECT_EQ(frame(blue, 48), 0xFF0000FFu) << "a smaller size is drawn from the one made";
+    EXPECT_EQ(frame(blue, 128), 0xFF0000FFu) << "a larger one is drawn from the nearest meanwhile";
+    EXPECT_EQ(drawUntil(blue, 128, [&] { return made() == 3; }), 0xFF0000FFu);
+    EXPECT_EQ(device->Textures().count, 2) << "the larger blue retired the smaller";
+    EXPECT_EQ(made(), 3);
 }
 
 }  // namespace

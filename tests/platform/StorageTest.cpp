@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -12,9 +15,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "support/TempDir.h"
@@ -88,6 +93,38 @@ TEST_F(StorageTest, FailedWriteKeepsTheOldFileWhole) {
     EXPECT_EQ(Storage::ReadFile(path), BytesOf("next"));
 }
 
+// A real full disk, where the test may mount a small one (as root): the old file stays whole,
+// nothing is left behind, and the next write after room is made lands.
+TEST_F(StorageTest, ARealFullDiskKeepsTheOldFileWhole) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "mounting a small file system needs root";
+    }
+    const std::string small = _dir.File("small");
+    fs::create_directory(small);
+    if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k") != 0) {
+        GTEST_SKIP() << "cannot mount a small file system: " << std::strerror(errno);
+    }
+    struct Unmount {
+        std::string path;
+        ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+    } unmount{small};
+    const std::string path = small + "/save.dat";
+    ASSERT_TRUE(Storage::ReplaceFile(path, BytesOf("the best score")));
+    const int filler = ::open((small + "/filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(filler, 0);
+    const std::string block(4096, 'f');
+    while (::write(filler, block.data(), block.size()) > 0) {
+    }
+    ::close(filler);
+    std::string error;
+    EXPECT_FALSE(Storage::ReplaceFile(path, Bytes(8192, 'n'), error));
+    EXPECT_EQ(error, "cannot write " + path + ": No space left on device");
+    EXPECT_EQ(Storage::ReadFile(path), BytesOf("the best score"));
+    EXPECT_EQ(Listing(small), (std::vector<std::string>{"filler", "save.dat"}));
+    fs::remove(small + "/filler");
+    EXPECT_TRUE(Storage::ReplaceFile(path, Bytes(8192, 'n'), error)) << error;
+}
+
 TEST_F(StorageTest, ReplaceIntoAMissingFolderFailsCleanly) {
     const std::string path = _dir.File("gone/save.dat");
     EXPECT_FALSE(Storage::ReplaceFile(path, BytesOf("x")));
@@ -157,24 +194,159 @@ TEST_F(StorageTest, ReplaceNeverWritesThroughAPlantedLinkOrFile) {
     const std::string path = _dir.File("session.dat");
     const std::string victim = _dir.File("victim");
     WriteRaw(victim, "precious");
-    // Links at the old fixed temporary name and at the names the next write tries first.
+    // Links at the old fixed temporary name and at every name the older numbered scheme would
+    // try next: none of them can block or redirect the write.
     fs::create_symlink(victim, path + ".tmp");
-    for (const std::string& name : Storage::testing::NextTemporaryNames(path, 3)) {
-        fs::create_symlink(victim, name);
+    for (int n = 0; n < 1000; ++n) {
+        fs::create_symlink(victim,
+                           path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(n));
     }
-    WriteRaw(Storage::testing::NextTemporaryNames(path, 4).back(), "planted");
     ASSERT_TRUE(Storage::ReplaceFile(path, BytesOf("the game")));
-    EXPECT_EQ(Storage::ReadFile(path), BytesOf("the game"));
+    ASSERT_TRUE(Storage::ReplaceFile(path, BytesOf("the game, later")));
+    EXPECT_EQ(Storage::ReadFile(path), BytesOf("the game, later"));
     EXPECT_EQ(Storage::ReadFile(victim), BytesOf("precious"));
     EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
-    // Start-up clears what interrupted writes left, removing links and never their targets.
-    WriteRaw(_dir.File("notes.txt"), "kept");
-    fs::create_directory(_dir.File("folder.tmp"));
-    Storage::RemoveStaleTemporaries(_dir.Path());
-    EXPECT_EQ(Listing(_dir.Path()),
-              (std::vector<std::string>{"folder.tmp", "notes.txt", "session.dat", "victim"}));
-    EXPECT_EQ(Storage::ReadFile(victim), BytesOf("precious"));
+    EXPECT_EQ(Listing(_dir.Path()).size(), 1002u + 1u) << "no temporary file of its own is left";
+}
+
+// The start-up sweep removes only what the game's own interrupted writes left, in any of the
+// forms builds have used, and links themselves rather than what they point at.
+TEST_F(StorageTest, TheSweepRemovesOnlyTheGamesOwnTemporaryFiles) {
+    const std::string names[] = {"save.dat", "session.dat"};
+    const std::vector<std::string_view> game(std::begin(names), std::end(names));
+    WriteRaw(_dir.File("victim"), "precious");
+    const std::vector<std::string> removed = {"save.dat.tmp", "save.dat.tmp-Ab3xYz",
+                                              "session.dat.tmp-123-4", "session.dat.tmp-000000",
+                                              "save.dat.tmp-linked"};
+    const std::vector<std::string> kept = {"folder.tmp",
+                                           "notes.tmp-1-2",
+                                           "save.dat",
+                                           "save.dat.corrupt",
+                                           "save.dat.tmp-toolong",
+                                           "save.dat.tmpAbcdef",
+                                           "save.dat.tmp-12-",
+                                           "other.dat.tmp-Ab3xYz",
+                                           "thesis.tmp",
+                                           "session.dat.tmp-abcdef.txt",
+                                           "victim"};
+    for (const std::string& name : removed) {
+        if (name == "save.dat.tmp-linked") {
+            continue;
+        }
+        WriteRaw(_dir.File(name), "left");
+    }
+    fs::create_symlink(_dir.File("victim"), _dir.File("save.dat.tmp-linked"));
+    for (const std::string& name : kept) {
+        if (name == "folder.tmp") {
+            fs::create_directory(_dir.File(name));
+        } else if (name != "victim") {
+            WriteRaw(_dir.File(name), "the player's");
+        }
+    }
+    fs::create_directory(_dir.File("session.dat.tmp-qwerty"));  // a folder is never removed
+    Storage::RemoveStaleTemporaries(_dir.Path(), game);
+    std::vector<std::string> expected = kept;
+    expected.push_back("session.dat.tmp-qwerty");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Listing(_dir.Path()), expected);
+    EXPECT_EQ(Storage::ReadFile(_dir.File("victim")), BytesOf("precious"));
+}
+
+TEST_F(StorageTest, TheDefaultDataFolderFollowsTheXdgRulesAndIsNeverTheCurrentOne) {
+    struct Case {
+        const char* xdg;
+        const char* home;
+        std::optional<std::string> folder;
+    };
+    const Case cases[] = {
+        {"/x/data", "/home/p", "/x/data/ozrith/Ozrith"},
+        {"/x/data/", "/home/p", "/x/data/ozrith/Ozrith"},
+        {nullptr, "/home/p", "/home/p/.local/share/ozrith/Ozrith"},
+        {"", "/home/p/", "/home/p/.local/share/ozrith/Ozrith"},
+        {"relative/data", "/home/p", "/home/p/.local/share/ozrith/Ozrith"},
+        {"", "", std::nullopt},
+        {nullptr, nullptr, std::nullopt},
+        {"data", "home", std::nullopt},
+        {"/", nullptr, "/ozrith/Ozrith"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.xdg ? c.xdg : "(unset)") + " " + (c.home ? c.home : "(unset)"));
+        EXPECT_EQ(Storage::DefaultDataFolder(c.xdg, c.home), c.folder);
+    }
+}
+
+// One copy of the game writes a folder; a second finds it held until the first lets go.
+TEST_F(StorageTest, TheFolderLockAdmitsOneCopyAtATime) {
+    std::string error;
+    ASSERT_EQ(Storage::LockFolder(_dir.Path(), error), Storage::LockResult::LOCKED) << error;
+    // A second open of the lock file stands for the other copy: flock tells them apart.
+    const int other = ::open(_dir.File(Storage::LOCK_FILE).c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0);
+    Storage::UnlockFolder();
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    EXPECT_EQ(Storage::LockFolder(_dir.Path(), error), Storage::LockResult::BUSY);
+    EXPECT_EQ(error, "another copy of the game is using " + _dir.Path());
+    ::close(other);
+    EXPECT_EQ(Storage::LockFolder(_dir.Path(), error), Storage::LockResult::LOCKED);
+    Storage::UnlockFolder();
+    // A link at the lock's name is never followed.
+    fs::remove(_dir.File(Storage::LOCK_FILE));
+    fs::create_symlink(_dir.File("elsewhere"), _dir.File(Storage::LOCK_FILE));
+    EXPECT_EQ(Storage::LockFolder(_dir.Path(), error), Storage::LockResult::FAILED);
+    EXPECT_FALSE(fs::exists(_dir.File("elsewhere")));
+}
+
+// A folder whose path leaves no room for a temporary name, or that takes no write, is found out
+// before the game relies on it.
+TEST_F(StorageTest, CanWriteTriesTheLongestTemporaryName) {
+    std::string error;
+    EXPECT_TRUE(Storage::CanWrite(_dir.Path(), "leaderboard.dat", error)) << error;
+    EXPECT_EQ(Listing(_dir.Path()), std::vector<std::string>{}) << "the try leaves nothing";
+    const std::string deep = _dir.PathOfLength(PATH_MAX - 20);
+    ASSERT_TRUE(Storage::EnsureFolder(deep));
+    EXPECT_TRUE(Storage::CanWrite(deep, "a", error)) << error;
+    EXPECT_FALSE(Storage::CanWrite(deep, "leaderboard.dat", error));
+    EXPECT_NE(error.find("File name too long"), std::string::npos) << error;
+    if (::geteuid() != 0) {  // root writes everywhere
+        const std::string locked = _dir.File("locked");
+        fs::create_directory(locked);
+        fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+        EXPECT_FALSE(Storage::CanWrite(locked, "save.dat", error));
+        fs::permissions(locked, fs::perms::owner_all);
+    }
+}
+
+TEST_F(StorageTest, AFailedSyncOfTheFolderIsAFailedChange) {
+    const std::string path = _dir.File("save.dat");
+    std::string error;
+    Storage::testing::FailNextFolderSync(EIO);
+    EXPECT_FALSE(Storage::ReplaceFile(path, BytesOf("settings"), error));
+    EXPECT_EQ(error, "cannot sync the folder " + _dir.Path() + ": Input/output error");
+    Storage::testing::FailNextFolderSync(EIO);
+    EXPECT_FALSE(Storage::DeleteFile(path, error));
+    EXPECT_TRUE(Storage::ReplaceFile(path, BytesOf("settings"), error));
+}
+
+// Another copy owns the folder (read only) or there is none (nothing at all): the files are left
+// exactly as they are, and nothing is said for each refusal.
+TEST_F(StorageTest, AccessKeepsALaunchThatDoesNotSaveFromChangingAnything) {
+    const std::string path = _dir.File("save.dat");
+    WriteRaw(path, "the other copy's");
+    std::string error;
+    for (const Storage::Access access : {Storage::Access::READ_ONLY, Storage::Access::NONE}) {
+        Storage::SetAccess(access);
+        EXPECT_FALSE(Storage::ReplaceFile(path, BytesOf("mine"), error));
+        EXPECT_FALSE(Storage::AppendFile(_dir.File("analytics.log"), "{}\n", 100, error));
+        EXPECT_FALSE(Storage::DeleteFile(path, error));
+        EXPECT_FALSE(Storage::MoveAside(path, ".corrupt"));
+        EXPECT_EQ(error, "");
+        EXPECT_EQ(Storage::Read(path).Ok(), access == Storage::Access::READ_ONLY);
+    }
+    Storage::SetAccess(Storage::Access::READ_WRITE);
+    EXPECT_EQ(Listing(_dir.Path()), std::vector<std::string>{"save.dat"});
+    EXPECT_EQ(Storage::ReadFile(path), BytesOf("the other copy's"));
 }
 
 TEST_F(StorageTest, ADeletedDataFolderIsMadeAgainAtTheNextWrite) {
@@ -241,6 +413,13 @@ TEST_F(StorageTest, MoveAsideNumbersCopiesAndKeepsOnlyTheNewest) {
                                         "save.dat.corrupt.4"}));
     EXPECT_EQ(Storage::ReadFile(path + ".corrupt.4"), BytesOf("damage 5"));
     EXPECT_FALSE(Storage::MoveAside(path, ".corrupt")) << "nothing left to move";
+    // A planted copy at the top of int: numbering on from it neither overflows nor goes negative.
+    WriteRaw(path + ".corrupt.2147483647", "planted");
+    WriteRaw(path, "damage 6");
+    EXPECT_EQ(Storage::MoveAside(path, ".corrupt"), path + ".corrupt.2147483648");
+    EXPECT_EQ(Listing(_dir.Path()),
+              (std::vector<std::string>{"save.dat.corrupt.2147483647",
+                                        "save.dat.corrupt.2147483648", "save.dat.corrupt.4"}));
 }
 
 TEST_F(StorageTest, DataPathJoinsNamesWithOneSlash) {

@@ -1,6 +1,6 @@
 // What a frame asks a render device to rasterize: sizes close above what is drawn on each axis,
-// nothing for what is off screen, only the on-screen part of a picture far larger than the screen,
-// and the textures of a scene let go when the next one loads.
+// nothing for what is off screen, a picture far larger than the screen whole at a capped size that
+// no shake or zoom changes, and the textures of a scene let go when the next one loads.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -28,6 +28,7 @@ namespace {
 using platform::DrawList;
 using platform::DrawMode;
 using platform::GameObject;
+using platform::PictureBucket;
 using platform::PixelBucket;
 using platform::Scene;
 using platform::SpriteDef;
@@ -53,6 +54,26 @@ TEST(PixelBucketTest, NeverSmallerThanDrawnAndAtMostThreePercentLarger) {
     EXPECT_EQ(PixelBucket(300.0f), PixelBucket(302.0f));
 }
 
+TEST(PictureBucketTest, AtLeast32AndAtMostAQuarterStepLarger) {
+    int previous = 0;
+    std::vector<int> distinct;
+    for (float p = 0.5f; p < 9000.0f; p *= 1.0037f) {
+        const int b = PictureBucket(p);
+        if (p <= 8192.0f) {
+            ASSERT_GE(static_cast<float>(b), std::max(p, 32.0f)) << p;
+        }
+        ASSERT_LE(static_cast<float>(b), std::max(32.0f, p * 1.19f + 1.0f)) << p;
+        ASSERT_GE(b, previous) << p;
+        if (b != previous) {
+            distinct.push_back(b);
+        }
+        previous = b;
+    }
+    // 32 to 8192 is eight doublings of four steps each.
+    EXPECT_EQ(distinct.size(), 33u);
+    EXPECT_EQ(PictureBucket(std::nanf("")), 32);
+}
+
 class TextureSizingTest : public testsupport::CleanEngine {
 protected:
     void SetUp() override {
@@ -74,10 +95,10 @@ protected:
         return list;
     }
     static void ExpectSize(const TextureRequest& r, float w, float h) {
-        EXPECT_GE(static_cast<float>(r.width), w);
-        EXPECT_LE(static_cast<float>(r.width), w * 1.03f + 1.0f);
-        EXPECT_GE(static_cast<float>(r.height), h);
-        EXPECT_LE(static_cast<float>(r.height), h * 1.03f + 1.0f);
+        EXPECT_GE(static_cast<float>(r.width), std::max(w, 32.0f));
+        EXPECT_LE(static_cast<float>(r.width), std::max(32.0f, w * 1.19f + 1.0f));
+        EXPECT_GE(static_cast<float>(r.height), std::max(h, 32.0f));
+        EXPECT_LE(static_cast<float>(r.height), std::max(32.0f, h * 1.19f + 1.0f));
     }
     testsupport::SpriteFolder _assets;
     platform::Camera* _camera = nullptr;
@@ -144,92 +165,77 @@ TEST_F(TextureSizingTest, NothingOffScreenIsAskedForAndPartlyShownTilesAreCut) {
     Scene::Destroy(row);
 }
 
-TEST_F(TextureSizingTest, APictureFarLargerThanTheScreenAsksOnlyForItsVisiblePart) {
+TEST_F(TextureSizingTest,
+       APictureFarLargerThanTheScreenIsAskedForWholeAtTheCapThroughShakeAndZoom) {
     _assets.AddBox("ts_huge", 100, 100);
-    // 40 x 40 units drawn (4000 px square) around a 10 x 20 unit screen, a little off centre.
+    // 40 x 40 units drawn (4000 px square) around a 10 x 20 unit screen of 2 Mpx, a little off
+    // centre: asked for whole, as a square of twice the screen's pixels.
     GameObject* o =
         Sprite({.sprite = "ts_huge", .flipX = true}, {3.0f, -2.0f, 0.0f}, {40.0f, 40.0f, 1.0f});
     const DrawList list = Frame();
     ASSERT_FALSE(list.batches.empty());
-    const TextureRequest& r = list.batches[0].texture;
-    ASSERT_TRUE(r.Cropped());
-    ExpectSize(r, 4000, 4000);
-    for (const auto& b : list.batches) {
-        EXPECT_EQ(b.texture, r) << "one cropped texture for the whole picture";
+    const TextureRequest r = list.batches[0].texture;
+    EXPECT_FALSE(r.Cropped());
+    EXPECT_EQ(r.width, r.height);
+    EXPECT_LE(static_cast<double>(r.width) * r.height, 2.0 * 1000 * 2000);
+    EXPECT_GE(static_cast<double>(r.width) * r.height, 1.99 * 1000 * 2000);
+    // The camera shakes (moved and turned) while the picture zooms and overshoots: one request.
+    for (int frame = 0; frame < 40; ++frame) {
+        SCOPED_TRACE(frame);
+        const float t = static_cast<float>(frame) / 40.0f;
+        _camera->GetTransform().SetLocalPosition({0.3f * std::sin(frame * 1.7f), 0.2f * t, -10.0f});
+        _camera->GetTransform().SetLocalEulerAngles({0.0f, 0.0f, 4.0f * std::cos(frame * 2.3f)});
+        const float scale = 40.0f + 8.0f * std::sin(t * 3.0f);
+        o->GetTransform().SetLocalScale({scale, scale, 1.0f});
+        for (const auto& b : Frame().batches) {
+            ASSERT_EQ(b.texture, r);
+        }
     }
-    // The crop holds the screen (1000 x 2000 px) plus at most a 64th of the picture a side.
-    EXPECT_GE(r.cropWidth, 1000);
-    EXPECT_LE(r.cropWidth, 1000 + 2 * (r.width + 63) / 64);
-    EXPECT_GE(r.cropHeight, 2000);
-    EXPECT_LE(r.cropHeight, 2000 + 2 * (r.height + 63) / 64);
-    // Every vertex stays within the cropped texture, and the quads still cover the screen.
-    float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
-    for (const auto& v : list.vertices) {
-        EXPECT_GE(v.u, 0.0f);
-        EXPECT_LE(v.u, 1.0f);
-        EXPECT_GE(v.v, 0.0f);
-        EXPECT_LE(v.v, 1.0f);
-        minX = std::min(minX, v.x);
-        maxX = std::max(maxX, v.x);
-        minY = std::min(minY, v.y);
-        maxY = std::max(maxY, v.y);
-    }
-    EXPECT_LE(minX, 0.0f);
-    EXPECT_GE(maxX, 1000.0f);
-    EXPECT_LE(minY, 0.0f);
-    EXPECT_GE(maxY, 2000.0f);
-    // The screen's edges are 8 units left and 2 units right of the picture's centre: flipped, the
-    // columns 0.7 and 0.45 of the way across the picture, which the crop must hold.
-    const auto w = static_cast<float>(r.width);
-    EXPECT_LE(static_cast<float>(r.cropX), 0.45f * w);
-    EXPECT_GE(static_cast<float>(r.cropX + r.cropWidth), 0.7f * w);
-    EXPECT_GE(static_cast<float>(r.cropX), 0.45f * w - w / 64.0f - 1.0f);
     Scene::Destroy(o);
     Scene::EndOfFrame();
-
-    // A square as tall as the screen, cut at the sides only: no texture coordinate may round a
-    // step outside 0..1 (SDL's software renderer drops such a triangle: a missing background).
-    platform::Screen::Configure(1080, 2340, 0, 0);
-    _camera->SetOrthographicSize(7.0417f);  // the game's camera at phone size
-    for (float height = 14.08f; height < 16.3f; height += 0.0137f) {
-        SCOPED_TRACE(height);
-        GameObject* square = Sprite({.sprite = "ts_huge"}, {}, {height, height, 1.0f});
-        const DrawList fit = Frame();
-        ASSERT_FALSE(fit.batches.empty());
-        EXPECT_TRUE(fit.batches[0].texture.Cropped());
-        for (const auto& v : fit.vertices) {
-            ASSERT_GE(v.u, 0.0f);
-            ASSERT_LE(v.u, 1.0f);
-            ASSERT_GE(v.v, 0.0f);
-            ASSERT_LE(v.v, 1.0f);
-        }
-        Scene::Destroy(square);
-        Scene::EndOfFrame();
-    }
 }
 
-TEST_F(TextureSizingTest, ASheetTwiceTheScreenIsCroppedButASlidingCurtainIsNot) {
+TEST_F(TextureSizingTest, APlainSheetIsAskedForSmallAndAPictureSheetAtTheCap) {
+    std::ofstream(_assets.Folder().File("sprites/ts_plain.svg"))
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 100 100\" width=\"100\" "
+           "height=\"100\">\n  <!-- a sheet -->\n  <rect x=\"0\" y=\"0\" width=\"100\" "
+           "height=\"100\" fill=\"#ffffff\"/>\n</svg>\n";
+    std::ofstream(_assets.Folder().File("sprites/ts_faded.svg"))
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 100 100\">"
+           "<rect width=\"100\" height=\"100\" fill=\"#fff\" fill-opacity=\"0.5\"/></svg>";
     _assets.AddBox("ts_sheet", 100, 100);
-    const SpriteDef sheet{.sprite = "ts_sheet", .drawMode = DrawMode::SLICED, .size = {1, 1}};
-    GameObject* dim = Sprite(sheet, {}, {20.0f, 40.0f, 1.0f});
-    DrawList list = Frame();
-    ASSERT_EQ(list.batches.size(), 1u);
-    EXPECT_TRUE(list.batches[0].texture.Cropped()) << "a borderless sheet is cropped like a sprite";
-    EXPECT_LE(list.batches[0].texture.cropWidth, 1000 + 2 * 32);
-    Scene::Destroy(dim);
-    Scene::EndOfFrame();
+    EXPECT_TRUE(platform::Assets::Sprite(platform::Assets::SpriteId("ts_plain")).plain);
+    EXPECT_FALSE(platform::Assets::Sprite(platform::Assets::SpriteId("ts_faded")).plain);
+    EXPECT_FALSE(platform::Assets::Sprite(platform::Assets::SpriteId("ts_sheet")).plain);
+    struct Case {
+        const char* sprite;
+        int width, height;
+    };
+    for (const Case& c : {Case{"ts_plain", 32, 32}, Case{"ts_sheet", 1414, 2828}}) {
+        SCOPED_TRACE(c.sprite);
+        const SpriteDef sheet{.sprite = c.sprite, .drawMode = DrawMode::SLICED, .size = {1, 1}};
+        GameObject* dim = Sprite(sheet, {}, {20.0f, 40.0f, 1.0f});
+        const DrawList list = Frame();
+        ASSERT_EQ(list.batches.size(), 1u);
+        EXPECT_FALSE(list.batches[0].texture.Cropped());
+        EXPECT_NEAR(list.batches[0].texture.width, c.width, 1);
+        EXPECT_NEAR(list.batches[0].texture.height, c.height, 1);
+        Scene::Destroy(dim);
+        Scene::EndOfFrame();
+    }
 
+    // A curtain sliding across keeps its one texture.
+    const SpriteDef sheet{.sprite = "ts_sheet", .drawMode = DrawMode::SLICED, .size = {1, 1}};
     GameObject* curtain = Sprite(sheet, {0.0f, 0.0f, 0.0f}, {10.0f, 20.0f, 1.0f});
     std::vector<TextureRequest> seen;
     for (float y : {-18.0f, -12.0f, -6.0f, 0.0f}) {
         curtain->GetTransform().SetLocalPosition({0.0f, y, 0.0f});
-        list = Frame();
+        const DrawList list = Frame();
         ASSERT_EQ(list.batches.size(), 1u) << y;
         seen.push_back(list.batches[0].texture);
     }
     for (const TextureRequest& r : seen) {
         EXPECT_EQ(r, seen.back()) << "one texture for the whole slide";
-        EXPECT_FALSE(r.Cropped());
     }
 }
 

@@ -1,6 +1,7 @@
 // A fresh folder under the system's temporary directory, removed with the object.
 #pragma once
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -24,6 +25,16 @@ public:
 
     std::string Path() const { return _path.string(); }
     std::string File(const std::string& name) const { return (_path / name).string(); }
+    // A folder path inside this one exactly `length` bytes long, in parts of at most 200 (not
+    // made): for folders whose path leaves no room for the names inside.
+    std::string PathOfLength(size_t length) const {
+        std::string path = Path();
+        while (path.size() < length) {
+            path += '/';
+            path.append(std::min<size_t>(200, length - path.size()), 'd');
+        }
+        return path;
+    }
 
 private:
     std::filesystem::path _path;

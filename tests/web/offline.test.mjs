@@ -6,9 +6,9 @@ import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import {after, before, describe, test} from 'node:test';
+import {after, before, test} from 'node:test';
 
-import {BUILD, launch, openGame, phoneContext, REPO, untilDump, untilReady} from './browser.mjs';
+import {BUILD, eachEngine, launch, openGame, REPO, untilDump, untilReady} from './browser.mjs';
 import {startServer} from '../../tools/serve.mjs';
 
 const stampedFiles = (site) => JSON.parse(/^const FILES = (.*); \/\/ @files$/m.exec(fs.readFileSync(path.join(site, 'sw.js'), 'utf8'))[1]);
@@ -48,28 +48,33 @@ async function untilCaches(page, names) {
 }
 
 async function untilControlled(page) {
-    await page.waitForFunction(() => navigator.serviceWorker && navigator.serviceWorker.controller, null, {timeout: 20000});
+    await page.waitFor(() => !!(navigator.serviceWorker && navigator.serviceWorker.controller));
 }
 
-let browser;
-before(async () => {
-    browser = await launch();
-});
-after(async () => {
-    await browser?.close();
-});
+eachEngine((engine) => {
+    let browser;
+    before(async () => {
+        browser = await launch(engine);
+    });
+    after(async () => {
+        await browser?.close();
+    });
 
-describe('installed and offline', () => {
-    test('the manifest reads clean and names icons that exist at their sizes', async () => {
+    test(`${engine}: the manifest reads clean and names icons that exist at their sizes`, async () => {
         const copy = await siteCopy();
-        const context = await browser.newContext(phoneContext());
+        const page = await openGame(browser, {url: copy.server.url});
         try {
-            const {page} = await openGame(context, {url: copy.server.url});
-            const cdp = await context.newCDPSession(page);
-            const {errors, data} = await cdp.send('Page.getAppManifest');
-            assert.deepEqual(errors, []);
-            const manifest = JSON.parse(data);
-            assert.equal(manifest.display, 'fullscreen');
+            const manifest = await page.evaluate(async () => {
+                const link = document.querySelector('link[rel="manifest"]');
+                const manifest = await (await fetch(link.href)).json();
+                // Icons are named relative to the manifest.
+                for (const icon of manifest.icons) icon.src = new URL(icon.src, link.href).href;
+                return manifest;
+            });
+            // Standalone for the iPhone's home screen, which knows nothing else; full screen where
+            // the browser takes an override.
+            assert.equal(manifest.display, 'standalone');
+            assert.deepEqual(manifest.display_override, ['fullscreen']);
             assert.equal(manifest.orientation, 'portrait');
             const sizes = await page.evaluate(async (icons) => Promise.all(icons.map(async (icon) => {
                 const bitmap = await createImageBitmap(await (await fetch(icon.src)).blob());
@@ -80,41 +85,40 @@ describe('installed and offline', () => {
             }
             assert.ok(sizes.some(([s]) => s === '192x192') && sizes.some(([s]) => s === '512x512'));
         } finally {
-            await context.close();
+            await page.close();
             await copy.close();
         }
     });
 
-    test('after the first visit the game starts with the network cut', async () => {
+    test(`${engine}: after the first visit the game starts with the network cut`, async () => {
         const copy = await siteCopy();
-        const context = await browser.newContext(phoneContext());
+        const page = await openGame(browser, {url: copy.server.url});
         try {
-            const {page, console} = await openGame(context, {url: copy.server.url});
             await untilControlled(page);
             await untilCaches(page, ['ozrith-' + buildName(copy.site)]);
 
-            await context.setOffline(true);
+            await page.setOffline(true);
             await copy.server.close();  // and nothing answers any more, either
             await page.reload();
             await untilReady(page);
-            assert.equal(await page.evaluate(() => navigator.onLine), false);
+            // (WebKitGTK's network is cut in front of it, so the browser itself still thinks it is online.)
+            if (engine !== 'webkit') assert.equal(await page.evaluate(() => navigator.onLine), false);
             await untilDump(page, (d) => d.scene === 'TITLE');
             // Settings in the address are not a different page.
             await page.goto(copy.server.url + 'index.html?seed=5');
             await untilReady(page);
             await untilDump(page, (d) => d.scene === 'TITLE');
-            assert.deepEqual(console.errors(), []);
+            assert.deepEqual(await page.consoleErrors(), []);
         } finally {
-            await context.close();
+            await page.close();
             await copy.close();
         }
     });
 
-    test('a new build is fetched on the next visit and starts on the one after', async () => {
+    test(`${engine}: a new build is fetched on the next visit and starts on the one after`, async () => {
         const copy = await siteCopy();
-        const context = await browser.newContext(phoneContext());
+        const page = await openGame(browser, {url: copy.server.url});
         try {
-            const {page} = await openGame(context, {url: copy.server.url});
             await untilControlled(page);
             const first = 'ozrith-' + buildName(copy.site);
             await untilCaches(page, [first]);
@@ -137,39 +141,35 @@ describe('installed and offline', () => {
             assert.equal(await isNext(), true);
             await untilDump(page, (d) => d.scene === 'TITLE');
         } finally {
-            await context.close();
+            await page.close();
             await copy.close();
         }
     });
 
-    test('where the browser offers no service worker the game starts all the same', async () => {
+    test(`${engine}: where the browser offers no service worker the game starts all the same`, async () => {
         const copy = await siteCopy();
-        const context = await browser.newContext(phoneContext());
-        await context.addInitScript(() => {
+        const page = await openGame(browser, {url: copy.server.url, init: [() => {
             delete Navigator.prototype.serviceWorker;
-        });
+        }]});
         try {
-            const {page, console} = await openGame(context, {url: copy.server.url});
             assert.equal(await page.evaluate(() => 'serviceWorker' in navigator), false);
             await untilDump(page, (d) => d.scene === 'TITLE');
-            assert.deepEqual(console.errors(), []);
+            assert.deepEqual(await page.consoleErrors(), []);
         } finally {
-            await context.close();
+            await page.close();
             await copy.close();
         }
     });
 
-    test('a browser without Vorbis plays the MP3s and keeps only those offline', async () => {
+    test(`${engine}: a browser without Vorbis plays the MP3s and keeps only those offline`, async () => {
         const copy = await siteCopy();
-        const context = await browser.newContext(phoneContext());
-        await context.addInitScript(() => {
+        const page = await openGame(browser, {url: copy.server.url, init: [() => {
             const canPlay = HTMLMediaElement.prototype.canPlayType;
             HTMLMediaElement.prototype.canPlayType = function (type) {
                 return /ogg|vorbis/.test(type) ? '' : canPlay.call(this, type);
             };
-        });
+        }]});
         try {
-            const {page, console} = await openGame(context, {url: copy.server.url});
             assert.equal((await page.evaluate(() => window.ozrith.audio())).format, 'mp3');
             await untilControlled(page);
             const name = 'ozrith-' + buildName(copy.site);
@@ -178,9 +178,9 @@ describe('installed and offline', () => {
                 .map((r) => new URL(r.url).pathname).filter((p) => p.startsWith('/assets/audio/')), name);
             assert.ok(sounds.length > 0 && sounds.every((p) => p.endsWith('.mp3')), sounds.join());
             assert.ok(sounds.includes('/assets/audio/game_music.mp3'), sounds.join());
-            assert.deepEqual(console.errors(), []);
+            assert.deepEqual(await page.consoleErrors(), []);
         } finally {
-            await context.close();
+            await page.close();
             await copy.close();
         }
     });

@@ -9,7 +9,10 @@
 #include "platform/input/Input.h"
 
 // platform/input/web/input.js
-extern "C" int ozrith_web_input_is_touch_device();
+extern "C" {
+int ozrith_web_input_is_touch_device();
+void ozrith_web_input_on_pointer_cancel(const char* target, void (*callback)(double x, double y));
+}
 
 namespace platform {
 namespace {
@@ -67,16 +70,17 @@ EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void*) {
                     Input::MouseButton(false, p);
                 }
                 break;
-            default:  // cancelled: the gesture ends where it is
+            default:  // cancelled: the gesture is taken away where it is, nothing dropped
                 Input::FingerCancel(id, p);
                 if (primary) {
                     s.primaryDown = false;
-                    Input::MouseButton(false, p);
+                    Input::MouseCancel(p);
                 }
                 break;
         }
     }
-    return EM_TRUE;
+    // A cancel cannot be prevented: asking to would only make the browser complain.
+    return type == EMSCRIPTEN_EVENT_TOUCHCANCEL ? EM_FALSE : EM_TRUE;
 }
 
 EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
@@ -112,6 +116,21 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
                 Input::FingerUp(kMouseFinger, p);
             }
             return EM_TRUE;
+    }
+}
+
+// A pointer the browser took away (a system gesture, a pen leaving): the press the mouse events
+// started is cancelled. Touches end through touchcancel, which comes with it.
+void OnPointerCancel(double x, double y) {
+    State& s = S();
+    if (!s.mouseDown) {
+        return;
+    }
+    const Vec3 p = At(static_cast<float>(x), static_cast<float>(y));
+    s.mouseDown = false;
+    Input::MouseCancel(p);
+    if (s.mobile) {
+        Input::FingerCancel(kMouseFinger, p);
     }
 }
 
@@ -156,6 +175,7 @@ void WebInput::Attach(ToLayout toLayout) {
     emscripten_set_mousedown_callback(kCanvas, nullptr, EM_TRUE, OnMouse);
     emscripten_set_mousemove_callback(kCanvas, nullptr, EM_TRUE, OnMouse);
     emscripten_set_mouseup_callback(kCanvas, nullptr, EM_TRUE, OnMouse);
+    ozrith_web_input_on_pointer_cancel(kCanvas, OnPointerCancel);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnBlur);
     emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, OnVisibility);
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnKey);

@@ -6,10 +6,24 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
 #include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/core/Log.h"
@@ -29,6 +43,89 @@ void DestroyTexture(SDL_Texture* texture) {
     SDL_DestroyTexture(texture);
 }
 
+SDL_Surface* RasterizeSvg(const std::string& svg, int width, int height) {
+    SDL_RWops* rw =
+        svg.empty() ? nullptr : SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
+    if (rw == nullptr) {
+        return nullptr;
+    }
+    SDL_Surface* picture = IMG_LoadSizedSVG_RW(rw, width, height);
+    SDL_RWclose(rw);
+    return picture;
+}
+
+// A thread that rasterizes SVG texts into surfaces, so a window's frame never waits for one; the
+// main thread turns them into textures. Jobs of a scene gone are thrown away when they come back.
+class Rasterizer final {
+public:
+    struct Job final {
+        TextureRequest request;
+        std::string svg;
+        int width = 0;
+        int height = 0;
+        uint64_t generation = 0;
+    };
+    struct Done final {
+        TextureRequest request;
+        SDL_Surface* surface = nullptr;
+        uint64_t generation = 0;
+    };
+
+    Rasterizer() : _thread([this] { Run(); }) {}
+    ~Rasterizer() {
+        {
+            const std::lock_guard lock(_mutex);
+            _stop = true;
+        }
+        _wake.notify_all();
+        _thread.join();
+        for (const Done& d : _done) {
+            SDL_FreeSurface(d.surface);
+        }
+    }
+    Rasterizer(const Rasterizer&) = delete;
+    Rasterizer& operator=(const Rasterizer&) = delete;
+
+    void Push(Job job) {
+        {
+            const std::lock_guard lock(_mutex);
+            _jobs.push_back(std::move(job));
+        }
+        _wake.notify_one();
+    }
+
+    std::vector<Done> Take() {
+        const std::lock_guard lock(_mutex);
+        std::vector<Done> done;
+        done.swap(_done);
+        return done;
+    }
+
+private:
+    void Run() {
+        std::unique_lock lock(_mutex);
+        while (true) {
+            _wake.wait(lock, [&] { return _stop || !_jobs.empty(); });
+            if (_stop) {
+                return;
+            }
+            Job job = std::move(_jobs.front());
+            _jobs.pop_front();
+            lock.unlock();
+            SDL_Surface* surface = RasterizeSvg(job.svg, job.width, job.height);
+            lock.lock();
+            _done.push_back(Done{job.request, surface, job.generation});
+        }
+    }
+
+    std::mutex _mutex;
+    std::condition_variable _wake;
+    std::deque<Job> _jobs;
+    std::vector<Done> _done;
+    bool _stop = false;
+    std::thread _thread;  // last: it starts once everything above exists
+};
+
 }  // namespace
 
 struct SdlRenderDevice::Impl {
@@ -36,6 +133,12 @@ struct SdlRenderDevice::Impl {
     SDL_Renderer* renderer = nullptr;
     SDL_Surface* surface = nullptr;  // headless target
     TextureCache<SDL_Texture*> textures;
+    // A window's sprites are rasterized on this thread; headless ones on the frame, so a
+    // scripted run draws the same pictures every time.
+    std::unique_ptr<Rasterizer> worker;
+    std::unordered_set<uint32_t> pending;  // pictures the worker is making
+    uint64_t generation = 0;               // counts scenes, to drop what an old one asked for
+    bool sceneLoading = true;  // no frame of the scene drawn yet: its pictures are made on it
     std::map<std::pair<std::string, int>, TTF_Font*> fonts;
     uint64_t frame = 0;
     int logicalW = 0;
@@ -49,6 +152,7 @@ struct SdlRenderDevice::Impl {
     std::vector<int> cutIndices;
 
     ~Impl() {
+        worker.reset();
         textures.Clear(DestroyTexture);
         for (auto& [_, f] : fonts) {
             TTF_CloseFont(f);
@@ -87,40 +191,24 @@ struct SdlRenderDevice::Impl {
         }
     }
 
-    SDL_Texture* Rasterize(const TextureRequest& request) {
-        SDL_Surface* picture = nullptr;
-        if (request.kind == TextureRequest::Kind::Sprite) {
-            const SpriteInfo& info = Assets::Sprite(request.asset);
-            // A picture larger than the renderer can hold is drawn from a smaller raster (the
-            // texture coordinates are fractions, so only the sharpness changes).
-            double shrink = 1.0;
-            if (maxTextureWidth > 0 && request.TexelWidth() > maxTextureWidth) {
-                shrink =
-                    std::min(shrink, static_cast<double>(maxTextureWidth) / request.TexelWidth());
-            }
-            if (maxTextureHeight > 0 && request.TexelHeight() > maxTextureHeight) {
-                shrink =
-                    std::min(shrink, static_cast<double>(maxTextureHeight) / request.TexelHeight());
-            }
-            const int width = std::max(1, static_cast<int>(request.TexelWidth() * shrink));
-            const int height = std::max(1, static_cast<int>(request.TexelHeight() * shrink));
-            const std::string svg = Assets::SvgAtSize(request);
-            SDL_RWops* rw = svg.empty()
-                                ? nullptr
-                                : SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
-            if (rw != nullptr) {
-                picture = IMG_LoadSizedSVG_RW(rw, width, height);
-                SDL_RWclose(rw);
-            }
-            if (picture == nullptr) {
-                Log::Line("cannot rasterize sprite " + info.path + ": " + IMG_GetError());
-            }
-        } else {
-            const TextLine& line = TextCache::Get(request.asset);
-            if (TTF_Font* font = Font(Assets::FontPath(line.font), line.pixelSize)) {
-                picture = TTF_RenderUTF8_Blended(font, line.text.c_str(), {255, 255, 255, 255});
-            }
+    // The SVG text of a sprite request and the pixel size to rasterize it at: a picture larger
+    // than the renderer can hold is drawn from a smaller raster (the texture coordinates are
+    // fractions, so only the sharpness changes).
+    std::string SpriteSvg(const TextureRequest& request, int& width, int& height) const {
+        double shrink = 1.0;
+        if (maxTextureWidth > 0 && request.TexelWidth() > maxTextureWidth) {
+            shrink = std::min(shrink, static_cast<double>(maxTextureWidth) / request.TexelWidth());
         }
+        if (maxTextureHeight > 0 && request.TexelHeight() > maxTextureHeight) {
+            shrink =
+                std::min(shrink, static_cast<double>(maxTextureHeight) / request.TexelHeight());
+        }
+        width = std::max(1, static_cast<int>(request.TexelWidth() * shrink));
+        height = std::max(1, static_cast<int>(request.TexelHeight() * shrink));
+        return Assets::SvgAtSize(request);
+    }
+
+    SDL_Texture* Upload(SDL_Surface* picture) {
         if (picture == nullptr) {
             return nullptr;
         }
@@ -133,14 +221,89 @@ struct SdlRenderDevice::Impl {
         return texture;
     }
 
+    static void SpriteFailed(const TextureRequest& request, const std::string& why) {
+        Log::Line("cannot rasterize sprite " + Assets::Sprite(request.asset).path + why);
+    }
+
+    SDL_Texture* Rasterize(const TextureRequest& request) {
+        SDL_Surface* picture = nullptr;
+        if (request.kind == TextureRequest::Kind::Sprite) {
+            int width = 0, height = 0;
+            const std::string svg = SpriteSvg(request, width, height);
+            picture = RasterizeSvg(svg, width, height);
+            if (picture == nullptr) {
+                SpriteFailed(request, std::string(": ") + IMG_GetError());
+            }
+        } else {
+            const TextLine& line = TextCache::Get(request.asset);
+            if (TTF_Font* font = Font(Assets::FontPath(line.font), line.pixelSize)) {
+                picture = TTF_RenderUTF8_Blended(font, line.text.c_str(), {255, 255, 255, 255});
+            }
+        }
+        return Upload(picture);
+    }
+
+    static size_t BytesOf(SDL_Texture* texture, const TextureRequest&) {
+        int w = 0, h = 0;
+        SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
+        return static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
+    }
+
     SDL_Texture* Resolve(const TextureRequest& request) {
+        if (worker && !sceneLoading && request.kind == TextureRequest::Kind::Sprite) {
+            if (const auto found = textures.Find(request, frame)) {
+                return *found;
+            }
+            // One size of a picture in the making at a time; meanwhile the nearest one made is
+            // drawn (or, the first time, nothing).
+            if (pending.insert(request.asset).second) {
+                Rasterizer::Job job;
+                job.request = textures.ToMake(request);
+                job.svg = SpriteSvg(job.request, job.width, job.height);
+                job.generation = generation;
+                worker->Push(std::move(job));
+            }
+            return textures.Nearest(request, frame);
+        }
         return textures.Get(
-            request, frame, [&] { return Rasterize(request); },
-            [](SDL_Texture* texture) {
-                int w = 0, h = 0;
-                SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
-                return static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
-            });
+            request, frame, [&](const TextureRequest& r) { return Rasterize(r); }, BytesOf,
+            DestroyTexture);
+    }
+
+    // Turns what the worker made into textures, before a frame draws.
+    void Collect() {
+        if (!worker) {
+            return;
+        }
+        for (Rasterizer::Done& done : worker->Take()) {
+            if (done.generation != generation) {
+                SDL_FreeSurface(done.surface);
+                continue;
+            }
+            pending.erase(done.request.asset);
+            if (done.surface == nullptr) {
+                SpriteFailed(done.request, "");
+            }
+            textures.Add(done.request, Upload(done.surface), frame, BytesOf, DestroyTexture);
+        }
+    }
+
+    // A new scene: what the worker is making for the last one is not wanted, and its first
+    // frame is drawn whole, what it shows rasterized then (it is part of the scene's load).
+    void NewGeneration() {
+        ++generation;
+        pending.clear();
+        sceneLoading = true;
+    }
+
+    void StartScene(int scene, int width, int height) {
+        NewGeneration();
+        for (const TextureRequest& request :
+             textures.StartScene(scene, width, height, DestroyTexture)) {
+            textures.Prepare(
+                request, frame, [&](const TextureRequest& r) { return Rasterize(r); }, BytesOf,
+                DestroyTexture);
+        }
     }
 
     // SDL refuses a whole batch when one texture coordinate lies outside 0..1, and a picture cut
@@ -178,6 +341,7 @@ struct SdlRenderDevice::Impl {
 
     void Draw(const DrawList& list) {
         ++frame;
+        Collect();
         if (list.width != logicalW || list.height != logicalH) {
             logicalW = list.width;
             logicalH = list.height;
@@ -229,6 +393,7 @@ struct SdlRenderDevice::Impl {
                                local.data(), static_cast<int>(batch.indexCount));
         }
         textures.Evict(frame, DestroyTexture);
+        sceneLoading = false;
     }
 };
 
@@ -270,6 +435,7 @@ std::unique_ptr<SdlRenderDevice> SdlRenderDevice::CreateWindowed(const WindowOpt
     }
     impl->ReadRendererInfo();
     SDL_SetRenderDrawBlendMode(impl->renderer, SDL_BLENDMODE_BLEND);
+    impl->worker = std::make_unique<Rasterizer>();
     return std::unique_ptr<SdlRenderDevice>(new SdlRenderDevice(std::move(impl)));
 }
 
@@ -322,17 +488,70 @@ void SdlRenderDevice::Submit(const DrawList& list) {
     SDL_RenderPresent(_impl->renderer);
 }
 
-bool SdlRenderDevice::SaveScreenshot(const DrawList& list, const std::string& path) {
+namespace {
+
+// Writes the picture as PNG to a temporary file beside `path` and renames it over: nothing is
+// ever opened that could block (a pipe) or swallow the bytes (a device), and a failed write leaves
+// no half picture. Empty on success, otherwise why not.
+std::string WritePng(SDL_Surface* shot, const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        return S_ISFIFO(st.st_mode) ? "it is a named pipe" : "it is not a regular file";
+    }
+    std::string name = path + ".tmp-XXXXXX";
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) {
+        return std::strerror(errno);
+    }
+    FILE* file = ::fdopen(fd, "wb");
+    if (file == nullptr) {
+        const std::string reason = std::strerror(errno);
+        ::close(fd);
+        ::unlink(name.c_str());
+        return reason;
+    }
+    std::string reason;
+    SDL_RWops* out = SDL_RWFromFP(file, SDL_FALSE);
+    if (out == nullptr || IMG_SavePNG_RW(shot, out, 0) != 0) {
+        reason = SDL_GetError();
+    }
+    if (out != nullptr) {
+        SDL_RWclose(out);
+    }
+    errno = 0;
+    if (reason.empty() && (std::fflush(file) != 0 || ::fsync(fd) != 0)) {
+        reason = std::strerror(errno);
+    }
+    if (std::fclose(file) != 0 && reason.empty()) {
+        reason = std::strerror(errno);
+    }
+    if (reason.empty() && ::rename(name.c_str(), path.c_str()) != 0) {
+        reason = std::strerror(errno);
+    }
+    if (!reason.empty()) {
+        ::unlink(name.c_str());
+    }
+    return reason;
+}
+
+}  // namespace
+
+bool SdlRenderDevice::SaveScreenshot(const DrawList& list, const std::string& path,
+                                     std::string& error) {
     _impl->Draw(list);
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(_impl->renderer, &w, &h);
     SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    bool ok = shot != nullptr &&
-              SDL_RenderReadPixels(_impl->renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels,
-                                   shot->pitch) == 0 &&
-              IMG_SavePNG(shot, path.c_str()) == 0;
+    std::string reason;
+    if (shot == nullptr || SDL_RenderReadPixels(_impl->renderer, nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                                shot->pixels, shot->pitch) != 0) {
+        reason = SDL_GetError();
+    } else {
+        reason = WritePng(shot, path);
+    }
+    const bool ok = reason.empty();
     if (!ok) {
-        Log::Line("cannot write screenshot " + path + ": " + SDL_GetError());
+        error = "cannot write screenshot " + path + ": " + reason;
     }
     if (shot != nullptr) {
         SDL_FreeSurface(shot);
@@ -344,11 +563,20 @@ bool SdlRenderDevice::SaveScreenshot(const DrawList& list, const std::string& pa
 }
 
 void SdlRenderDevice::ReleaseTextures() {
+    _impl->NewGeneration();
     _impl->textures.Clear(DestroyTexture);
+}
+
+void SdlRenderDevice::StartScene(int scene, int width, int height) {
+    _impl->StartScene(scene, width, height);
 }
 
 TextureMemory SdlRenderDevice::Textures() const {
     return _impl->textures.Memory();
+}
+
+RasterizationCounts SdlRenderDevice::Rasterizations() const {
+    return _impl->textures.Made();
 }
 
 SDL_Window* SdlRenderDevice::Window() const {

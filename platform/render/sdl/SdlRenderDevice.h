@@ -36,9 +36,11 @@ public:
     TextSize MeasureText(const std::string& fontFile, int pixelSize,
                          const std::string& text) override;
     void Submit(const DrawList& list) override;
-    bool SaveScreenshot(const DrawList& list, const std::string& path) override;
+    bool SaveScreenshot(const DrawList& list, const std::string& path, std::string& error) override;
     void ReleaseTextures() override;
+    void StartScene(int scene, int width, int height) override;
     TextureMemory Textures() const override;
+    RasterizationCounts Rasterizations() const override;
 
     SDL_Window* Window() const;
     SDL_Renderer* NativeRenderer() const;

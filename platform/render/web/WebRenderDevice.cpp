@@ -23,6 +23,7 @@ int ozrith_web_text_upload(const char* family, int pixelSize, const char* text, 
                            int height);
 void ozrith_web_text_measure(const char* family, int pixelSize, const char* text, int* out);
 int ozrith_web_screenshot(const char* path);
+void ozrith_web_canvas_css_size(double* out);
 }
 
 namespace platform {
@@ -204,7 +205,7 @@ struct WebRenderDevice::Impl {
 
     // A sprite the page is still decoding is neither drawn nor remembered as failed.
     bool Ready(const TextureRequest& request) const {
-        return request.kind != TextureRequest::Kind::Sprite || textures.Contains(request) ||
+        return request.kind != TextureRequest::Kind::Sprite || textures.Has(request) ||
                ozrith_web_sprite_ready(Assets::Sprite(request.asset).path.c_str()) != 0;
     }
 
@@ -222,11 +223,30 @@ struct WebRenderDevice::Impl {
             return 0;
         }
         return textures.Get(
-            request, frame, [&] { return Rasterize(request); },
-            [&](GLuint) {
-                return static_cast<size_t>(request.TexelWidth()) *
-                       static_cast<size_t>(request.TexelHeight()) * 4;
-            });
+            request, frame, [&](const TextureRequest& r) { return Rasterize(r); },
+            [](GLuint, const TextureRequest& r) { return BytesOf(r); }, DeleteTexture);
+    }
+
+    static size_t BytesOf(const TextureRequest& request) {
+        return static_cast<size_t>(request.TexelWidth()) *
+               static_cast<size_t>(request.TexelHeight()) * 4;
+    }
+
+    // The pictures the scene held at the end of its last visit are made now; one the page has
+    // not decoded yet is made when a frame first needs it.
+    void StartScene(int scene, int width, int height) {
+        const auto& plan = textures.StartScene(scene, width, height, DeleteTexture);
+        if (lost) {
+            return;
+        }
+        emscripten_webgl_make_context_current(context);
+        for (const TextureRequest& request : plan) {
+            if (Ready(request)) {
+                textures.Prepare(
+                    request, frame, [&](const TextureRequest& r) { return Rasterize(r); },
+                    [](GLuint, const TextureRequest& r) { return BytesOf(r); }, DeleteTexture);
+            }
+        }
     }
 
     // A frame with a picture still being decoded is left out whole (the canvas keeps the one
@@ -340,9 +360,16 @@ std::unique_ptr<WebRenderDevice> WebRenderDevice::Create(std::string& error) {
     return device;
 }
 
+void WebRenderDevice::CssSize(double& width, double& height) {
+    double size[2] = {0.0, 0.0};
+    ozrith_web_canvas_css_size(size);
+    width = size[0];
+    height = size[1];
+}
+
 bool WebRenderDevice::FitCanvas() {
     double cssW = 0.0, cssH = 0.0;
-    emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
+    CssSize(cssW, cssH);
     const double ratio = emscripten_get_device_pixel_ratio();
     const int w = std::max(1, static_cast<int>(std::lround(cssW * ratio)));
     const int h = std::max(1, static_cast<int>(std::lround(cssH * ratio)));
@@ -378,11 +405,12 @@ bool WebRenderDevice::Drawn() const {
     return _impl->drawn;
 }
 
-bool WebRenderDevice::SaveScreenshot(const DrawList& list, const std::string& path) {
+bool WebRenderDevice::SaveScreenshot(const DrawList& list, const std::string& path,
+                                     std::string& error) {
     // Read back in the same task as the drawing, before the browser presents and clears it.
     _impl->Draw(list, true);
     if (ozrith_web_screenshot(path.c_str()) == 0) {
-        Log::Line("cannot write screenshot " + path);
+        error = "cannot write screenshot " + path;
         return false;
     }
     return true;
@@ -392,8 +420,16 @@ void WebRenderDevice::ReleaseTextures() {
     _impl->ReleaseAll();
 }
 
+void WebRenderDevice::StartScene(int scene, int width, int height) {
+    _impl->StartScene(scene, width, height);
+}
+
 TextureMemory WebRenderDevice::Textures() const {
     return _impl->textures.Memory();
+}
+
+RasterizationCounts WebRenderDevice::Rasterizations() const {
+    return _impl->textures.Made();
 }
 
 void WebRenderDevice::CanvasToLayout(float& x, float& y) const {

@@ -18,6 +18,9 @@ public:
 
     // Gives the canvas the page's CSS size times the device pixel ratio; true when that changed.
     bool FitCanvas();
+    // The canvas's size in CSS pixels, kept up to date by a resize observer (reading it from the
+    // page would make the browser lay the page out first).
+    static void CssSize(double& width, double& height);
     int OutputWidth() const override;
     int OutputHeight() const override;
     TextSize MeasureText(const std::string& fontFile, int pixelSize,
@@ -27,9 +30,11 @@ public:
     // The last frame submitted was drawn whole.
     bool Drawn() const;
     // Keeps the frame as a PNG data address for the page (and writes it to `path`).
-    bool SaveScreenshot(const DrawList& list, const std::string& path) override;
+    bool SaveScreenshot(const DrawList& list, const std::string& path, std::string& error) override;
     void ReleaseTextures() override;
+    void StartScene(int scene, int width, int height) override;
     TextureMemory Textures() const override;
+    RasterizationCounts Rasterizations() const override;
 
     // Canvas pixels to the layout's pixels (the layout is letterboxed into the canvas).
     void CanvasToLayout(float& x, float& y) const;

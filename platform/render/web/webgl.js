@@ -9,7 +9,8 @@ mergeInto(LibraryManager.library, {
     images: {},       // sprite path in the file system -> decoded <img>
     decoding: {},     // sprite path -> Promise of its decoded <img>
     sources: {},      // sprite path -> its SVG text
-    scratch: null,    // one 2D canvas reused for every rasterization
+    scratch: null,    // the 2D canvas of the rasterization under way, released once uploaded
+    measurer: null,   // a 1 x 1 2D canvas that only measures text
     screenshots: {},  // path -> PNG data address of the frame written there
 
     // Loads every font the asset list names and the text of every sprite (kept for install()):
@@ -76,24 +77,64 @@ mergeInto(LibraryManager.library, {
       }, Promise.resolve());
     },
 
+    // A canvas of its own for each picture or text: phones cap the memory of all canvases
+    // together (iOS refuses any more past it), so none is kept once its pixels are uploaded.
     context2d: function (w, h) {
-      if (!OzrithRender.scratch) OzrithRender.scratch = document.createElement('canvas');
-      var c = OzrithRender.scratch;
-      c.width = w;   // resizing clears the canvas and resets its 2D state
+      var c = OzrithRender.scratch = document.createElement('canvas');
+      c.width = w;
       c.height = h;
       return c.getContext('2d');
     },
 
     upload: function () {
+      var c = OzrithRender.scratch;
       GLctx.pixelStorei(0x9241 /* UNPACK_PREMULTIPLY_ALPHA_WEBGL */, true);
-      GLctx.texImage2D(GLctx.TEXTURE_2D, 0, GLctx.RGBA, GLctx.RGBA, GLctx.UNSIGNED_BYTE,
-                       OzrithRender.scratch);
+      GLctx.texImage2D(GLctx.TEXTURE_2D, 0, GLctx.RGBA, GLctx.RGBA, GLctx.UNSIGNED_BYTE, c);
       GLctx.pixelStorei(0x9241, false);
+      // A canvas's memory goes when it has no size, whenever the collector comes.
+      c.width = 0;
+      c.height = 0;
+      OzrithRender.scratch = null;
+    },
+
+    measure2d: function () {
+      if (!OzrithRender.measurer) {
+        OzrithRender.measurer = document.createElement('canvas');
+        OzrithRender.measurer.width = 1;
+        OzrithRender.measurer.height = 1;
+      }
+      return OzrithRender.measurer.getContext('2d');
     },
 
     font: function (family, px) {
       return px + 'px "' + family + '"';
     },
+  },
+
+  // The canvas's CSS size, as a resize observer last reported it: read once at the start, it is
+  // never read from the layout again, so no frame forces the browser to lay the page out.
+  ozrith_web_canvas_css_size__deps: ['$OzrithRender'],
+  ozrith_web_canvas_css_size: function (out) {
+    var R = OzrithRender;
+    var canvas = Module['canvas'];
+    if (!R.cssSize && canvas) {
+      var rect = canvas.getBoundingClientRect();
+      var size = R.cssSize = { w: rect.width, h: rect.height };
+      if (typeof ResizeObserver !== 'undefined') {
+        new ResizeObserver(function (entries) {
+          var box = entries[entries.length - 1].contentRect;
+          size.w = box.width;
+          size.h = box.height;
+        }).observe(canvas);
+      } else {
+        R.cssSize = null;  // an old browser: read each time, as before
+      }
+      HEAPF64[out >> 3] = size.w;
+      HEAPF64[(out >> 3) + 1] = size.h;
+      return;
+    }
+    HEAPF64[out >> 3] = R.cssSize ? R.cssSize.w : 0;
+    HEAPF64[(out >> 3) + 1] = R.cssSize ? R.cssSize.h : 0;
   },
 
   // 1 when the sprite can be rasterized now; otherwise its decoding is started (or goes on) and 0.
@@ -141,7 +182,7 @@ mergeInto(LibraryManager.library, {
   // font renderer rounds them.
   ozrith_web_text_measure__deps: ['$OzrithRender'],
   ozrith_web_text_measure: function (family, px, text, out) {
-    var g = OzrithRender.context2d(1, 1);
+    var g = OzrithRender.measure2d();
     g.font = OzrithRender.font(UTF8ToString(family), px);
     var m = g.measureText(UTF8ToString(text));
     HEAP32[out >> 2] = Math.ceil(m.width);

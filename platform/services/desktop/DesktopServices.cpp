@@ -59,8 +59,9 @@ private:
 
 class DesktopPublisher final : public PublisherAnalytics {
 public:
-    explicit DesktopPublisher(std::shared_ptr<EventLog> log) : _log(std::move(log)) {}
-    void Initialize() override { Log::Line("publisher analytics started (desktop stand-in)"); }
+    DesktopPublisher(std::shared_ptr<EventLog> log, std::string standIn)
+        : _log(std::move(log)), _standIn(std::move(standIn)) {}
+    void Initialize() override { Log::Line("publisher analytics started (" + _standIn + ")"); }
     void Event(const std::string& name, const std::string& params) override {
         _log->Append(LogLine("publisher", "\"event\":" + Trace::Quote(name) +
                                               ",\"params\":" + Trace::Quote(params)));
@@ -68,18 +69,20 @@ public:
 
 private:
     std::shared_ptr<EventLog> _log;
+    std::string _standIn;
 };
 
 class DesktopAdMediation final : public AdMediation {
 public:
+    explicit DesktopAdMediation(std::string standIn) : _standIn(std::move(standIn)) {}
     void SetInitializedCallback(std::function<void()> callback) override {
         _callback = std::move(callback);
     }
     void SetSdkKey(const std::string& key) override { _hasKey = !key.empty(); }
     void SetUserId(const std::string&) override {}
     void Initialize() override {
-        Log::Line(std::string("ad mediation started (desktop stand-in, ") +
-                  (_hasKey ? "key set" : "no key") + ")");
+        Log::Line("ad mediation started (" + _standIn + ", " + (_hasKey ? "key set" : "no key") +
+                  ")");
         if (_callback) {
             MainThread::Post(_callback);
         }
@@ -87,15 +90,20 @@ public:
 
 private:
     std::function<void()> _callback;
+    std::string _standIn;
     bool _hasKey = false;
 };
 
 class DesktopAttribution final : public Attribution {
 public:
+    explicit DesktopAttribution(std::string standIn) : _standIn(std::move(standIn)) {}
     void Start(const AttributionConfig& config) override {
-        Log::Line(std::string("attribution started (desktop stand-in, ") +
+        Log::Line("attribution started (" + _standIn + ", " +
                   (config.production ? "production" : "sandbox") + ")");
     }
+
+private:
+    std::string _standIn;
 };
 
 class DesktopGames final : public GamesService, public std::enable_shared_from_this<DesktopGames> {
@@ -109,6 +117,9 @@ public:
         MainThread::Post([weak = weak_from_this(), ok, done = std::move(done)] {
             if (const auto self = weak.lock()) {
                 self->_signedIn = ok;
+                if (ok) {
+                    self->_board.Prepare();  // read now: a game's end never waits on the disk
+                }
                 done(ok, ok ? "Authenticated" : "SignInRequired");
             }
         });
@@ -134,10 +145,12 @@ private:
 
 class DesktopReview final : public ReviewClient {
 public:
-    DesktopReview(std::string requestError, std::string launchError)
-        : _requestError(std::move(requestError)), _launchError(std::move(launchError)) {}
+    DesktopReview(std::string requestError, std::string launchError, std::string standIn)
+        : _requestError(std::move(requestError)),
+          _launchError(std::move(launchError)),
+          _standIn(std::move(standIn)) {}
     std::shared_ptr<ReviewStep> RequestReviewFlow() override {
-        Log::Line("store review asked for (desktop stand-in shows nothing)");
+        Log::Line("store review asked for (" + _standIn + " shows nothing)");
         return Later(_requestError);
     }
     std::shared_ptr<ReviewStep> LaunchReviewFlow() override { return Later(_launchError); }
@@ -153,6 +166,7 @@ private:
     }
     std::string _requestError;
     std::string _launchError;
+    std::string _standIn;
 };
 
 }  // namespace
@@ -163,13 +177,13 @@ Services::Set MakeDesktopServices(const DesktopServiceOptions& options) {
     set.haptics = std::make_shared<NoHaptics>();
     set.analytics =
         std::make_shared<DesktopAnalytics>(log, options.analyticsFailure, options.privacyUrl);
-    set.publisher = std::make_shared<DesktopPublisher>(log);
-    set.adMediation = std::make_shared<DesktopAdMediation>();
-    set.attribution = std::make_shared<DesktopAttribution>();
+    set.publisher = std::make_shared<DesktopPublisher>(log, options.standIn);
+    set.adMediation = std::make_shared<DesktopAdMediation>(options.standIn);
+    set.attribution = std::make_shared<DesktopAttribution>(options.standIn);
     set.games =
         std::make_shared<DesktopGames>(options.dataFolder + "/leaderboard.dat", options.signIn);
-    set.review =
-        std::make_shared<DesktopReview>(options.reviewRequestError, options.reviewLaunchError);
+    set.review = std::make_shared<DesktopReview>(options.reviewRequestError,
+                                                 options.reviewLaunchError, options.standIn);
     return set;
 }
 

@@ -17,6 +17,7 @@ struct DesktopServiceOptions final {
     std::string reviewRequestError{};  // an error code name for the review request step
     std::string reviewLaunchError{};   // an error code name for the review launch step
     std::string privacyUrl{};
+    std::string standIn = "desktop stand-in";  // what the start-up lines call the stand-ins
 };
 
 // Everything installed at once; `Services::Install(MakeDesktopServices(options))`.

@@ -16,7 +16,8 @@ void EventLog::Append(const std::string& jsonLine) {
         _failing = false;
         return;
     }
-    if (!_failing) {
+    // Refused without a reason: this launch does not save, and said so once already.
+    if (!_failing && !error.empty()) {
         _failing = true;
         Log::Line("event log: " + error + "; events are not kept until it can be written");
     }

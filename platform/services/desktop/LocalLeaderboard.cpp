@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/core/Log.h"
+#include "platform/storage/SaveWriter.h"
 #include "platform/storage/Storage.h"
 
 namespace platform {
@@ -53,36 +54,49 @@ Parsed Parse(const std::vector<uint8_t>& bytes) {
 }  // namespace
 
 std::vector<LeaderboardEntry> LocalLeaderboard::Load() const {
+    if (_entries) {
+        return *_entries;
+    }
+    SaveWriter::Flush();
     const Storage::FileRead read = Storage::Read(_path, MAX_FILE_BYTES);
     return read.Ok() ? Parse(read.Bytes).entries : std::vector<LeaderboardEntry>{};
 }
 
+bool LocalLeaderboard::Prepare() {
+    if (!_unreadable && !_entries) {
+        using Status = Storage::FileRead::Status;
+        const std::string name = std::filesystem::path(_path).filename().string();
+        SaveWriter::Flush();
+        const Storage::FileRead read = Storage::Read(_path, MAX_FILE_BYTES);
+        if (read.Result == Status::UNREADABLE) {
+            // Writing a list of one over it would lose the ten best for good.
+            _unreadable = true;
+            Log::Line(name + " cannot be read (" + read.Reason +
+                      "); left as it is, scores are not kept during this launch");
+            return false;
+        }
+        Parsed parsed = read.Ok() ? Parse(read.Bytes) : Parsed{};
+        if (read.Result == Status::TOO_LARGE || parsed.damagedLines > 0) {
+            const std::string reason = read.Result == Status::TOO_LARGE
+                                           ? read.Reason
+                                           : std::to_string(parsed.damagedLines) + " damaged lines";
+            const auto aside = Storage::MoveAside(_path, ".corrupt");
+            Log::Line(name + " is damaged (" + reason + "); " +
+                      (aside ? "kept as " + std::filesystem::path(*aside).filename().string() + ", "
+                             : "") +
+                      "going on with the " + std::to_string(parsed.entries.size()) +
+                      " scores it still held");
+        }
+        _entries = std::move(parsed.entries);
+    }
+    return !_unreadable;
+}
+
 bool LocalLeaderboard::Submit(int score, const std::string& date) {
-    if (_unreadable) {
+    if (!Prepare()) {
         return false;
     }
-    using Status = Storage::FileRead::Status;
-    const std::string name = std::filesystem::path(_path).filename().string();
-    const Storage::FileRead read = Storage::Read(_path, MAX_FILE_BYTES);
-    if (read.Result == Status::UNREADABLE) {
-        // Writing a list of one over it would lose the ten best for good.
-        _unreadable = true;
-        Log::Line(name + " cannot be read (" + read.Reason +
-                  "); left as it is, scores are not kept during this launch");
-        return false;
-    }
-    Parsed parsed = read.Ok() ? Parse(read.Bytes) : Parsed{};
-    if (read.Result == Status::TOO_LARGE || parsed.damagedLines > 0) {
-        const std::string reason = read.Result == Status::TOO_LARGE
-                                       ? read.Reason
-                                       : std::to_string(parsed.damagedLines) + " damaged lines";
-        const auto aside = Storage::MoveAside(_path, ".corrupt");
-        Log::Line(
-            name + " is damaged (" + reason + "); " +
-            (aside ? "kept as " + std::filesystem::path(*aside).filename().string() + ", " : "") +
-            "going on with the " + std::to_string(parsed.entries.size()) + " scores it still held");
-    }
-    std::vector<LeaderboardEntry>& entries = parsed.entries;
+    std::vector<LeaderboardEntry>& entries = *_entries;
     entries.push_back({score, date});
     std::stable_sort(entries.begin(), entries.end(),
                      [](const auto& a, const auto& b) { return a.score > b.score; });
@@ -93,7 +107,10 @@ bool LocalLeaderboard::Submit(int score, const std::string& date) {
     for (const auto& e : entries) {
         text += std::to_string(e.score) + "\t" + e.date + "\n";
     }
-    return Storage::ReplaceFile(_path, std::vector<uint8_t>(text.begin(), text.end()));
+    // Through the stores' writer, in order with them: a finished game's file goes only once its
+    // score is in.
+    SaveWriter::Replace(_path, std::vector<uint8_t>(text.begin(), text.end()));
+    return true;
 }
 
 }  // namespace platform

@@ -3,17 +3,15 @@
 
 #include "platform/storage/Storage.h"
 
-// platform/storage/web/idbfs.js
+// platform/storage/web/indexeddb.js
 extern "C" {
 void ozrith_web_storage_sync();
-void ozrith_web_storage_sync_when_hidden();
 }
 
 namespace platform {
 
 void WebStorage::Attach() {
     Storage::SetOnChange(&WebStorage::Sync);
-    ozrith_web_storage_sync_when_hidden();
 }
 
 void WebStorage::Sync() {

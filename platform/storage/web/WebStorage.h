@@ -1,5 +1,6 @@
-// The data folder in the browser: an IndexedDB-backed folder the page loads before the game
-// starts. Every change the storage layer makes is copied back to IndexedDB soon after.
+// The data folder in the browser: a folder in memory that the page fills from IndexedDB before
+// the game starts. Every change the storage layer makes is copied back to IndexedDB soon after
+// (platform/storage/web/indexeddb.js), and at once when the page is hidden.
 #pragma once
 
 namespace platform {
@@ -7,9 +8,9 @@ namespace platform {
 namespace WebStorage {
 // The folder the page mounted (and filled from IndexedDB) before main() ran.
 inline constexpr const char* DATA_FOLDER = "/ozrith";
-// Copies changes to IndexedDB after every Storage change, and when the page is hidden.
+// Copies changes to IndexedDB after every Storage change.
 void Attach();
-// Asks for one more copy now; copies never overlap, one asked for during a copy runs after it.
+// Asks for a copy of what changed; the changes of one frame go in one copy.
 void Sync();
 }  // namespace WebStorage
 

@@ -1,0 +1,250 @@
+// A whole session as a player has it, in a window: the title, a game played by the bot to its
+// end, another after "Try Again", and "Exit" back to the title. Every frame is timed (wall and the
+// main thread's CPU, the GPU's work waited for), and beside it, in turns, a bare SDL window draws
+// the same list with every texture rasterized ahead. Reported: the pictures rasterized per scene
+// against the distinct pictures it draws, frames far over the median outside scene loads, the
+// histogram of both sides, and the most texture memory.
+// Usage: xvfb-run -a -s "-screen 0 2400x4800x24" ozrith_session_bench [WxH ...]
+// (default 1080x2340 and 2160x4680; without a display SDL's offscreen driver is used).
+#include <SDL.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/Driver.h"
+#include "app/Script.h"
+#include "bench/BenchSupport.h"
+#include "game/Enums.h"
+#include "platform/Engine.h"
+#include "platform/audio/Audio.h"
+#include "platform/scene/Scene.h"
+#include "scenes/Scenes.h"
+
+namespace {
+
+using namespace platform;
+
+double Now() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+double ThreadCpu() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+struct Sample final {
+    double wall = 0.0;  // seconds
+    double cpu = 0.0;
+};
+
+// Forwards to the game's device and calls back after every presented frame and at every scene.
+class Watched final : public RenderDevice {
+public:
+    explicit Watched(SdlRenderDevice& device) : _device(device) {}
+    std::function<void(const DrawList&)> onSubmit;
+    std::function<void(int)> onScene;
+
+    int OutputWidth() const override { return _device.OutputWidth(); }
+    int OutputHeight() const override { return _device.OutputHeight(); }
+    TextSize MeasureText(const std::string& f, int px, const std::string& t) override {
+        return _device.MeasureText(f, px, t);
+    }
+    void Submit(const DrawList& list) override {
+        _device.Submit(list);
+        bench::FinishFrame(_device.NativeRenderer());
+        onSubmit(list);
+    }
+    bool SaveScreenshot(const DrawList& list, const std::string& path) override {
+        return _device.SaveScreenshot(list, path);
+    }
+    void ReleaseTextures() override { _device.ReleaseTextures(); }
+    void StartScene(int scene, int width, int height) override {
+        onScene(scene);
+        _device.StartScene(scene, width, height);
+    }
+    TextureMemory Textures() const override { return _device.Textures(); }
+    RasterizationCounts Rasterizations() const override { return _device.Rasterizations(); }
+
+private:
+    SdlRenderDevice& _device;
+};
+
+double Percentile(std::vector<double> v, double p) {
+    if (v.empty()) {
+        return 0.0;
+    }
+    std::sort(v.begin(), v.end());
+    const auto at = static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
+    return v[std::min(at, v.size() - 1)];
+}
+
+void Histogram(const char* side, const std::vector<Sample>& samples) {
+    std::vector<double> wall, cpu;
+    int over16 = 0, over33 = 0, over100 = 0;
+    for (const Sample& s : samples) {
+        wall.push_back(s.wall * 1000.0);
+        cpu.push_back(s.cpu * 1000.0);
+        over16 += s.wall > 1.0 / 60.0;
+        over33 += s.wall > 2.0 / 60.0;
+        over100 += s.wall > 0.1;
+    }
+    std::printf(
+        "  %-5s wall ms p50 %6.2f p95 %6.2f p99 %6.2f max %7.2f | main-thread CPU ms p50 "
+        "%6.2f p95 %6.2f p99 %6.2f max %7.2f | frames over 16.7/33/100 ms: %d/%d/%d of "
+        "%zu\n",
+        side, Percentile(wall, 0.5), Percentile(wall, 0.95), Percentile(wall, 0.99),
+        Percentile(wall, 1.0), Percentile(cpu, 0.5), Percentile(cpu, 0.95), Percentile(cpu, 0.99),
+        Percentile(cpu, 1.0), over16, over33, over100, samples.size());
+}
+
+struct SceneCounts final {
+    int scene = 0;
+    RasterizationCounts atStart;
+};
+
+bool RunSession(int width, int height) {
+    std::string error;
+    auto device = bench::OffscreenDevice(width, height, error);
+    SDL_Window* rawWindow = SDL_CreateWindow("bare", 0, 0, width, height, SDL_WINDOW_HIDDEN);
+    SDL_Renderer* rawRenderer = rawWindow == nullptr
+                                    ? nullptr
+                                    : SDL_CreateRenderer(rawWindow, -1, SDL_RENDERER_ACCELERATED);
+    if (device == nullptr || rawRenderer == nullptr) {
+        std::fprintf(stderr, "no window: %s %s\n", error.c_str(), SDL_GetError());
+        return false;
+    }
+    SDL_SetRenderDrawBlendMode(rawRenderer, SDL_BLENDMODE_BLEND);
+    bench::PrepareGame("ozrith-session-bench", 11);
+    std::vector<Sample> game, raw;
+    std::vector<bool> loading;  // per game frame: a scene loaded in it or just before
+    size_t peakTextures = 0;
+    int loadFrames = 0;
+    std::vector<SceneCounts> scenes;
+    std::vector<std::string> sceneLines;
+    {
+        bench::RawDrawing bare(rawRenderer);
+        Watched watched(*device);
+        double frameStartWall = Now(), frameStartCpu = ThreadCpu();
+        const auto closeScene = [&] {
+            if (scenes.empty()) {
+                return;
+            }
+            const RasterizationCounts now = device->Rasterizations();
+            const SceneCounts& s = scenes.back();
+            char line[200];
+            std::snprintf(line, sizeof line,
+                          "  scene %d: %d pictures drawn, %d made ahead, %d made in play (%.2f a "
+                          "picture); %d texts made",
+                          s.scene, now.distinctSprites, now.ahead.sprites - s.atStart.ahead.sprites,
+                          now.onFrame.sprites - s.atStart.onFrame.sprites,
+                          now.distinctSprites > 0 ? static_cast<double>(now.onFrame.sprites -
+                                                                        s.atStart.onFrame.sprites) /
+                                                        now.distinctSprites
+                                                  : 0.0,
+                          now.onFrame.texts - s.atStart.onFrame.texts);
+            sceneLines.push_back(line);
+        };
+        watched.onScene = [&](int scene) {
+            closeScene();
+            scenes.push_back({scene, device->Rasterizations()});
+            loadFrames = 2;  // the frame that loads and the new scene's first
+        };
+        watched.onSubmit = [&](const DrawList& list) {
+            game.push_back({Now() - frameStartWall, ThreadCpu() - frameStartCpu});
+            loading.push_back(loadFrames > 0);
+            loadFrames = std::max(0, loadFrames - 1);
+            peakTextures = std::max(peakTextures, device->Textures().bytes);
+            bare.Prepare(list);  // the bare program has every texture made ahead
+            const double wall = Now(), cpu = ThreadCpu();
+            bare.Draw(list);
+            bench::FinishFrame(rawRenderer);
+            raw.push_back({Now() - wall, ThreadCpu() - cpu});
+            frameStartWall = Now();
+            frameStartCpu = ThreadCpu();
+        };
+        RecordingAudioBackend silent;
+        Engine engine(
+            EngineConfig{.render = &watched, .audio = &silent, .presentEveryFrame = true});
+        Scenes::RegisterAll();
+        engine.Start(static_cast<int>(Enums::Scene::TITLE));
+        app::Driver driver(engine, [](const std::string&) {});
+        const auto script = app::ParseScript(
+            "frames 60\ntap button:Play\nautoplay\nframes 150\ntap button:Try Again\nautoplay\n"
+            "frames 150\ntap button:Exit\nframes 120\n");
+        const app::DriverResult result = driver.Run(script);
+        closeScene();
+        if (result.exitCode != 0) {
+            std::fprintf(stderr, "the session stopped: %s\n", result.error.c_str());
+            return false;
+        }
+    }
+    Services::Reset();
+    SDL_DestroyRenderer(rawRenderer);
+    SDL_DestroyWindow(rawWindow);
+
+    std::vector<double> playCpu;
+    for (size_t i = 0; i < game.size(); ++i) {
+        if (!loading[i]) {
+            playCpu.push_back(game[i].cpu);
+        }
+    }
+    const double median = Percentile(playCpu, 0.5);
+    int over = 0;
+    double worst = 0.0;
+    for (double c : playCpu) {
+        over += c > 2.0 * median;
+        worst = std::max(worst, c / median);
+    }
+    std::printf("%dx%d, %s renderer, %zu frames (%zu in scene loads)\n", width, height,
+                device->RendererName().c_str(), game.size(), game.size() - playCpu.size());
+    for (const std::string& line : sceneLines) {
+        std::printf("%s\n", line.c_str());
+    }
+    Histogram("game", game);
+    Histogram("bare", raw);
+    std::printf(
+        "  outside scene loads: median main-thread CPU %.2f ms, %d frames over twice it, "
+        "the worst %.2f x; most texture memory %.1f MB\n",
+        median * 1000.0, over, worst, static_cast<double>(peakTextures) / 1e6);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (std::getenv("DISPLAY") == nullptr) {
+        SDL_setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    }
+    if (!bench::StartSdl(SDL_INIT_VIDEO | SDL_INIT_TIMER) || TTF_Init() != 0) {
+        return 1;
+    }
+    std::vector<std::pair<int, int>> sizes;
+    for (int i = 1; i < argc; ++i) {
+        int w = 0, h = 0;
+        if (std::sscanf(argv[i], "%dx%d", &w, &h) != 2 || w <= 0 || h <= 0) {
+            std::fprintf(stderr, "usage: ozrith_session_bench [WxH ...]\n");
+            return 2;
+        }
+        sizes.emplace_back(w, h);
+    }
+    if (sizes.empty()) {
+        sizes = {{1080, 2340}, {2160, 4680}};
+    }
+    std::printf("video driver %s\n", SDL_GetCurrentVideoDriver());
+    for (const auto& [w, h] : sizes) {
+        if (!RunSession(w, h)) {
+            return 1;
+        }
+    }
+    SDL_Quit();
+    return 0;
+}

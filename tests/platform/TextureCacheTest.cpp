@@ -1,0 +1,98 @@
+// The rule every device keeps its textures by: a picture drawn smaller is drawn from a texture
+// already made, a larger size retires the smaller ones it covers, and a scene's next visit makes
+// what the last one held before its first frame.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
+
+#include "platform/render/TextureCache.h"
+
+namespace {
+
+using platform::TextureCache;
+using platform::TextureRequest;
+
+TextureRequest Sprite(uint32_t asset, int w, int h) {
+    return {TextureRequest::Kind::Sprite, asset, w, h};
+}
+
+class TextureCacheTest : public ::testing::Test {
+protected:
+    int Draw(const TextureRequest& r, TextureRequest* drawn = nullptr) {
+        return cache.Get(
+            r, ++frame,
+            [&](const TextureRequest& what) {
+                made.push_back(what);
+                return next++;
+            },
+            [](int, const TextureRequest&) { return size_t{4}; },
+            [&](int h) { destroyed.insert(h); }, drawn);
+    }
+    TextureCache<int> cache;
+    uint64_t frame = 0;
+    int next = 1;
+    std::vector<TextureRequest> made;
+    std::set<int> destroyed;
+};
+
+TEST_F(TextureCacheTest, SmallerSizesAreDrawnFromTheTextureMadeAndGrowthRetiresThem) {
+    const int large = Draw(Sprite(1, 200, 100));
+    // Shrinking on either axis (a pulse, a shard turning edge-on), down to a quarter: no new one.
+    for (const auto& [w, h] : {std::pair{200, 100}, {150, 90}, {60, 100}, {50, 25}}) {
+        TextureRequest drawn;
+        EXPECT_EQ(Draw(Sprite(1, w, h), &drawn), large) << w << "x" << h;
+        EXPECT_EQ(drawn, Sprite(1, 200, 100));
+    }
+    EXPECT_EQ(made.size(), 1u);
+    // Further down a texture of its own, and another picture or a text never shares.
+    const int small = Draw(Sprite(1, 40, 20));
+    EXPECT_NE(small, large);
+    EXPECT_NE(Draw(Sprite(2, 100, 50)), large);
+    EXPECT_NE(Draw({TextureRequest::Kind::Text, 1, 100, 50}), large);
+    ASSERT_EQ(made.size(), 4u);
+    EXPECT_EQ(made[1], Sprite(1, 40, 20)) << "the first size of a picture is made as asked";
+
+    // Growing past every size made: made a step larger, and the sizes it covers go.
+    const int larger = Draw(Sprite(1, 220, 100));
+    EXPECT_EQ(made.back(), Sprite(1, 262, 119));
+    EXPECT_EQ(destroyed, (std::set<int>{large}));
+    EXPECT_EQ(Draw(Sprite(1, 200, 100)), larger);
+    EXPECT_EQ(Draw(Sprite(1, 40, 20)), small) << "the smallest one that covers is drawn";
+    EXPECT_EQ(cache.Memory().count, 4);
+    EXPECT_EQ(cache.Made().onFrame.sprites, 4);
+    EXPECT_EQ(cache.Made().onFrame.texts, 1);
+    EXPECT_EQ(cache.Made().distinctSprites, 2);
+}
+
+TEST_F(TextureCacheTest, ASceneVisitedAgainMakesWhatItHeldAheadOfItsFirstFrame) {
+    const auto none = [](int) {};
+    EXPECT_TRUE(cache.StartScene(1, 1080, 2340, none).empty()) << "nothing known the first time";
+    Draw(Sprite(1, 100, 100));
+    Draw(Sprite(1, 50, 50));  // drawn from the one above: nothing to remember
+    Draw(Sprite(2, 64, 64));
+    EXPECT_TRUE(cache.StartScene(2, 1080, 2340, none).empty());
+    EXPECT_EQ(cache.Memory().count, 0) << "the first scene's textures went";
+    Draw(Sprite(3, 64, 64));
+
+    const std::vector<TextureRequest> plan = cache.StartScene(1, 1080, 2340, none);
+    EXPECT_EQ(std::set(plan.begin(), plan.end(),
+                       [](const auto& a, const auto& b) { return a.asset < b.asset; })
+                  .size(),
+              2u);
+    ASSERT_EQ(plan.size(), 2u);
+    for (const TextureRequest& r : plan) {
+        cache.Prepare(
+            r, frame, [&](const TextureRequest&) { return next++; },
+            [](int, const TextureRequest&) { return size_t{4}; }, none);
+    }
+    const int before = static_cast<int>(made.size());
+    Draw(Sprite(1, 90, 90));
+    Draw(Sprite(2, 64, 64));
+    EXPECT_EQ(static_cast<int>(made.size()), before) << "nothing made in play";
+    EXPECT_EQ(cache.Made().ahead.sprites, 2);
+    // Another layout size is another plan.
+    EXPECT_TRUE(cache.StartScene(1, 1536, 2048, none).empty());
+}
+
+}  // namespace

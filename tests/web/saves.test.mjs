@@ -1,0 +1,312 @@
+// The browser's saves keep the desktop's promises: a stored game resumes on every visit, an ended
+// game stays ended, a full or failing store is retried and never blocks the next write, a browser
+// without IndexedDB plays on, two tabs never delete each other's files, and a move released just
+// before the page goes is kept.
+import assert from 'node:assert/strict';
+import {after, before, test} from 'node:test';
+
+import {
+    cssPoint, dropPoint, dump, eachEngine, frames, launch, openGame, serveBuild, storedFiles, storeFile, tapButton,
+    untilDump, untilReady,
+} from './browser.mjs';
+
+const FULL = "Progress can't be saved in this browser";
+const GUEST = "The game is open in another tab: progress here isn't saved";
+
+let server;
+before(async () => {
+    server = await serveBuild();
+});
+after(async () => {
+    await server?.close();
+});
+
+const SPECIAL = new Set(['WILDCARD', 'COUNTDOWN', 'CLEAR_ALL']);
+
+// A deck die and an empty space it may take: every die beside it shares its colour or value.
+function firstMove(d) {
+    const at = (x, y) => d.board.find((s) => s.key === `${x}-${y}`);
+    const fits = (x, y, die) => SPECIAL.has(die.color) || [[x + 1, y], [x - 1, y], [x, y + 1], [x, y - 1]].every(
+        ([nx, ny]) => {
+            const n = at(nx, ny);
+            return !n || !n.hasDice || SPECIAL.has(n.color) || n.color === die.color || n.value === die.value;
+        });
+    for (const die of d.dice.filter((x) => !x.placed).sort((a, b) => a.deckIndex - b.deckIndex)) {
+        for (let y = 1; y <= 4; y++) {
+            for (let x = 1; x <= 4; x++) {
+                if (!at(x, y).hasDice && fits(x, y, die)) return {die, x, y};
+            }
+        }
+    }
+    return null;
+}
+
+const settled = (d) => d.states[0] === 'PLAY' &&
+    d.dice.every((x) => !x.appearing && !x.shattering && !x.pendingShatter);
+
+// From the title to a game with points (only a game with points is kept), waiting for the player.
+async function storedGame(page) {
+    await untilDump(page, (d) => d.scene === 'TITLE' && d.buttons.some((b) => b.text === 'Play'));
+    await tapButton(page, 'Play');
+    await untilDump(page, (d) => d.states[0] === 'PLAY' && d.dice.every((x) => !x.appearing));
+    await page.evaluate(() => {
+        const o = window.ozrith;
+        for (let i = 0; i < 80 && o.dump().score === 0; i++) {
+            o.run(['autoplay 1', 'until PLAY']);
+        }
+    });
+    const d = await untilDump(page, settled);
+    await page.evaluate(() => window.ozrith.synced());
+    return d;
+}
+
+// The bot makes one placement; the game settles.
+async function oneMove(page) {
+    await page.evaluate(() => window.ozrith.run(['autoplay 1', 'until PLAY']));
+    return untilDump(page, settled);
+}
+
+// What of a game a reload must bring back.
+const game = (d) => ({score: d.score, rerolls: d.rerolls, board: d.board,
+                      deck: d.dice.filter((x) => !x.placed).map((x) => [x.color, x.value, x.deckIndex])});
+
+const storage = (page) => page.evaluate(() => window.ozrith.storage());
+
+async function reloaded(page) {
+    await page.reload();
+    await untilReady(page);
+    return untilDump(page, (d) => d.scene === 'TITLE' || (d.states[0] === 'PLAY' && d.dice.every((x) => !x.appearing)));
+}
+
+const notice = (page) => page.evaluate(() => {
+    const box = document.getElementById('notice');
+    return box && !box.hidden ? box.textContent : null;
+});
+
+// Compiles of the module held back for some frames on visits marked in sessionStorage, so the
+// stored files are read long before the module's memory exists.
+function slowWasm() {
+    try {
+        if (!sessionStorage.getItem('slowWasm')) return;
+    } catch {
+        return;  // a document without storage (about:blank)
+    }
+    const held = (fn) => function (...args) {
+        return new Promise((resolve) => {
+            let n = 20;
+            const step = () => (n-- <= 0 ? resolve() : requestAnimationFrame(step));
+            step();
+        }).then(() => fn.apply(WebAssembly, args));
+    };
+    WebAssembly.instantiateStreaming = held(WebAssembly.instantiateStreaming);
+    WebAssembly.instantiate = held(WebAssembly.instantiate);
+}
+
+// window.storeTrouble = 'full': every put throws QuotaExceededError; 'hang': a put keeps its
+// transaction busy for as long as the page lives, so it never ends. Puts are listed in window.puts.
+function troubledStore() {
+    window.ozrithStorageTimeoutMs = 1500;
+    const put = IDBObjectStore.prototype.put;
+    IDBObjectStore.prototype.put = function (value, key) {
+        if (window.storeTrouble === 'full') {
+            throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+        }
+        if (window.storeTrouble === 'hang') {
+            const store = this;
+            const busy = () => {
+                try {
+                    store.count().onsuccess = busy;
+                } catch {
+                    // the transaction was aborted
+                }
+            };
+            busy();
+            return store.count();
+        }
+        window.puts?.push(String(key));
+        return put.call(this, value, key);
+    };
+}
+
+function noIndexedDB() {
+    Object.defineProperty(window, 'indexedDB', {value: undefined, configurable: true});
+}
+
+function noWebLocks() {
+    Object.defineProperty(Navigator.prototype, 'locks', {get: () => undefined, configurable: true});
+}
+
+eachEngine((engine) => {
+    let browser;
+    before(async () => {
+        browser = await launch(engine);
+    });
+    after(async () => {
+        await browser?.close();
+    });
+
+    async function withPage(body, options = {}) {
+        const page = await openGame(browser, {url: server.url, ...options});
+        try {
+            await body(page);
+        } finally {
+            await page.close();
+        }
+    }
+
+    test(`${engine}: a stored game resumes on each of 20 reloads, also when the module is slower than the store`, () => withPage(async (page) => {
+        const played = game(await storedGame(page));
+        for (let i = 0; i < 20; i++) {
+            await page.evaluate((slow) => sessionStorage.setItem('slowWasm', slow ? '1' : ''), i % 2 === 1);
+            const d = await reloaded(page);
+            assert.deepEqual({visit: i, ...game(d)}, {visit: i, ...played});
+        }
+        assert.deepEqual(await page.consoleErrors(), []);
+        const warnings = await page.consoleWarnings();
+        assert.ok(!warnings.some((w) => w.includes('cannot be loaded')), warnings.join('\n'));
+    }, {init: [slowWasm]}));
+
+    test(`${engine}: Exit ends the game, from the pause menu and from game over; the title stays, after a reload too`, () => withPage(async (page) => {
+        for (const how of ['pause', 'game over']) {
+            await storedGame(page);
+            if (how === 'pause') {
+                await page.evaluate(() => window.ozrith.run(['tap button:pause', 'until PAUSED', 'frames 30']));
+            } else {
+                await page.evaluate(() => window.ozrith.run(['autoplay', 'until GAME_OVER', 'frames 120']));
+            }
+            await page.evaluate(() => window.ozrith.run(['tap button:Exit']));
+            await untilDump(page, (d) => d.scene === 'TITLE' && d.buttons.some((b) => b.text === 'Play'));
+            await frames(page, 30);
+            const d = await dump(page);
+            assert.deepEqual({how, scene: d.scene, states: d.states, stored: d.files.includes('session.dat')},
+                             {how, scene: 'TITLE', states: [], stored: false});
+            await page.evaluate(() => window.ozrith.synced());
+            assert.ok(!('session.dat' in await storedFiles(page)), how);
+            assert.equal((await reloaded(page)).scene, 'TITLE', how);
+        }
+        assert.deepEqual(await page.consoleErrors(), []);
+    }, {query: '?seed=21'}));
+
+    test(`${engine}: a full or hung store is given up, retried and never blocks the next write; freed, the saves land again`, () => withPage(async (page) => {
+        await storedGame(page);
+        assert.equal((await storage(page)).mode, 'owner');
+        assert.equal(await notice(page), null);
+
+        await page.evaluate(() => { window.storeTrouble = 'full'; });
+        await oneMove(page);
+        await page.waitFor(() => window.ozrith.storage().failing, null, {timeout: 20000});
+        assert.equal(await notice(page), FULL);
+
+        // A write that never ends times out, and the one after it is not held up.
+        await page.evaluate(() => { window.storeTrouble = 'hang'; });
+        const failures = (await storage(page)).failures;
+        await oneMove(page);
+        await page.waitFor((n) => window.ozrith.storage().failures > n + 1, failures, {timeout: 20000});
+
+        // Space freed: the retry lands what the game has now, with no further move.
+        await page.evaluate(() => { window.storeTrouble = ''; });
+        await page.waitFor(() => !window.ozrith.storage().failing, null, {timeout: 40000});
+        // The next trouble is retried as well, and the notice is not shown again.
+        await page.evaluate(() => { window.storeTrouble = 'full'; });
+        const last = game(await oneMove(page));
+        await page.waitFor(() => window.ozrith.storage().failing, null, {timeout: 20000});
+        assert.equal(await page.evaluate(() => document.querySelectorAll('#notice').length), 1);
+        await page.evaluate(() => { window.storeTrouble = ''; });
+        await page.waitFor(() => !window.ozrith.storage().failing, null, {timeout: 40000});
+        assert.deepEqual(game(await reloaded(page)), last);
+    }, {init: [troubledStore]}));
+
+    test(`${engine}: without IndexedDB the game plays on with a folder for the visit, and says so once, clear of the buttons`, () => withPage(async (page) => {
+        const d = await storedGame(page);
+        assert.ok(d.files.includes('session.dat'), d.files.join());
+        assert.equal((await storage(page)).mode, 'memory');
+        assert.equal(await notice(page), FULL);
+        await page.evaluate(() => window.ozrith.run(['tap button:pause', 'until PAUSED', 'frames 30', 'tap button:Exit']));
+        await untilDump(page, (d) => d.scene === 'TITLE' && d.buttons.some((b) => b.text === 'Play'));
+        const layout = await page.evaluate(() => {
+            const box = document.getElementById('notice').getBoundingClientRect();
+            return {
+                notice: {left: box.left, right: box.right, top: box.top, bottom: box.bottom},
+                touch: getComputedStyle(document.getElementById('notice')).pointerEvents,
+                buttons: window.ozrith.dump().buttons.map((b) => window.ozrith.target('button:' + b.text))
+                    .filter(Boolean).map((t) => ({x: t.cssX, y: t.cssY})),
+            };
+        });
+        assert.equal(layout.touch, 'none');
+        // Every button's centre is well clear of the notice (a button reaches about 25 px from it).
+        const clear = ({x, y}) => x < layout.notice.left - 25 || x > layout.notice.right + 25 ||
+            y < layout.notice.top - 25 || y > layout.notice.bottom + 25;
+        assert.ok(layout.buttons.length > 0 && layout.buttons.every(clear), JSON.stringify(layout));
+        assert.deepEqual(await page.consoleErrors(), []);
+    }, {init: [noIndexedDB]}));
+
+    for (const locks of [true, false]) {
+        test(`${engine}: two tabs, ${locks ? 'with Web Locks' : 'without Web Locks'}: the first keeps the saves, the second says so and stores nothing`, async () => {
+            // The tabs share the storage of a plain page of the origin, which stays open throughout.
+            const root = await browser.newPage({init: locks ? [] : [noWebLocks]});
+            try {
+                await root.goto(server.url + 'manifest.webmanifest');
+                const open = async () => {
+                    const tab = await root.openTab();
+                    await tab.goto(server.url);
+                    await untilReady(tab);
+                    return tab;
+                };
+                const first = await open();
+                const played = game(await storedGame(first));
+                const second = await open();
+                const guest = await untilDump(second, (d) => d.states[0] === 'PLAY' && d.dice.every((x) => !x.appearing));
+                assert.deepEqual(game(guest), played);
+                assert.equal((await storage(second)).mode, 'guest');
+                assert.equal(await notice(second), GUEST);
+                assert.equal(await notice(first), null);
+                // The second tab ends the stored game and plays on; the first plays a move.
+                await second.evaluate(() => window.ozrith.run(['tap button:pause', 'until PAUSED', 'frames 30', 'tap button:Exit']));
+                await untilDump(second, (d) => d.scene === 'TITLE');
+                const moved = game(await oneMove(first));
+                await first.evaluate(() => window.ozrith.synced());
+                assert.equal((await storage(second)).writes, 0);
+                assert.ok('session.dat' in await storedFiles(root));
+                const errors = [...await first.consoleErrors(), ...await second.consoleErrors()];
+                // The first tab goes; the second, reloaded, takes the saves and finds the first's game.
+                await first.close();
+                await second.waitFor(() => !navigator.locks ||
+                    navigator.locks.query().then((q) => q.held.length === 0), null, {timeout: 20000});
+                assert.deepEqual(game(await reloaded(second)), moved);
+                assert.equal((await storage(second)).mode, 'owner');
+                assert.deepEqual([...errors, ...await second.consoleErrors()], []);
+            } finally {
+                await root.close();
+            }
+        });
+    }
+
+    test(`${engine}: a write back stores only what changed and never removes a file another writer added`, () => withPage(async (page) => {
+        await storedGame(page);
+        // Another writer (an older build in another tab, say) adds a file of its own.
+        await storeFile(page, 'notes.txt', [1, 2, 3]);
+        await page.evaluate(() => { window.puts = []; });
+        await oneMove(page);
+        await page.evaluate(() => window.ozrith.synced());
+        const stored = await storedFiles(page);
+        assert.deepEqual(stored['notes.txt'], [1, 2, 3]);
+        assert.ok('session.dat' in stored);
+        const puts = await page.evaluate(() => window.puts);
+        assert.ok(puts.length > 0 && puts.every((key) => key === '/ozrith/session.dat'), puts.join());
+    }, {init: [troubledStore]}));
+
+    test(`${engine}: a move released just before a reload is kept`, () => withPage(async (page) => {
+        const before = await storedGame(page);
+        const move = firstMove(before);
+        assert.ok(move, 'a move to make');
+        await page.drag(await cssPoint(page, move.die), await cssPoint(page, dropPoint(move.x, move.y)));
+        // The drag lets one frame pass after the finger lifts: the die is still on its way.
+        const landing = await dump(page);
+        assert.ok(landing.states.includes('DROP_DICE'), landing.states.join());
+        const d = await reloaded(page);
+        const space = d.board.find((s) => s.key === `${move.x}-${move.y}`);
+        assert.deepEqual([space.hasDice, space.color, space.value], [true, move.die.color, move.die.value]);
+        assert.equal(d.dice.filter((x) => !x.placed).length, before.dice.filter((x) => !x.placed).length - 1);
+        assert.deepEqual(await page.consoleErrors(), []);
+    }, {query: '?seed=5'}));
+});
