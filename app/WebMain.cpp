@@ -20,6 +20,7 @@
 #include "app/WebGame.h"
 #include "game/Enums.h"
 #include "game/GameManager.h"
+#include "game/GameSeed.h"
 #include "persistence/StoreFiles.h"
 #include "platform/Engine.h"
 #include "platform/audio/web/WebAudioBackend.h"
@@ -238,6 +239,8 @@ int main() {
     Storage::RemoveStaleTemporaries(WebStorage::DATA_FOLDER, StoreFiles::GAME_FILES);
     WebStorage::Attach();
     Random::Seed(o.seed ? *o.seed : Random::EntropySeed());
+    // The dice have a stream of their own, seeded per game; the seed given replays the first.
+    GameSeed::Set(o.seed);
     if (o.trace) {
         Trace::SetSink(app::PrintTrace);
     }
