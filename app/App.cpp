@@ -20,6 +20,7 @@
 #include "app/Script.h"
 #include "app/WindowLoop.h"
 #include "game/Enums.h"
+#include "game/GameSeed.h"
 #include "platform/Engine.h"
 #include "platform/audio/Audio.h"
 #include "platform/audio/sdl/SdlMixerBackend.h"
@@ -155,6 +156,8 @@ int Run(const std::vector<std::string>& args) {
     Storage::SetDataPath(dataDir);
     Storage::RemoveStaleTemporaries(dataDir);
     Random::Seed(o.seed ? *o.seed : Random::EntropySeed());
+    // The dice have a stream of their own, seeded per game; the seed given replays the first.
+    GameSeed::Set(o.seed);
 
     std::function<void(const std::string&)> printLine = [](const std::string& line) {
         std::fputs(line.c_str(), stdout);

@@ -18,6 +18,7 @@
 #include "app/CommandLine.h"
 #include "app/WebGame.h"
 #include "game/Enums.h"
+#include "game/GameSeed.h"
 #include "platform/Engine.h"
 #include "platform/audio/web/WebAudioBackend.h"
 #include "platform/core/DisplayPacing.h"
@@ -200,6 +201,8 @@ int main() {
     Storage::RemoveStaleTemporaries(WebStorage::DATA_FOLDER);
     WebStorage::Attach();
     Random::Seed(o.seed ? *o.seed : Random::EntropySeed());
+    // The dice have a stream of their own, seeded per game; the seed given replays the first.
+    GameSeed::Set(o.seed);
     if (o.trace) {
         Trace::SetSink(app::PrintTrace);
     }

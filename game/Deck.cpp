@@ -10,6 +10,7 @@
 #include "game/GameManager.h"
 #include "game/Rules.h"
 #include "persistence/SessionManager.h"
+#include "platform/core/Log.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Singleton.h"
 #include "presentation/ColorUtil.h"
@@ -177,11 +178,24 @@ void Deck::RollDice() {
         }
         session->HasSession = false;  // every later roll is fresh
     } else {
-        const int n = GetDiceCount();
-        for (int i = 0; i < n; ++i) {
+        std::vector<Rules::Face> onBoard;
+        for (const Dice* d : DicePooler::Instance->GetPlaced()) {
+            onBoard.push_back({d->Color, d->Value});
+        }
+        // The whole deck is rolled at once from the dice's own stream; the dice only show it.
+        const std::vector<Rules::Roll> rolls = Rules::RollDeck(
+            GameManager::Instance->DiceStream, GameManager::Instance->Score, onBoard);
+        for (size_t i = 0; i < rolls.size(); ++i) {
+            const Rules::Roll& roll = rolls[i];
+            if (roll.noFreeFace) {
+                platform::Log::Line("no free face after " + std::to_string(roll.draws) +
+                                    " draws; keeping " + std::string(Enums::Name(roll.face.color)) +
+                                    " " + std::to_string(roll.face.value));
+            }
+            const int slot = static_cast<int>(i);
             Dice* dice = DicePooler::Instance->GetDice();
-            dice->Appear(i, {GetXPosition(i), y, 0.0f},
-                         Const::DICE_APPEAR_DELAY * static_cast<float>(i));
+            dice->Appear(slot, {GetXPosition(slot), y, 0.0f},
+                         Const::DICE_APPEAR_DELAY * static_cast<float>(slot), roll.face);
         }
     }
     if (SoundManager::Instance != nullptr) {
@@ -194,6 +208,7 @@ void Deck::RerollDice() {
         GameManager::Instance->GetCurrentState() != State::PLAY) {
         return;
     }
+    GameManager::Instance->RecordMove(Move::Reroll());
     AdjustRerolls(-1);
     if (_rerollButton != nullptr) {
         _rerollButton->DisableTouch();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/Enums.h"
+#include "game/Rules.h"
 #include "platform/core/Color.h"
 #include "platform/core/Vec3.h"
 #include "platform/scene/Component.h"
@@ -48,7 +49,9 @@ public:
     void Update() override;
 
     void Render();
-    void Appear(int deckIndex, platform::Vec3 position, float appearDelay);
+    // Drops into its deck slot showing random faces, and lands on `face` (rolled by the deck
+    // from the dice's own stream).
+    void Appear(int deckIndex, platform::Vec3 position, float appearDelay, Rules::Face face);
     void AppearUnplaced(int deckIndex, platform::Vec3 position, int value, Enums::DiceColor color);
     void AppearPlaced(platform::Vec3 position, int value, Enums::DiceColor color);
     void ReduceCountdown();
@@ -72,17 +75,11 @@ public:
     bool BodyFlipX() const;
     bool BodyFlipY() const;
 
-    // Final rolls that would repeat an active face are drawn again at most this many times; a
-    // stored game can leave no free face, and the roll must still end.
-    static constexpr int MAX_FACE_DRAWS = 100;
+    // The face a die still dropping in will land on.
+    const Rules::Face& FinalFace() const { return _finalFace; }
 
 private:
     void Randomize(bool final);
-    bool IsWildcard();
-    bool IsCountdown();
-    bool IsClearAll();
-    int GetCountdownValue();
-    int GetMaxDiceValue();
     void Release();
     void Follow();
     void DoShatter();
@@ -99,6 +96,7 @@ private:
     Enums::Palette CurrentPalette() const;
 
     platform::BoxCollider2D* _collider = nullptr;
+    Rules::Face _finalFace{};
     platform::Vec3 _homePosition{};
     float _appearDelay = 0.0f;
     float _appearTime = 0.0f;

@@ -10,6 +10,8 @@
 #include "game/Deck.h"
 #include "game/Dice.h"
 #include "game/DicePooler.h"
+#include "game/GameSeed.h"
+#include "game/Rules.h"
 #include "persistence/SaveManager.h"
 #include "persistence/SessionManager.h"
 #include "platform/audio/Audio.h"
@@ -145,8 +147,12 @@ void GameManager::Update() {
             if (Deck::Instance != nullptr) {
                 Deck::Instance->SetRerolls(session->Data->Rerolls);
             }
-        } else if (Deck::Instance != nullptr) {
-            Deck::Instance->SetRerolls(Const::REROLL_REWARD);
+        } else {
+            if (Deck::Instance != nullptr) {
+                Deck::Instance->SetRerolls(Const::REROLL_REWARD);
+            }
+            GameRecord = Record{Rules::RULES_VERSION, GameSeed::Next(), {}};
+            DiceStream.Seed(GameRecord.Seed);
         }
         if (Transition::Instance != nullptr && Transition::Instance->IsShown) {
             Transition::Instance->Hide();
@@ -174,6 +180,10 @@ void GameManager::StartDragging(Dice* target) {
                State::CHECK_LOSE});
 }
 
+void GameManager::RecordMove(const Move& move) {
+    GameRecord.Moves.push_back(move);
+}
+
 void GameManager::ReduceCountdown() {
     if (DicePooler::Instance == nullptr) {
         return;
@@ -193,10 +203,8 @@ void GameManager::ReduceCountdown() {
 }
 
 void GameManager::IncrementScore(int value) {
-    // Widened and held at the ends of int: whatever score a game was resumed with, it never wraps.
-    const int64_t sum = static_cast<int64_t>(Score) + static_cast<int64_t>(value) * ScoreMultiplier;
-    Score = static_cast<int>(
-        std::clamp<int64_t>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    // Whatever score a game was resumed with, it never wraps.
+    Score = Rules::AddScore(Score, value, ScoreMultiplier);
     if (UI::Instance != nullptr) {
         UI::Instance->RefreshScore();
     }

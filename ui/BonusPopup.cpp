@@ -4,6 +4,7 @@
 #include "game/Const.h"
 #include "game/Deck.h"
 #include "game/GameManager.h"
+#include "game/Rules.h"
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
 #include "platform/scene/GameObject.h"
@@ -54,22 +55,18 @@ void BonusPopup::Awake() {
 void BonusPopup::Show(Enums::SpecialMoves move) {
     const char* title = "";
     const char* message = "";
-    int multiplier = 1;
     switch (move) {
         case Enums::SpecialMoves::SAME_VALUE:
             title = "Same Value";
             message = "Double Points";
-            multiplier = 2;
             break;
         case Enums::SpecialMoves::SAME_COLOR:
             title = "Same Color";
             message = "Double Points";
-            multiplier = 2;
             break;
         case Enums::SpecialMoves::ROW_AND_COLUMN:
             title = "Double Clear";
             message = "Triple Points\n+1 Reroll";
-            multiplier = 3;
             break;
         case Enums::SpecialMoves::NONE:
             return;
@@ -83,10 +80,10 @@ void BonusPopup::Show(Enums::SpecialMoves move) {
     // The reward lands now, while the cleared dice still wait to burst, so every one of them
     // scores at the new multiplier.
     if (GameManager::Instance != nullptr) {
-        GameManager::Instance->SetScoreMultiplier(multiplier);
+        GameManager::Instance->SetScoreMultiplier(Rules::MultiplierOf(move));
     }
-    if (move == Enums::SpecialMoves::ROW_AND_COLUMN && Deck::Instance != nullptr) {
-        Deck::Instance->AdjustRerolls(1);
+    if (Deck::Instance != nullptr && Rules::RerollBonusOf(move) != 0) {
+        Deck::Instance->AdjustRerolls(Rules::RerollBonusOf(move));
     }
     if (AnalyticsManager::Instance != nullptr) {
         AnalyticsManager::Instance->RecordSpecialMove(move);
