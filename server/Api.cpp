@@ -271,8 +271,8 @@ ApiResponse Api::Rename(const ApiRequest& request) const {
 
 ApiResponse Api::SubmitScore(const ApiRequest& request) const {
     ApiResponse error;
-    // Base64 makes a record a third larger; the rest of the body is small.
-    const size_t maxBody = _limits.maxRecordBytes / 3 * 4 + 1024;
+    // The record is most of the body.
+    const size_t maxBody = _limits.maxRecordBytes + 1024;
     const std::optional<json> body =
         ParseObject(request, std::min(maxBody, _limits.maxBodyBytes), &error);
     if (!body) {
@@ -293,15 +293,14 @@ ApiResponse Api::SubmitScore(const ApiRequest& request) const {
     if (Limited("p:" + *device, _limits.submitsPerPlayer, &error)) {
         return error;
     }
-    const std::optional<std::string> encoded = StringField(*body, "record");
-    const std::optional<std::string> bytes = encoded ? DecodeBase64(*encoded) : std::nullopt;
-    if (!bytes) {
-        return Error(400, "bad_record", "The record must be a base64 string.");
+    const std::optional<std::string> text = StringField(*body, "record");
+    if (!text) {
+        return Error(400, "bad_record", "The request needs the game's record as text.");
     }
-    if (bytes->size() > _limits.maxRecordBytes) {
+    if (text->size() > _limits.maxRecordBytes) {
         return Error(413, "record_too_large", "The record is larger than any real game.");
     }
-    const Verdict verdict = _verifier.Verify(*bytes);
+    const Verdict verdict = _verifier.Verify(*text);
     switch (verdict.result) {
         case Verdict::Result::OK:
             break;
@@ -312,17 +311,19 @@ ApiResponse Api::SubmitScore(const ApiRequest& request) const {
                          "The record's rules version is not known here: " + verdict.reason);
         case Verdict::Result::ILLEGAL:
             return Error(422, "does_not_replay", "The record does not replay: " + verdict.reason);
+        case Verdict::Result::NOT_OVER:
+            return Error(422, "not_over", "Only a game that has ended counts: " + verdict.reason);
         case Verdict::Result::TOO_LARGE:
             return Error(413, "record_too_large", "The record is larger than any real game.");
     }
     const int64_t now = _clock();
-    Submission submission{.recordId = RecordId(*bytes),
+    Submission submission{.recordId = RecordId(verdict.canonical),
                           .device = *device,
                           .score = verdict.score,
                           .moves = verdict.moves,
                           .rulesVersion = verdict.rulesVersion,
                           .boards = {"all"},
-                          .bytes = *bytes,
+                          .bytes = verdict.canonical,
                           .at = now};
     // A daily game counts on its day's board too, while that day lasts (and a little after).
     const int64_t today = Daily::DayNumber(now);
@@ -409,7 +410,7 @@ ApiResponse Api::Record(const std::string& id) const {
                           {"score", record->score},
                           {"moves", record->moves},
                           {"rulesVersion", record->rulesVersion},
-                          {"bytes", EncodeBase64(record->bytes)}});
+                          {"text", record->bytes}});
 }
 
 ApiResponse Api::Today() const {
@@ -428,69 +429,6 @@ std::string Api::LogLine(const ApiRequest& request, const ApiResponse& response)
         }
     }
     return request.method.substr(0, 8) + " " + path + " " + std::to_string(response.status);
-}
-
-std::string EncodeBase64(std::string_view bytes) {
-    static const char ALPHABET[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    for (size_t i = 0; i < bytes.size(); i += 3) {
-        uint32_t n = static_cast<uint8_t>(bytes[i]) << 16;
-        if (i + 1 < bytes.size()) {
-            n |= static_cast<uint8_t>(bytes[i + 1]) << 8;
-        }
-        if (i + 2 < bytes.size()) {
-            n |= static_cast<uint8_t>(bytes[i + 2]);
-        }
-        out += ALPHABET[(n >> 18) & 63];
-        out += ALPHABET[(n >> 12) & 63];
-        out += i + 1 < bytes.size() ? ALPHABET[(n >> 6) & 63] : '=';
-        out += i + 2 < bytes.size() ? ALPHABET[n & 63] : '=';
-    }
-    return out;
-}
-
-std::optional<std::string> DecodeBase64(std::string_view text) {
-    if (text.size() % 4 != 0) {
-        return std::nullopt;
-    }
-    auto value = [](char c) -> int {
-        if (c >= 'A' && c <= 'Z')
-            return c - 'A';
-        if (c >= 'a' && c <= 'z')
-            return c - 'a' + 26;
-        if (c >= '0' && c <= '9')
-            return c - '0' + 52;
-        if (c == '+')
-            return 62;
-        if (c == '/')
-            return 63;
-        return -1;
-    };
-    std::string out;
-    out.reserve(text.size() / 4 * 3);
-    for (size_t i = 0; i < text.size(); i += 4) {
-        const bool last = i + 4 == text.size();
-        const int pad =
-            last ? (text[i + 3] == '=') + (text[i + 2] == '=' && text[i + 3] == '=') : 0;
-        int v[4];
-        for (int j = 0; j < 4; ++j) {
-            v[j] = j >= 4 - pad ? 0 : value(text[i + j]);
-            if (v[j] < 0) {
-                return std::nullopt;
-            }
-        }
-        const uint32_t n = (v[0] << 18) | (v[1] << 12) | (v[2] << 6) | v[3];
-        out += static_cast<char>((n >> 16) & 255);
-        if (pad < 2) {
-            out += static_cast<char>((n >> 8) & 255);
-        }
-        if (pad < 1) {
-            out += static_cast<char>(n & 255);
-        }
-    }
-    return out;
 }
 
 }  // namespace server

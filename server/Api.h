@@ -3,7 +3,8 @@
 //
 //   POST /v1/players                      {"device", "name"} → 201 {"player", "name", "token"}
 //   PUT  /v1/players/name                 {"device", "name"} with the token → 200
-//   POST /v1/scores                       {"device", "record" (base64)} with the token → 201
+//   POST /v1/scores                       {"device", "record" (the record's text)} with the token
+//                                         → 201 {"record" (its id), "score", "boards"}
 //   GET  /v1/boards/BOARD?limit=N         the best N of a board
 //   GET  /v1/boards/BOARD/players/P?around=K   a player's rank with K rows above and below
 //   GET  /v1/boards/BOARD/players/P/best  a player's own best
@@ -19,6 +20,7 @@
 #include <optional>
 #include <string>
 
+#include "game/Record.h"
 #include "server/Store.h"
 #include "server/Verifier.h"
 
@@ -26,8 +28,8 @@ namespace server {
 
 struct ApiLimits final {
     size_t maxBodyBytes = 256 * 1024;
-    // A record above this is larger than any real game; the verifier bounds its moves as well.
-    size_t maxRecordBytes = 128 * 1024;
+    // A record's text above this is larger than any real game (the record format's own cap).
+    size_t maxRecordBytes = Record::MAX_TEXT;
     int maxTop = 100;
     int maxAround = 25;
     // Requests per minute. Counted in the store, so several processes share them.
@@ -82,9 +84,5 @@ private:
     ApiLimits _limits;
     std::function<int64_t()> _clock;
 };
-
-// Standard base64 with padding; none when the text is not that.
-std::optional<std::string> DecodeBase64(std::string_view text);
-std::string EncodeBase64(std::string_view bytes);
 
 }  // namespace server

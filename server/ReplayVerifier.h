@@ -7,7 +7,7 @@ namespace server {
 
 class ReplayVerifier final : public RecordVerifier {
 public:
-    Verdict Verify(const std::string& bytes) const override;
+    Verdict Verify(const std::string& text) const override;
 };
 
 }  // namespace server

@@ -13,6 +13,7 @@ struct Verdict final {
         MALFORMED,      // the bytes are not a record
         UNKNOWN_RULES,  // a rules version this service does not have
         ILLEGAL,        // a move the rules do not allow
+        NOT_OVER,       // every move was legal but the game had not ended
         TOO_LARGE,      // more moves than any real game
     };
     Result result = Result::MALFORMED;
@@ -20,14 +21,15 @@ struct Verdict final {
     int moves = 0;
     int rulesVersion = 0;
     uint64_t seed = 0;
-    std::string reason;  // for the player, when not OK
+    std::string canonical;  // the record's one text, when OK: what is stored and identifies it
+    std::string reason;     // for the player, when not OK
 };
 
 class RecordVerifier {
 public:
     virtual ~RecordVerifier() = default;
-    // Safe on any bytes and from many threads at once.
-    virtual Verdict Verify(const std::string& bytes) const = 0;
+    // Takes the record's text form. Safe on any text and from many threads at once.
+    virtual Verdict Verify(const std::string& text) const = 0;
 };
 
 }  // namespace server

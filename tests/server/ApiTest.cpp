@@ -12,8 +12,9 @@
 #include "server/Api.h"
 #include "server/HttpServer.h"
 #include "server/Identity.h"
+#include "server/ReplayVerifier.h"
 #include "tests/server/Backends.h"
-#include "tests/server/TestVerifier.h"
+#include "tests/server/Games.h"
 
 namespace {
 
@@ -102,13 +103,11 @@ protected:
                       .token = reply.body.value("token", "")};
     }
     Reply Submit(const Device& device, const std::string& record) {
-        return Send("POST", "/v1/scores",
-                    json{{"device", device.id}, {"record", server::EncodeBase64(record)}}.dump(),
+        return Send("POST", "/v1/scores", json{{"device", device.id}, {"record", record}}.dump(),
                     device.token);
     }
-    static std::string Game(int score, uint64_t seed = 5, int rules = 1) {
-        return "rules=" + std::to_string(rules) + " seed=" + std::to_string(seed) +
-               " score=" + std::to_string(score) + " moves=" + std::to_string(score / 2 + 3);
+    Reply Submit(const Device& device, const servertest::Played& game) {
+        return Submit(device, game.Text());
     }
 
     std::atomic<int64_t> now{NOON};
@@ -118,7 +117,7 @@ protected:
 private:
     std::unique_ptr<servertest::Backend> _backend;
     std::unique_ptr<server::Store> _store;
-    servertest::TestVerifier _verifier;
+    server::ReplayVerifier _verifier;
     std::unique_ptr<server::Api> _api;
     std::unique_ptr<server::HttpServer> _http;
     std::thread _thread;
@@ -131,19 +130,23 @@ TEST_P(ApiTest, AGameSubmittedIsOnTheBoardWithTheRankAroundIt) {
     EXPECT_EQ(ana.token.size(), 64u);
     EXPECT_NE(ana.token, bo.token);
 
-    const Reply first = Submit(ana, Game(40));
+    const std::vector<servertest::Played> games = servertest::ThreeScores(1);
+    const servertest::Played& low = games[0];
+    const servertest::Played& mid = games[1];
+    const servertest::Played& high = games[2];
+    const Reply first = Submit(ana, mid);
     ASSERT_EQ(first.status, 201) << first.body.dump();
-    EXPECT_EQ(first.body["score"], 40);
+    EXPECT_EQ(first.body["score"], mid.score);
     EXPECT_EQ(first.body["duplicate"], false);
-    EXPECT_EQ(first.body["boards"][0], (json{{"board", "all"}, {"rank", 1}, {"best", 40}}));
-    ASSERT_EQ(Submit(bo, Game(90)).status, 201);
-    ASSERT_EQ(Submit(bo, Game(20)).status, 201);
+    EXPECT_EQ(first.body["boards"][0], (json{{"board", "all"}, {"rank", 1}, {"best", mid.score}}));
+    ASSERT_EQ(Submit(bo, high).status, 201);
+    ASSERT_EQ(Submit(bo, low).status, 201);
 
     const Reply top = Get("/v1/boards/all?limit=5");
     ASSERT_EQ(top.status, 200);
     ASSERT_EQ(top.body["entries"].size(), 2u);
     EXPECT_EQ(top.body["entries"][0]["name"], "Bo");
-    EXPECT_EQ(top.body["entries"][0]["score"], 90);
+    EXPECT_EQ(top.body["entries"][0]["score"], high.score);
     EXPECT_EQ(top.body["entries"][1]["player"], ana.player);
     EXPECT_EQ(top.body["entries"][1]["rank"], 2);
 
@@ -153,13 +156,14 @@ TEST_P(ApiTest, AGameSubmittedIsOnTheBoardWithTheRankAroundIt) {
     EXPECT_EQ(around.body["entries"].size(), 2u);
     const Reply best = Get("/v1/boards/all/players/" + bo.player + "/best");
     ASSERT_EQ(best.status, 200);
-    EXPECT_EQ(best.body["best"]["score"], 90);
+    EXPECT_EQ(best.body["best"]["score"], high.score);
 
     // The record comes back to be watched, byte for byte.
     const std::string id = top.body["entries"][0]["record"];
     const Reply record = Get("/v1/records/" + id);
     ASSERT_EQ(record.status, 200);
-    EXPECT_EQ(server::DecodeBase64(record.body["bytes"].get<std::string>()), Game(90));
+    EXPECT_EQ(record.body["text"], high.Text());
+    EXPECT_EQ(record.body["moves"], high.record.Moves.size());
     EXPECT_EQ(record.body["name"], "Bo");
 
     // The device id itself is never published.
@@ -172,11 +176,12 @@ TEST_P(ApiTest, AGameSubmittedIsOnTheBoardWithTheRankAroundIt) {
 TEST_P(ApiTest, TheSameGameSentTwiceCountsOnce) {
     const Device ana = Join(1, "Ana");
     const Device bo = Join(2, "Bo");
-    ASSERT_EQ(Submit(ana, Game(40)).status, 201);
-    const Reply again = Submit(ana, Game(40));
+    const servertest::Played game = servertest::PlayGame(3);
+    ASSERT_EQ(Submit(ana, game).status, 201);
+    const Reply again = Submit(ana, game);
     EXPECT_EQ(again.status, 200);
     EXPECT_EQ(again.body["duplicate"], true);
-    const Reply copied = Submit(bo, Game(40));
+    const Reply copied = Submit(bo, game);
     EXPECT_EQ(copied.status, 409);
     EXPECT_EQ(copied.body["error"], "record_taken");
     EXPECT_EQ(Get("/v1/boards/all").body["entries"].size(), 1u);
@@ -191,20 +196,23 @@ TEST_P(ApiTest, ADailyGameLandsOnItsDaysBoardWhileTheDayLasts) {
     EXPECT_EQ(daily.body["seed"], std::to_string(Daily::Seed(today)));
     const std::string board = daily.body["board"];
 
-    const Reply played = Submit(ana, Game(30, Daily::Seed(today)));
+    // The daily game, played the same by everyone: the seed is all that makes it the daily.
+    const servertest::Played daily1 = servertest::PlayGame(Daily::Seed(today));
+    const Reply played = Submit(ana, daily1);
     ASSERT_EQ(played.status, 201);
     EXPECT_EQ(played.body["boards"].size(), 2u);
-    EXPECT_EQ(Get("/v1/boards/daily").body["entries"][0]["score"], 30);
+    EXPECT_EQ(Get("/v1/boards/daily").body["entries"][0]["score"], daily1.score);
     EXPECT_EQ(Get("/v1/boards/" + board).body["entries"].size(), 1u);
 
     // Yesterday's seed, long after yesterday: the whole board only.
-    const Reply late = Submit(ana, Game(50, Daily::Seed(today - 1)));
+    const Reply late = Submit(ana, servertest::PlayGame(Daily::Seed(today - 1)));
     ASSERT_EQ(late.status, 201);
     EXPECT_EQ(late.body["boards"].size(), 1u);
     EXPECT_TRUE(Get("/v1/boards/daily-" + Daily::DayName(today - 1)).body["entries"].empty());
     // Today's, just after midnight: still today's board.
     now = (today + 1) * 86400 + 60;
-    const Reply grace = Submit(ana, Game(60, Daily::Seed(today)));
+    const Device bo = Join(2, "Bo");
+    const Reply grace = Submit(bo, servertest::PlayGame(Daily::Seed(today), 3));
     ASSERT_EQ(grace.status, 201);
     EXPECT_EQ(grace.body["boards"][1]["board"], board);
 }
@@ -219,7 +227,7 @@ TEST_P(ApiTest, TokensKeepADeviceToItself) {
     EXPECT_FALSE(again.body.contains("token"));
 
     const std::string body =
-        json{{"device", ana.id}, {"record", server::EncodeBase64(Game(40))}}.dump();
+        json{{"device", ana.id}, {"record", servertest::PlayGame(4).Text()}}.dump();
     for (const std::string& token :
          {std::string(), bo.token, std::string(64, '0'), std::string("not hex")}) {
         const Reply refused = Send("POST", "/v1/scores", body, token);
@@ -238,26 +246,38 @@ TEST_P(ApiTest, TokensKeepADeviceToItself) {
 
 TEST_P(ApiTest, RecordsThatCannotCountAreRefusedWithTheirReason) {
     const Device ana = Join(1, "Ana");
+    const servertest::Played game = servertest::PlayGame(6);
+    Record overlapping = game.record;
+    overlapping.Moves = {Move::Place(0, 1, 1), Move::Place(1, 1, 1)};
+    Record pastTheEnd = game.record;
+    pastTheEnd.Moves.push_back(Move::Reroll());
+    Record otherRules = game.record;
+    otherRules.RulesVersion = 9;
+    Record unfinished = game.record;
+    unfinished.Moves.resize(3);
     struct Case {
         std::string record;
         int status;
         const char* error;
     };
     const std::vector<Case> cases = {
-        {"illegal", 422, "does_not_replay"},
-        {Game(40, 5, 9), 422, "unknown_rules"},
-        {"garbage", 400, "bad_record"},
-        {std::string(150 * 1024, 'x'), 413, "record_too_large"},
+        {overlapping.ToText(), 422, "does_not_replay"},
+        {pastTheEnd.ToText(), 422, "does_not_replay"},
+        {otherRules.ToText(), 422, "unknown_rules"},
+        {unfinished.ToText(), 422, "not_over"},
+        {"not a record!", 400, "bad_record"},
+        {"AAAAAAAAAAAAAAAAAAAAAAAAAA", 400, "bad_record"},
+        {std::string(Record::MAX_TEXT + 4, 'A'), 413, "record_too_large"},
     };
     for (const Case& c : cases) {
         const Reply reply = Submit(ana, c.record);
         EXPECT_EQ(reply.status, c.status) << c.error;
-        EXPECT_EQ(reply.body["error"], c.error);
+        EXPECT_EQ(reply.body["error"], c.error) << reply.body.dump();
         EXPECT_TRUE(reply.body["message"].is_string());
     }
-    const Reply notBase64 =
-        Send("POST", "/v1/scores", json{{"device", ana.id}, {"record", "%%%"}}.dump(), ana.token);
-    EXPECT_EQ(notBase64.body["error"], "bad_record");
+    const Reply notText =
+        Send("POST", "/v1/scores", json{{"device", ana.id}, {"record", 5}}.dump(), ana.token);
+    EXPECT_EQ(notText.body["error"], "bad_record");
     EXPECT_TRUE(Get("/v1/boards/all").body["entries"].empty());
 }
 
@@ -280,7 +300,7 @@ TEST_P(ApiTest, NamesAreCheckedAndTravelAsData) {
                   "bad_device");
     }
     const Device obrien = Join(3, "O'Brien-2 Jr");
-    ASSERT_EQ(Submit(obrien, Game(10)).status, 201);
+    ASSERT_EQ(Submit(obrien, servertest::PlayGame(7)).status, 201);
     const auto raw = client->Get("/v1/boards/all");
     ASSERT_TRUE(raw);
     EXPECT_NE(raw->body.find("\"name\":\"O'Brien-2 Jr\""), std::string::npos);
@@ -351,16 +371,16 @@ TEST_P(ApiTest, APlayerWhoSubmitsTooOftenWaitsAndNewPlayersAreCountedPerAddress)
     EXPECT_EQ(Send("POST", "/v1/players", json{{"device", third}, {"name", "Cy"}}.dump()).status,
               429);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(Submit(ana, Game(10 + i)).status, 201);
+        EXPECT_EQ(Submit(ana, servertest::PlayGame(10 + i)).status, 201);
     }
-    EXPECT_EQ(Submit(ana, Game(20)).status, 429);
+    EXPECT_EQ(Submit(ana, servertest::PlayGame(20)).status, 429);
     now += 60;
-    EXPECT_EQ(Submit(ana, Game(20)).status, 201);
+    EXPECT_EQ(Submit(ana, servertest::PlayGame(20)).status, 201);
 }
 
 TEST_P(ApiTest, TheLogNamesNoAddressNameOrToken) {
     const Device ana = Join(1, "Zebulon");
-    ASSERT_EQ(Submit(ana, Game(10)).status, 201);
+    ASSERT_EQ(Submit(ana, servertest::PlayGame(8)).status, 201);
     Get("/v1/boards/all/players/" + ana.player);
     Stop();
     EXPECT_NE(log.find("POST /v1/scores 201"), std::string::npos) << log;
@@ -373,7 +393,7 @@ TEST_P(ApiTest, TheLogNamesNoAddressNameOrToken) {
 INSTANTIATE_TEST_SUITE_P(Backends, ApiTest, testing::Values("sqlite", "postgres"),
                          servertest::BackendName);
 
-TEST(Identity, NamesDaysAndBase64) {
+TEST(Identity, NamesAndDays) {
     for (const char* good : {"Ana", "O'Brien", "a.b-c_d 9", "X", "Sixteen chars ok"}) {
         EXPECT_TRUE(server::ValidName(good)) << good;
     }
@@ -381,13 +401,6 @@ TEST(Identity, NamesDaysAndBase64) {
     EXPECT_EQ(Daily::ParseDay("2028-02-29"), Daily::DayNumber(1835395200));
     EXPECT_FALSE(Daily::ParseDay("2027-02-29"));
     EXPECT_EQ(Daily::DayNumber(-1), -1);
-    for (const std::string& bytes : {std::string(), std::string("a"), std::string("ab"),
-                                     std::string("abc"), std::string("\0\xff\x10\x80", 4)}) {
-        EXPECT_EQ(server::DecodeBase64(server::EncodeBase64(bytes)), bytes);
-    }
-    for (const char* bad : {"a", "ab=c", "====", "ab\ncd", "a===", "YQ=A"}) {
-        EXPECT_FALSE(server::DecodeBase64(bad)) << bad;
-    }
 }
 
 }  // namespace
