@@ -4,6 +4,7 @@
 
 #include <pqxx/pqxx>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <stdexcept>
@@ -50,12 +51,18 @@ const std::pair<const char*, std::string> PREPARED[] = {
     {"count_above", "SELECT count(*) FROM bests WHERE board = $1 AND score > $2"},
     {"count_ties", "SELECT count(*) FROM bests WHERE board = $1 AND score = $2 AND seq < $3"},
     {"best", std::string(ENTRY) + " WHERE b.board = $1 AND p.public_id = $2"},
-    {"above", std::string(ENTRY) +
-                  " WHERE b.board = $1 AND (b.score > $2 OR (b.score = $2 AND b.seq < $3))"
-                  " ORDER BY b.score ASC, b.seq DESC LIMIT $4"},
-    {"below", std::string(ENTRY) +
-                  " WHERE b.board = $1 AND (b.score < $2 OR (b.score = $2 AND b.seq > $3))"
-                  " ORDER BY b.score DESC, b.seq LIMIT $4"},
+    {"above_ties", std::string(ENTRY) + " WHERE b.board = $1 AND b.score = $2 AND b.seq < $3"
+                                        " ORDER BY b.seq DESC LIMIT $4"},
+    {"above_rest", std::string(ENTRY) +
+                       " WHERE b.board = $1 AND b.score > $2 ORDER BY b.score ASC, b.seq DESC"
+                       " LIMIT $3"},
+    {"below_ties", std::string(ENTRY) +
+                       " WHERE b.board = $1 AND b.score = $2 AND b.seq > $3 ORDER BY b.seq"
+                       " LIMIT $4"},
+    {"below_rest", std::string(ENTRY) +
+                       " WHERE b.board = $1 AND b.score < $2 ORDER BY b.score DESC, b.seq"
+                       " LIMIT $3"},
+    {"count_between", "SELECT count(*) FROM bests WHERE board = $1 AND score > $2 AND score <= $3"},
     {"record",
      "SELECT p.public_id, p.name, r.score, r.moves, r.rules_version, r.bytes FROM records r"
      " JOIN players p ON p.device = r.device WHERE r.id = $1"},
@@ -237,17 +244,33 @@ std::optional<Around> PostgresStore::RankAround(const std::string& board,
     own.rank = CountAbove(t, board, own.score) + 1;
     const int64_t position =
         own.rank + t.exec_prepared1("count_ties", board, own.score, seq)[0].as<int64_t>();
-    Around around{.own = own, .entries = {}};
-    for (const pqxx::row& row : t.exec_prepared("above", board, own.score, seq, k)) {
-        around.entries.insert(around.entries.begin(), EntryFrom(row));
+    // Each side in two index range scans, nearest row first: the equal scores, then the rest.
+    auto rows = [&](const char* ties, const char* rest) {
+        std::vector<BoardEntry> found;
+        for (const pqxx::row& row : t.exec_prepared(ties, board, own.score, seq, k)) {
+            found.push_back(EntryFrom(row));
+        }
+        if (static_cast<int>(found.size()) < k) {
+            const int64_t left = k - static_cast<int64_t>(found.size());
+            for (const pqxx::row& row : t.exec_prepared(rest, board, own.score, left)) {
+                found.push_back(EntryFrom(row));
+            }
+        }
+        return found;
+    };
+    std::vector<BoardEntry> above = rows("above_ties", "above_rest");
+    std::reverse(above.begin(), above.end());
+    const std::vector<BoardEntry> below = rows("below_ties", "below_rest");
+    // The first row's rank from the player's own, less the short range of scores between them.
+    int64_t firstRank = own.rank;
+    if (!above.empty() && above.front().score > own.score) {
+        firstRank -= t.exec_prepared1("count_between", board, own.score, above.front().score)[0]
+                         .as<int64_t>();
     }
+    Around around{.own = own, .entries = std::move(above)};
     const int64_t first = position - static_cast<int64_t>(around.entries.size());
-    const int64_t firstRank =
-        around.entries.empty() ? own.rank : CountAbove(t, board, around.entries.front().score) + 1;
     around.entries.push_back(own);
-    for (const pqxx::row& row : t.exec_prepared("below", board, own.score, seq, k)) {
-        around.entries.push_back(EntryFrom(row));
-    }
+    around.entries.insert(around.entries.end(), below.begin(), below.end());
     AssignRanks(around.entries, first, firstRank);
     return around;
 }

@@ -3,6 +3,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "server/Ranks.h"
@@ -294,32 +295,55 @@ std::optional<Around> SqliteStore::RankAround(const std::string& board, const st
     if (!own) {
         return std::nullopt;
     }
-    std::vector<BoardEntry> above;
-    {
-        Use use(_db, Prepared("SELECT b.score, b.record_id, p.public_id, p.name FROM bests b"
-                              " JOIN players p ON p.device = b.device WHERE b.board = ?"
-                              " AND (b.score > ? OR (b.score = ? AND b.seq < ?))"
-                              " ORDER BY b.score ASC, b.seq DESC LIMIT ?"));
-        use.Bind(board).Bind(own->score).Bind(own->score).Bind(seq).Bind(k);
-        while (use.Step()) {
-            above.insert(above.begin(), EntryFrom(use));
+    // Each side in two index range scans, nearest row first: the equal scores, then the rest.
+    auto rows = [&](const char* ties, const char* rest) {
+        std::vector<BoardEntry> found;
+        {
+            Use use(_db, Prepared(ties));
+            use.Bind(board).Bind(own->score).Bind(seq).Bind(k);
+            while (use.Step()) {
+                found.push_back(EntryFrom(use));
+            }
         }
+        if (static_cast<int>(found.size()) < k) {
+            Use use(_db, Prepared(rest));
+            use.Bind(board).Bind(own->score).Bind(k - static_cast<int64_t>(found.size()));
+            while (use.Step()) {
+                found.push_back(EntryFrom(use));
+            }
+        }
+        return found;
+    };
+    std::vector<BoardEntry> above = rows(
+        "SELECT b.score, b.record_id, p.public_id, p.name FROM bests b"
+        " JOIN players p ON p.device = b.device WHERE b.board = ? AND b.score = ?"
+        " AND b.seq < ? ORDER BY b.seq DESC LIMIT ?",
+        "SELECT b.score, b.record_id, p.public_id, p.name FROM bests b"
+        " JOIN players p ON p.device = b.device WHERE b.board = ? AND b.score > ?"
+        " ORDER BY b.score ASC, b.seq DESC LIMIT ?");
+    std::reverse(above.begin(), above.end());
+    const std::vector<BoardEntry> below = rows(
+        "SELECT b.score, b.record_id, p.public_id, p.name FROM bests b"
+        " JOIN players p ON p.device = b.device WHERE b.board = ? AND b.score = ?"
+        " AND b.seq > ? ORDER BY b.seq LIMIT ?",
+        "SELECT b.score, b.record_id, p.public_id, p.name FROM bests b"
+        " JOIN players p ON p.device = b.device WHERE b.board = ? AND b.score < ?"
+        " ORDER BY b.score DESC, b.seq LIMIT ?");
+    // The first row's rank from the player's own: less the rows scoring above the player's
+    // score and at most the first row's (a short range, where counting the whole way up to the
+    // first row would walk most of the board).
+    int64_t firstRank = own->rank;
+    if (!above.empty() && above.front().score > own->score) {
+        Use use(_db, Prepared("SELECT count(*) FROM bests WHERE board = ? AND score > ?"
+                              " AND score <= ?"));
+        use.Bind(board).Bind(own->score).Bind(above.front().score);
+        use.Step();
+        firstRank = own->rank - use.Int(0);
     }
-    Around around{.own = *own, .entries = above};
+    Around around{.own = *own, .entries = std::move(above)};
+    const int64_t first = position - static_cast<int64_t>(around.entries.size());
     around.entries.push_back(*own);
-    {
-        Use use(_db, Prepared("SELECT b.score, b.record_id, p.public_id, p.name FROM bests b"
-                              " JOIN players p ON p.device = b.device WHERE b.board = ?"
-                              " AND (b.score < ? OR (b.score = ? AND b.seq > ?))"
-                              " ORDER BY b.score DESC, b.seq LIMIT ?"));
-        use.Bind(board).Bind(own->score).Bind(own->score).Bind(seq).Bind(k);
-        while (use.Step()) {
-            around.entries.push_back(EntryFrom(use));
-        }
-    }
-    const int64_t first = position - static_cast<int64_t>(above.size());
-    const int64_t firstRank =
-        above.empty() ? own->rank : CountAbove(board, around.entries.front().score) + 1;
+    around.entries.insert(around.entries.end(), below.begin(), below.end());
     AssignRanks(around.entries, first, firstRank);
     return around;
 }

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -72,6 +73,7 @@ private:
         if (pipe2(fds, O_CLOEXEC) != 0) {
             return;
         }
+        std::fflush(nullptr);  // nothing buffered may be written twice
         _watchdog = fork();
         if (_watchdog == 0) {
             close(fds[1]);
@@ -102,6 +104,7 @@ private:
             argv.push_back(a.data());
         }
         argv.push_back(nullptr);
+        std::fflush(nullptr);
         const pid_t pid = fork();
         if (pid == 0) {
             // Quiet: the server's own output goes to its log file.
