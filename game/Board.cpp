@@ -277,7 +277,10 @@ void Board::DisplayDropZones() {
     for (const auto& [key, space] : _spaces) {
         if (space != nullptr) {
             const auto [x, y] = Rules::ParsePositionKey(key);
-            space->DisplayDropZone(CanPlaceDice(x, y, target));
+            // Only an empty space the die may not take is marked: a space holding a die needs
+            // no mark to say so.
+            const BoardState* b = Rules::Find(_state, key);
+            space->DisplayDropZone((b != nullptr && b->HasDice) || CanPlaceDice(x, y, target));
         }
     }
 }
@@ -286,6 +289,19 @@ void Board::ClearDropZones() {
     for (const auto& [key, space] : _spaces) {
         if (space != nullptr) {
             space->ClearDropZone();
+            space->SetLanding(false);
+        }
+    }
+}
+
+void Board::ShowLanding(Vec3 position, const Dice* dice) {
+    const bool lands = CanPlaceDice(position, dice);
+    const Vec3 b = GetBoardPosition(position);
+    const std::string landing =
+        lands ? GetPositionKey(static_cast<int>(b.x), static_cast<int>(b.y)) : std::string();
+    for (const auto& [key, space] : _spaces) {
+        if (space != nullptr) {
+            space->SetLanding(key == landing);
         }
     }
 }

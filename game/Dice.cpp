@@ -56,6 +56,8 @@ void Dice::Awake() {
     _collider = GetGameObject().GetComponent<platform::BoxCollider2D>();
     platform::GameObject& self = GetGameObject();
     _body = self.FindChild("Body");
+    _rim = self.FindChild("Rim");
+    _rimRenderer = _rim != nullptr ? _rim->GetComponent<platform::SpriteRenderer>() : nullptr;
     _pattern = self.FindChild("Pattern");
     _dots = self.FindChild("Dots");
     _bodyRenderer = _body ? _body->GetComponent<platform::SpriteRenderer>() : nullptr;
@@ -226,7 +228,7 @@ void Dice::Render() {
 }
 
 void Dice::ShowParts(bool shown) {
-    for (platform::GameObject* part : {_body, _pattern, _dots}) {
+    for (platform::GameObject* part : {_body, _rim, _pattern, _dots}) {
         if (part != nullptr) {
             part->SetActive(shown);
         }
@@ -236,6 +238,10 @@ void Dice::ShowParts(bool shown) {
 void Dice::SetOrders(int body, int pattern, int dots) {
     if (_bodyRenderer != nullptr) {
         _bodyRenderer->SetSortingOrder(body);
+    }
+    // The rim shares the body's order and is drawn after it, under the pattern.
+    if (_rimRenderer != nullptr) {
+        _rimRenderer->SetSortingOrder(body);
     }
     if (_patternRenderer != nullptr) {
         _patternRenderer->SetSortingOrder(pattern);

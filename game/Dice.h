@@ -20,6 +20,8 @@ class UILabel;
 
 class Dice final : public platform::Component {
 public:
+    // Whether the player holds this die.
+    bool IsDragging() const { return _dragging; }
     int Value = 0;
     Enums::DiceColor Color = Enums::DiceColor::NONE;
     int DeckIndex = 0;
@@ -109,6 +111,8 @@ private:
     bool _dragging = false;
     bool _dropping = false;
     platform::GameObject* _body = nullptr;
+    platform::GameObject* _rim = nullptr;
+    platform::SpriteRenderer* _rimRenderer = nullptr;
     platform::SpriteRenderer* _bodyRenderer = nullptr;
     platform::GameObject* _pattern = nullptr;
     platform::SpriteRenderer* _patternRenderer = nullptr;

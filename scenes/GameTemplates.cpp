@@ -73,6 +73,7 @@ namespace Templates {
 
 GameObject* BoardSpace(GameObject* parent) {
     GameObject* space = BoardSprite("BoardSpace", "board_space", SPACE_ORDER, parent);
+    BoardSprite("Glow", "board_glow", BLOCKED_ORDER, space);
     BoardSprite("Blocked", "board_blocked", BLOCKED_ORDER, space);
     space->AddComponent<::BoardSpace>();
     return space;

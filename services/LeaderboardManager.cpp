@@ -9,6 +9,7 @@
 #include "platform/scene/Scene.h"
 #include "platform/scene/Singleton.h"
 #include "ui/TitleManager.h"
+#include "ui/UILeaderboard.h"
 
 void LeaderboardManager::Awake() {
     _active = platform::ClaimInstance(Instance, this, true);
@@ -54,7 +55,13 @@ void LeaderboardManager::ShowLeaderboard() {
         return;
     }
     const std::string id(IsIOS() ? Const::IOS_LEADERBOARD_ID : Const::ANDROID_LEADERBOARD_ID);
-    platform::Services::GamesShowLeaderboard(id);
+    if (platform::Services::GamesHasLeaderboardScreen() || !ScreenTemplate) {
+        platform::Services::GamesShowLeaderboard(id);
+        return;
+    }
+    std::vector<std::unique_ptr<LeaderboardBoard>> boards;
+    boards.push_back(std::make_unique<GamesServiceBoard>(id));
+    UILeaderboard::Open(ScreenTemplate, std::move(boards));
 }
 
 void LeaderboardManager::OnAuthenticate() {

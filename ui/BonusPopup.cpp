@@ -1,6 +1,8 @@
 // The popup's texts and rewards per special move, its slides and its dust burst.
 #include "ui/BonusPopup.h"
 
+#include <string_view>
+
 #include "game/Const.h"
 #include "game/Deck.h"
 #include "game/GameManager.h"
@@ -13,6 +15,7 @@
 #include "services/AnalyticsManager.h"
 #include "ui/Easing.h"
 #include "ui/UILabel.h"
+#include "ui/UIPanel.h"
 
 using platform::Vec3;
 
@@ -40,6 +43,10 @@ UILabel* MakeLabel(const platform::Template& prefab, platform::GameObject* paren
 
 void BonusPopup::Awake() {
     platform::GameObject* self = &GetGameObject();
+    if (platform::GameObject* panel = self->FindChild("Panel")) {
+        _panel = panel->GetComponent<UIPanel>();
+        self = panel;
+    }
     _title = MakeLabel(TitleLabelPrefab, self);
     _message = MakeLabel(MessageLabelPrefab, self);
     if (_message != nullptr) {
@@ -76,6 +83,12 @@ void BonusPopup::Show(Enums::SpecialMoves move) {
     }
     if (_message != nullptr) {
         _message->SetText(message);
+    }
+    if (_panel != nullptr) {
+        // The plate reaches a line further down for a two-line reward.
+        const bool twoLines = std::string_view(message).find('\n') != std::string_view::npos;
+        _panel->Frame({0.0f, twoLines ? -0.35f : -0.1f, 0.0f}, {5.4f, twoLines ? 2.7f : 2.2f});
+        _panel->Open(Const::POPUP_MOVE_TIME, true);
     }
     // The reward lands now, while the cleared dice still wait to burst, so every one of them
     // scores at the new multiplier.

@@ -2,6 +2,7 @@
 #include "platform/services/Services.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "platform/core/Log.h"
 
@@ -190,6 +191,21 @@ void Services::GamesShowLeaderboard(const std::string& leaderboardId) {
     TraceLine("leaderboard", "\"op\":\"show\"");
     if (auto& g = Installed().games) {
         g->ShowLeaderboard(leaderboardId);
+    }
+}
+
+bool Services::GamesHasLeaderboardScreen() {
+    auto& g = Installed().games;
+    return g && g->HasLeaderboardScreen();
+}
+
+void Services::GamesLoadScores(const std::string& leaderboardId,
+                               std::function<void(std::vector<LeaderboardEntry>)> done) {
+    TraceLine("leaderboard", "\"op\":\"loadScores\"");
+    if (auto& g = Installed().games) {
+        g->LoadScores(leaderboardId, std::move(done));
+    } else if (done) {
+        done({});
     }
 }
 

@@ -76,6 +76,12 @@ public:
     virtual void Start(const AttributionConfig& config) = 0;
 };
 
+// One score on a games-service leaderboard.
+struct LeaderboardEntry final {
+    int score = 0;
+    std::string date;  // ISO 8601, UTC
+};
+
 class GamesService {
 public:
     virtual ~GamesService() = default;
@@ -85,6 +91,15 @@ public:
     virtual void ReportScore(int score, const std::string& leaderboardId,
                              std::function<void(bool)> done) = 0;
     virtual void ShowLeaderboard(const std::string& leaderboardId) = 0;
+    // Whether ShowLeaderboard opens a screen of the service's own (a phone's); a service without
+    // one only hands out its entries and the game shows them itself.
+    virtual bool HasLeaderboardScreen() const { return true; }
+    // Answers once, later, with the board's entries, best first (none when it cannot).
+    virtual void LoadScores(const std::string& leaderboardId,
+                            std::function<void(std::vector<LeaderboardEntry>)> done) {
+        (void)leaderboardId;
+        done({});
+    }
 };
 
 // One asynchronous step of the review flow; polled once a frame.
@@ -141,6 +156,9 @@ void GamesSignIn(std::function<void(bool, const std::string&)> done);
 bool GamesIsSignedIn();
 void GamesReportScore(int score, const std::string& leaderboardId, std::function<void(bool)> done);
 void GamesShowLeaderboard(const std::string& leaderboardId);
+bool GamesHasLeaderboardScreen();
+void GamesLoadScores(const std::string& leaderboardId,
+                     std::function<void(std::vector<LeaderboardEntry>)> done);
 
 std::shared_ptr<ReviewStep> ReviewRequestFlow();
 std::shared_ptr<ReviewStep> ReviewLaunchFlow();

@@ -57,8 +57,9 @@ TEST_F(DragDropSceneTest, ATapLiftsTheDieShowsTheDropZonesAndPutsItBackWithNothi
     EXPECT_EQ(Top(), State::DRAG_DICE);
     EXPECT_EQ(Game().TargetDice, die);
     EXPECT_EQ(Sounds(mark), (std::vector<std::string>{"Pickup"}));
-    // The occupied space and its four neighbours, which share neither colour nor value.
-    EXPECT_EQ(MarkedSpaces(), (std::vector<std::string>{"1-2", "2-1", "2-2", "2-3", "3-2"}));
+    // The four empty neighbours, whose neighbour shares neither colour nor value; the occupied
+    // space needs no mark.
+    EXPECT_EQ(MarkedSpaces(), (std::vector<std::string>{"1-2", "2-1", "2-3", "3-2"}));
 
     Run("up deck:0\nuntil PLAY");
     EXPECT_TRUE(MarkedSpaces().empty());

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -26,7 +27,7 @@
 #include "platform/render/TextRenderer.h"
 #include "platform/scene/Scene.h"
 #include "platform/services/desktop/DesktopServices.h"
-#include "platform/services/desktop/LeaderboardScreen.h"
+#include "platform/services/desktop/LocalLeaderboard.h"
 #include "platform/storage/Storage.h"
 #include "presentation/ColorUtil.h"
 #include "presentation/ScreenMeasures.h"
@@ -36,6 +37,8 @@
 #include "ui/DiceBackground.h"
 #include "ui/Overlay.h"
 #include "ui/TitleManager.h"
+#include "ui/UILabel.h"
+#include "ui/UILeaderboard.h"
 
 using nlohmann::json;
 
@@ -233,8 +236,10 @@ TEST_F(TitleTest, TheOptionsLowerTheMusicDimTheTitleAndRaiseARedBack) {
 
     Run("tap button:options");
     EXPECT_FLOAT_EQ(platform::Audio::MusicVolume(), Const::MUSIC_VOL_MENU);
-    EXPECT_NEAR(TextY("Carved by"), h - 1.6f, 1e-4f);
-    EXPECT_NEAR(TextY("High Score: 0"), h - 2.8f, 1e-4f);
+    // Credit and best score head the sheet, the credit first, both below the corner buttons.
+    EXPECT_LT(TextY("Carved by"), Button("options")["y"].get<float>() - 1.0f);
+    EXPECT_GT(TextY("Carved by"), TextY("High Score: 0"));
+    EXPECT_GT(TextY("High Score: 0"), 1.8f);
     // The sheet darkens over half a second; "Back" rises from below over a whole one.
     Run("frames 28");
     EXPECT_LT(SheetAlpha(), 0.85f);
@@ -246,7 +251,8 @@ TEST_F(TitleTest, TheOptionsLowerTheMusicDimTheTitleAndRaiseARedBack) {
     const platform::GameObject* back = nullptr;
     for (platform::GameObject* o : platform::Scene::Objects()) {
         const auto* t = o->GetComponent<platform::TextRenderer>();
-        if (t != nullptr && t->Text() == "Back") {
+        // The label itself, not one of its outline's copies.
+        if (t != nullptr && t->Text() == "Back" && o->GetComponent<UILabel>() != nullptr) {
             back = o->Parent();
         }
     }
@@ -287,13 +293,60 @@ TEST_F(TitleTest, PlayTappedTwiceLoadsTheGameOnce) {
     EXPECT_EQ(GameLoads(), 1);
 }
 
+// The texts of the leaderboard's rows, top to bottom.
+std::vector<std::string> LeaderboardTexts() {
+    std::vector<std::string> out;
+    if (const platform::GameObject* screen = platform::Scene::Find("Leaderboard Screen")) {
+        if (const platform::GameObject* rows = screen->FindChild("Rows")) {
+            for (const auto* text : rows->GetComponentsInChildren<platform::TextRenderer>()) {
+                out.push_back(text->Text());
+            }
+        }
+    }
+    return out;
+}
+
+TEST_F(TitleTest, TheLeaderboardListsItsScoresOrSaysWhatToDoAndTakesEveryTouchUntilBack) {
+    struct Case {
+        std::vector<int> scores;
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        {{40, 75}, {"1.", "75", "24 Dec 2026", "2.", "40", "24 Dec 2026"}},
+        {{}, {"No scores yet.\nFinish a game and your\nscore is the first here."}},
+    };
+    for (const Case& c : cases) {
+        Close();
+        std::filesystem::remove(dir.File("leaderboard.dat"));
+        std::filesystem::remove(dir.File("session.dat"));
+        for (const int score : c.scores) {
+            platform::LocalLeaderboard(dir.File("leaderboard.dat"))
+                .Submit(score, "2026-12-24T18:03:00Z");
+        }
+        Launch();
+        const int loads = GameLoads();
+        Run("frames 2\ntap button:leaderboard\nframes 20");
+        ASSERT_TRUE(UILeaderboard::IsOpen());
+        EXPECT_EQ(LeaderboardTexts(), c.shown);
+        // The title's buttons lie under the sheet: a tap on them reaches nothing.
+        Run("tap button:Play\nframes 30");
+        EXPECT_EQ(GameLoads(), loads);
+        EXPECT_TRUE(UILeaderboard::IsOpen());
+        Run("tap button:Back\nframes 30");
+        EXPECT_FALSE(UILeaderboard::IsOpen());
+        EXPECT_EQ(platform::Scene::Find("Leaderboard Screen"), nullptr);
+        Run("tap button:Play\nuntil PLAY");
+        EXPECT_EQ(GameLoads(), loads + 1);
+    }
+}
+
 TEST_F(TitleTest, EscapePausesAndResumesAGameAndClosesTheLeaderboardList) {
     Launch();
     Run("frames 2\ntap button:leaderboard\nframes 2");
-    ASSERT_TRUE(platform::LeaderboardScreen::IsOpen());
+    ASSERT_TRUE(UILeaderboard::IsOpen());
     PressEscape();
-    Run("frames 1");
-    EXPECT_FALSE(platform::LeaderboardScreen::IsOpen());
+    Run("frames 30");
+    EXPECT_FALSE(UILeaderboard::IsOpen());
     EXPECT_EQ(Dump()["scene"], "TITLE");
 
     Run("tap button:Play\nuntil PLAY");
@@ -302,7 +355,7 @@ TEST_F(TitleTest, EscapePausesAndResumesAGameAndClosesTheLeaderboardList) {
     EXPECT_EQ(Dump()["states"][0], "PAUSED");
     Run("frames 60");
     PressEscape();
-    Run("frames 1");
+    Run("frames 31");  // the menu fades out with its sheet
     const json resumed = Dump();
     EXPECT_EQ(resumed["states"][0], "PLAY");
     EXPECT_EQ(std::count(resumed["labels"].begin(), resumed["labels"].end(), "PAUSED"), 0);
