@@ -11,9 +11,13 @@ void GamesServiceBoard::Load(std::function<void(std::vector<LeaderboardRow>)> do
             std::vector<LeaderboardRow> rows;
             rows.reserve(entries.size());
             for (size_t i = 0; i < entries.size(); ++i) {
-                rows.push_back(LeaderboardRow{.rank = static_cast<int>(i) + 1,
-                                              .score = entries[i].score,
-                                              .date = entries[i].date});
+                // A shared board ranks its own rows (ties share a rank, the player's own may
+                // come after a gap); a local one is ranked by its order.
+                rows.push_back(LeaderboardRow{
+                    .rank = entries[i].rank > 0 ? entries[i].rank : static_cast<int>(i) + 1,
+                    .score = entries[i].score,
+                    .date = entries[i].date,
+                    .isPlayer = entries[i].isPlayer});
             }
             if (done) {
                 done(std::move(rows));
