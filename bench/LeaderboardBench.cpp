@@ -143,7 +143,8 @@ void FillSqlite(const std::string& path, int64_t from, int64_t to) {
         "'aaaa' FROM n;" +
         range +
         "INSERT INTO bests SELECT 'all', printf('%032x', i), (i * 7919) % 5000, i, "
-        "printf('%032x', i) FROM n; COMMIT;";
+        "printf('%032x', i) FROM n; DELETE FROM board_counts; INSERT INTO board_counts "
+        "SELECT board, score, count(*) FROM bests GROUP BY board, score; COMMIT;";
     char* error = nullptr;
     if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
         std::printf("fill failed: %s\n", error);
@@ -270,9 +271,9 @@ int main(int argc, char** argv) {
         [&](int score) {
             if (!bare) {
                 sqlite3_open(path.c_str(), &bare);
-                sqlite3_prepare_v2(bare,
-                                   "SELECT count(*) FROM bests WHERE board = 'all' AND score > ?",
-                                   -1, &count, nullptr);
+                sqlite3_prepare_v2(
+                    bare, "SELECT sum(n) FROM board_counts WHERE board = 'all' AND score > ?", -1,
+                    &count, nullptr);
             }
             sqlite3_bind_int(count, 1, score);
             sqlite3_step(count);
@@ -313,8 +314,8 @@ int main(int argc, char** argv) {
         [&](int score) {
             if (!pgBare) {
                 pgBare = std::make_unique<pqxx::connection>(pg.Connection("postgres"));
-                pgBare->prepare("count",
-                                "SELECT count(*) FROM bests WHERE board = 'all' AND score > $1");
+                pgBare->prepare(
+                    "count", "SELECT sum(n) FROM board_counts WHERE board = 'all' AND score > $1");
             }
             pqxx::nontransaction t(*pgBare);
             t.exec_prepared("count", score);

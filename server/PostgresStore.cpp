@@ -25,6 +25,11 @@ const char* const SCHEMA =
     " REFERENCES players(device), score INTEGER NOT NULL, seq BIGINT NOT NULL,"
     " record_id TEXT NOT NULL, PRIMARY KEY(board, device));"
     "CREATE INDEX IF NOT EXISTS bests_order ON bests(board, score DESC, seq);"
+    // How many players' bests stand at each score of a board: a rank sums the scores above.
+    "CREATE TABLE IF NOT EXISTS board_counts(board TEXT NOT NULL, score INTEGER NOT NULL,"
+    " n BIGINT NOT NULL, PRIMARY KEY(board, score));"
+    "INSERT INTO board_counts SELECT board, score, count(*) FROM bests"
+    " WHERE NOT EXISTS (SELECT 1 FROM board_counts) GROUP BY board, score;"
     "CREATE TABLE IF NOT EXISTS requests(key TEXT PRIMARY KEY, window_start BIGINT NOT NULL,"
     " count BIGINT NOT NULL);"
     "CREATE INDEX IF NOT EXISTS requests_window ON requests(window_start);";
@@ -43,12 +48,19 @@ const std::pair<const char*, std::string> PREPARED[] = {
      "INSERT INTO records(id, device, score, moves, rules_version, bytes, at)"
      " VALUES($1, $2, $3, $4, $5, $6, $7) ON CONFLICT(id) DO NOTHING RETURNING seq"},
     {"record_owner", "SELECT device FROM records WHERE id = $1"},
-    {"raise_best",
+    // One player's submissions one at a time, across processes; other players' go on.
+    {"lock_player", "SELECT pg_advisory_xact_lock(hashtextextended($1, 7157))"},
+    {"old_best", "SELECT score FROM bests WHERE board = $1 AND device = $2"},
+    {"set_best",
      "INSERT INTO bests(board, device, score, seq, record_id) VALUES($1, $2, $3, $4, $5)"
      " ON CONFLICT(board, device) DO UPDATE SET score = excluded.score, seq = excluded.seq,"
-     " record_id = excluded.record_id WHERE excluded.score > bests.score"},
+     " record_id = excluded.record_id"},
+    {"count_down", "UPDATE board_counts SET n = n - 1 WHERE board = $1 AND score = $2"},
+    {"count_up",
+     "INSERT INTO board_counts(board, score, n) VALUES($1, $2, 1) ON CONFLICT(board, score)"
+     " DO UPDATE SET n = board_counts.n + 1"},
     {"top", std::string(ENTRY) + " WHERE b.board = $1 ORDER BY b.score DESC, b.seq LIMIT $2"},
-    {"count_above", "SELECT count(*) FROM bests WHERE board = $1 AND score > $2"},
+    {"count_above", "SELECT coalesce(sum(n), 0) FROM board_counts WHERE board = $1 AND score > $2"},
     {"count_ties", "SELECT count(*) FROM bests WHERE board = $1 AND score = $2 AND seq < $3"},
     {"best", std::string(ENTRY) + " WHERE b.board = $1 AND p.public_id = $2"},
     {"above_ties", std::string(ENTRY) + " WHERE b.board = $1 AND b.score = $2 AND b.seq < $3"
@@ -62,7 +74,9 @@ const std::pair<const char*, std::string> PREPARED[] = {
     {"below_rest", std::string(ENTRY) +
                        " WHERE b.board = $1 AND b.score < $2 ORDER BY b.score DESC, b.seq"
                        " LIMIT $3"},
-    {"count_between", "SELECT count(*) FROM bests WHERE board = $1 AND score > $2 AND score <= $3"},
+    {"count_between",
+     "SELECT coalesce(sum(n), 0) FROM board_counts WHERE board = $1 AND score > $2"
+     " AND score <= $3"},
     {"record",
      "SELECT p.public_id, p.name, r.score, r.moves, r.rules_version, r.bytes FROM records r"
      " JOIN players p ON p.device = r.device WHERE r.id = $1"},
@@ -199,8 +213,23 @@ SubmitOutcome PostgresStore::Submit(const Submission& s) {
                    : SubmitOutcome::TAKEN;
     }
     const int64_t seq = inserted[0][0].as<int64_t>();
-    for (const std::string& board : s.boards) {
-        t.exec_prepared("raise_best", board, s.device, s.score, seq, s.recordId);
+    t.exec_prepared("lock_player", s.device);
+    // Boards in order, and in each the lower score's count first, so that two submissions never
+    // wait on each other's counts in opposite orders.
+    std::vector<std::string> boards = s.boards;
+    std::sort(boards.begin(), boards.end());
+    for (const std::string& board : boards) {
+        const pqxx::result old = t.exec_prepared("old_best", board, s.device);
+        const bool had = !old.empty();
+        const int oldScore = had ? old[0][0].as<int>() : 0;
+        if (had && oldScore >= s.score) {
+            continue;  // the player's best stands
+        }
+        t.exec_prepared("set_best", board, s.device, s.score, seq, s.recordId);
+        if (had) {
+            t.exec_prepared("count_down", board, oldScore);
+        }
+        t.exec_prepared("count_up", board, s.score);
     }
     t.commit();
     return SubmitOutcome::STORED;

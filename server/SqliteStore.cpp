@@ -25,6 +25,12 @@ const char* const SCHEMA[] = {
     " REFERENCES players(device), score INTEGER NOT NULL, seq INTEGER NOT NULL,"
     " record_id TEXT NOT NULL, PRIMARY KEY(board, device))",
     "CREATE INDEX IF NOT EXISTS bests_order ON bests(board, score DESC, seq)",
+    // How many players' bests stand at each score of a board: a rank sums the scores above,
+    // a walk over distinct scores rather than over every player.
+    "CREATE TABLE IF NOT EXISTS board_counts(board TEXT NOT NULL, score INTEGER NOT NULL,"
+    " n INTEGER NOT NULL, PRIMARY KEY(board, score))",
+    "INSERT INTO board_counts SELECT board, score, count(*) FROM bests"
+    " WHERE NOT EXISTS (SELECT 1 FROM board_counts) GROUP BY board, score",
     "CREATE TABLE IF NOT EXISTS requests(key TEXT PRIMARY KEY, window_start INTEGER NOT NULL,"
     " count INTEGER NOT NULL)",
     "CREATE INDEX IF NOT EXISTS requests_window ON requests(window_start)",
@@ -222,12 +228,34 @@ SubmitOutcome SqliteStore::Submit(const Submission& s) {
         return found && use.Text(0) == s.device ? SubmitOutcome::DUPLICATE : SubmitOutcome::TAKEN;
     }
     for (const std::string& board : s.boards) {
-        Use use(_db, Prepared("INSERT INTO bests(board, device, score, seq, record_id)"
-                              " VALUES(?, ?, ?, ?, ?) ON CONFLICT(board, device) DO UPDATE"
-                              " SET score = excluded.score, seq = excluded.seq,"
-                              " record_id = excluded.record_id"
-                              " WHERE excluded.score > bests.score"));
-        use.Bind(board).Bind(s.device).Bind(s.score).Bind(seq).Bind(s.recordId);
+        std::optional<int64_t> old;
+        {
+            Use use(_db, Prepared("SELECT score FROM bests WHERE board = ? AND device = ?"));
+            use.Bind(board).Bind(s.device);
+            if (use.Step()) {
+                old = use.Int(0);
+            }
+        }
+        if (old && *old >= s.score) {
+            continue;  // the player's best stands
+        }
+        {
+            Use use(_db, Prepared("INSERT INTO bests(board, device, score, seq, record_id)"
+                                  " VALUES(?, ?, ?, ?, ?) ON CONFLICT(board, device) DO UPDATE"
+                                  " SET score = excluded.score, seq = excluded.seq,"
+                                  " record_id = excluded.record_id"));
+            use.Bind(board).Bind(s.device).Bind(s.score).Bind(seq).Bind(s.recordId);
+            use.Step();
+        }
+        if (old) {
+            Use use(_db,
+                    Prepared("UPDATE board_counts SET n = n - 1 WHERE board = ? AND score = ?"));
+            use.Bind(board).Bind(*old);
+            use.Step();
+        }
+        Use use(_db, Prepared("INSERT INTO board_counts(board, score, n) VALUES(?, ?, 1)"
+                              " ON CONFLICT(board, score) DO UPDATE SET n = n + 1"));
+        use.Bind(board).Bind(s.score);
         use.Step();
     }
     transaction.Commit();
@@ -249,7 +277,8 @@ std::vector<BoardEntry> SqliteStore::Top(const std::string& board, int n) {
 }
 
 int64_t SqliteStore::CountAbove(const std::string& board, int score) {
-    Use use(_db, Prepared("SELECT count(*) FROM bests WHERE board = ? AND score > ?"));
+    Use use(_db, Prepared("SELECT coalesce(sum(n), 0) FROM board_counts WHERE board = ?"
+                          " AND score > ?"));
     use.Bind(board).Bind(score);
     use.Step();
     return use.Int(0);
@@ -330,12 +359,11 @@ std::optional<Around> SqliteStore::RankAround(const std::string& board, const st
         " JOIN players p ON p.device = b.device WHERE b.board = ? AND b.score < ?"
         " ORDER BY b.score DESC, b.seq LIMIT ?");
     // The first row's rank from the player's own: less the rows scoring above the player's
-    // score and at most the first row's (a short range, where counting the whole way up to the
-    // first row would walk most of the board).
+    // score and at most the first row's.
     int64_t firstRank = own->rank;
     if (!above.empty() && above.front().score > own->score) {
-        Use use(_db, Prepared("SELECT count(*) FROM bests WHERE board = ? AND score > ?"
-                              " AND score <= ?"));
+        Use use(_db, Prepared("SELECT coalesce(sum(n), 0) FROM board_counts WHERE board = ?"
+                              " AND score > ? AND score <= ?"));
         use.Bind(board).Bind(own->score).Bind(above.front().score);
         use.Step();
         firstRank = own->rank - use.Int(0);

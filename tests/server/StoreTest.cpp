@@ -250,6 +250,8 @@ TEST_P(StoreTest, ConcurrentSubmissionsFromTwoProcessesAllCount) {
     for (const BoardEntry& row : top) {
         EXPECT_EQ(row.score % 10, std::stoi(row.player, nullptr, 16) - 1);
         EXPECT_EQ(row.score / 10, games - 1);
+        // Ranks come from the per-score counts, which every raised best moved.
+        EXPECT_EQ(other->Best("all", row.player)->rank, row.rank);
     }
 }
 
