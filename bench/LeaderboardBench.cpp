@@ -162,9 +162,13 @@ void FillPostgres(const std::string& connection, int64_t from, int64_t to) {
         "'P' || i, 'aaaa' FROM " +
         range);
     t.exec(
-        "INSERT INTO bests SELECT 'all', lpad(to_hex(i), 32, '0'), (i * 7919) % 5000, i, "
-        "lpad(to_hex(i), 32, '0') FROM " +
+        "INSERT INTO bests SELECT 'all', lpad(to_hex(i), 32, '0'), (i::bigint * 7919) % 5000, "
+        "i, lpad(to_hex(i), 32, '0') FROM " +
         range);
+    t.exec("DELETE FROM board_counts");
+    t.exec(
+        "INSERT INTO board_counts SELECT board, score, count(*) FROM bests GROUP BY board, "
+        "score");
     t.commit();
     pqxx::nontransaction n(c);
     n.exec("VACUUM ANALYZE");

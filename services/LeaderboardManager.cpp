@@ -66,6 +66,9 @@ void LeaderboardManager::ShowLeaderboard() {
     }
     std::vector<std::unique_ptr<LeaderboardBoard>> boards;
     boards.push_back(std::make_unique<GamesServiceBoard>(id));
+    if (platform::Services::GamesHasDailyBoard()) {
+        boards.push_back(std::make_unique<DailyBoard>());
+    }
     UILeaderboard::Open(ScreenTemplate, std::move(boards));
 }
 

@@ -5,9 +5,11 @@
 
 #include "platform/services/Services.h"
 
-void GamesServiceBoard::Load(std::function<void(std::vector<LeaderboardRow>)> done) {
+namespace {
+
+void LoadBoard(const std::string& id, std::function<void(std::vector<LeaderboardRow>)> done) {
     platform::Services::GamesLoadScores(
-        _id, [done = std::move(done)](std::vector<platform::LeaderboardEntry> entries) {
+        id, [done = std::move(done)](std::vector<platform::LeaderboardEntry> entries) {
             std::vector<LeaderboardRow> rows;
             rows.reserve(entries.size());
             for (size_t i = 0; i < entries.size(); ++i) {
@@ -23,6 +25,16 @@ void GamesServiceBoard::Load(std::function<void(std::vector<LeaderboardRow>)> do
                 done(std::move(rows));
             }
         });
+}
+
+}  // namespace
+
+void GamesServiceBoard::Load(std::function<void(std::vector<LeaderboardRow>)> done) {
+    LoadBoard(_id, std::move(done));
+}
+
+void DailyBoard::Load(std::function<void(std::vector<LeaderboardRow>)> done) {
+    LoadBoard(platform::Services::DAILY_BOARD, std::move(done));
 }
 
 std::string LeaderboardDay(const std::string& iso) {

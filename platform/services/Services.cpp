@@ -207,6 +207,11 @@ void Services::GamesSubmitRecord(const std::string& recordText) {
     }
 }
 
+bool Services::GamesHasDailyBoard() {
+    auto& g = Installed().games;
+    return g && g->HasDailyBoard();
+}
+
 void Services::GamesLoadScores(const std::string& leaderboardId,
                                std::function<void(std::vector<LeaderboardEntry>)> done) {
     TraceLine("leaderboard", "\"op\":\"loadScores\"");

@@ -101,6 +101,8 @@ public:
     // A finished game's record (its text form), for a service that checks scores by replaying
     // them; the others go by ReportScore alone.
     virtual void SubmitRecord(const std::string& recordText) { (void)recordText; }
+    // Whether LoadScores also answers for DAILY_BOARD, the day's own board.
+    virtual bool HasDailyBoard() const { return false; }
     // Answers once, later, with the board's entries, best first (none when it cannot).
     virtual void LoadScores(const std::string& leaderboardId,
                             std::function<void(std::vector<LeaderboardEntry>)> done) {
@@ -165,6 +167,9 @@ void GamesReportScore(int score, const std::string& leaderboardId, std::function
 void GamesShowLeaderboard(const std::string& leaderboardId);
 bool GamesHasLeaderboardScreen();
 void GamesSubmitRecord(const std::string& recordText);
+bool GamesHasDailyBoard();
+// The leaderboard id of today's daily game's board.
+inline constexpr const char* DAILY_BOARD = "daily";
 void GamesLoadScores(const std::string& leaderboardId,
                      std::function<void(std::vector<LeaderboardEntry>)> done);
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <thread>
 
+#include "game/Daily.h"
 #include "platform/core/MainThread.h"
 #include "platform/services/desktop/RemoteLeaderboard.h"
 #include "platform/storage/Storage.h"
@@ -110,6 +111,21 @@ TEST_F(RemoteLeaderboardTest, AFinishedGameIsOnTheSharedBoardWithThePlayersRank)
     EXPECT_EQ(entries[0].score, game.score);
     EXPECT_EQ(entries[0].rank, 1);
     EXPECT_TRUE(entries[0].isPlayer);
+
+    // The day's own board holds only the day's game.
+    EXPECT_TRUE(games->HasDailyBoard());
+    const servertest::Played daily =
+        servertest::PlayGame(Daily::Seed(Daily::DayNumber(1'800'000'000)));
+    games->SubmitRecord(daily.Text());
+    loaded = false;
+    games->LoadScores(platform::Services::DAILY_BOARD,
+                      [&](std::vector<platform::LeaderboardEntry> e) {
+                          entries = std::move(e);
+                          loaded = true;
+                      });
+    ASSERT_TRUE(RunUntil([&] { return loaded; }));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].score, daily.score);
 }
 
 TEST_F(RemoteLeaderboardTest, AGamePlayedOfflineWaitsAndIsCountedOnceWhenTheServiceIsBack) {

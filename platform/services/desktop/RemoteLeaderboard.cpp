@@ -72,11 +72,13 @@ public:
     }
     void ShowLeaderboard(const std::string&) override {}
     bool HasLeaderboardScreen() const override { return false; }
-    void LoadScores(const std::string&,
+    bool HasDailyBoard() const override { return true; }
+    void LoadScores(const std::string& leaderboardId,
                     std::function<void(std::vector<LeaderboardEntry>)> done) override {
-        Enqueue([this, done = std::move(done)]() mutable {
+        const std::string board = leaderboardId == Services::DAILY_BOARD ? "daily" : "all";
+        Enqueue([this, board, done = std::move(done)]() mutable {
             Flush();
-            std::vector<LeaderboardEntry> entries = Board();
+            std::vector<LeaderboardEntry> entries = Board(board);
             Answer([done = std::move(done), entries = std::move(entries)]() mutable {
                 if (done) {
                     done(std::move(entries));
@@ -86,7 +88,7 @@ public:
     }
 
 private:
-    // Runs on the worker.
+    // From the main thread: work for the worker.
     void Enqueue(std::function<void()> job) {
         {
             std::lock_guard lock(_mutex);
@@ -226,10 +228,10 @@ private:
     }
 
     // The top ten, and the player's own row after them when it is further down.
-    std::vector<LeaderboardEntry> Board() {
+    std::vector<LeaderboardEntry> Board(const std::string& board) {
         std::vector<LeaderboardEntry> entries;
         httplib::Client client = Client();
-        const httplib::Result top = client.Get("/v1/boards/all?limit=10");
+        const httplib::Result top = client.Get(("/v1/boards/" + board + "?limit=10").c_str());
         if (!top || top->status != 200) {
             return entries;
         }
@@ -248,8 +250,8 @@ private:
             entries.push_back(entry);
         }
         if (!own && !_identity.player.empty()) {
-            const httplib::Result best =
-                client.Get(("/v1/boards/all/players/" + _identity.player + "/best").c_str());
+            const httplib::Result best = client.Get(
+                ("/v1/boards/" + board + "/players/" + _identity.player + "/best").c_str());
             const json answer =
                 best && best->status == 200 ? json::parse(best->body, nullptr, false) : json();
             if (answer.is_object() && answer["best"].is_object()) {
