@@ -24,6 +24,8 @@ struct Options final {
     std::string leaderboard;
     bool autoplay =
         false;  // the window plays a demo by itself  // --no-sign-in makes the games service refuse
+    std::string replay;  // a record file to watch
+    double speed = 1.0;  // how many times the game's own pace a replay runs
 };
 
 struct ParseResult final {

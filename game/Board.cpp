@@ -10,6 +10,7 @@
 #include "game/DicePooler.h"
 #include "game/GameManager.h"
 #include "game/Rules.h"
+#include "persistence/RecordStore.h"
 #include "persistence/SessionManager.h"
 #include "platform/core/Time.h"
 #include "platform/render/SpriteRenderer.h"
@@ -265,6 +266,11 @@ void Board::DoRefreshState() {
         }
     }
     if (SessionManager::Instance != nullptr && GameManager::Instance != nullptr) {
+        // The record first: should the game's own write not land, the record is a move ahead,
+        // which a resume can undo; a record behind its game cannot be mended.
+        if (GameManager::Instance->HasRecord && GameManager::Instance->Score > 0) {
+            RecordStore::WriteRunning(GameManager::Instance->GameRecord);
+        }
         SessionManager::Instance->WriteSession(
             GameManager::Instance->Score, Deck::Instance != nullptr ? Deck::Instance->Rerolls : 0,
             _state, unplaced);

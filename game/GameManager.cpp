@@ -12,6 +12,7 @@
 #include "game/DicePooler.h"
 #include "game/GameSeed.h"
 #include "game/Rules.h"
+#include "persistence/RecordStore.h"
 #include "persistence/SaveManager.h"
 #include "persistence/SessionManager.h"
 #include "platform/audio/Audio.h"
@@ -89,6 +90,8 @@ void GameManager::StartState() {
     } else if (s == State::PLAY) {
         TargetDice = nullptr;
         ScoreMultiplier = 1;
+    } else if (s == State::GAME_OVER && HasRecord) {
+        RecordStore::Keep(GameRecord);
     }
     // A hook may start the next state inside this broadcast; the rest still hear `s`.
     if (UI::Instance != nullptr) {
@@ -143,6 +146,7 @@ void GameManager::Update() {
         const SessionManager* session = SessionManager::Instance;
         const bool resumed = session != nullptr && session->HasSession && session->Data;
         if (resumed) {
+            ResumeRecord();
             Score = session->Data->Score;
             if (Deck::Instance != nullptr) {
                 Deck::Instance->SetRerolls(session->Data->Rerolls);
@@ -151,8 +155,7 @@ void GameManager::Update() {
             if (Deck::Instance != nullptr) {
                 Deck::Instance->SetRerolls(Const::REROLL_REWARD);
             }
-            GameRecord = Record{Rules::RULES_VERSION, GameSeed::Next(), {}};
-            DiceStream.Seed(GameRecord.Seed);
+            StartNewRecord();
         }
         if (Transition::Instance != nullptr && Transition::Instance->IsShown) {
             Transition::Instance->Hide();
@@ -178,6 +181,31 @@ void GameManager::StartDragging(Dice* target) {
     TargetDice = target;
     AddStates({State::DRAG_DICE, State::DROP_DICE, State::CHECK_CLEAR, State::CHECK_ROLL,
                State::CHECK_LOSE});
+}
+
+void GameManager::StartNewRecord() {
+    GameRecord = Record{Rules::RULES_VERSION, GameSeed::Next(), {}};
+    DiceStream.Seed(GameRecord.Seed);
+    HasRecord = true;
+}
+
+void GameManager::ResumeRecord() {
+    const std::optional<Record> stored = RecordStore::LoadRunning();
+    const std::optional<RecordStore::ResumePoint> point =
+        stored ? RecordStore::Resume(*stored, *SessionManager::Instance->Data) : std::nullopt;
+    if (point) {
+        GameRecord = point->record;
+        DiceStream = point->dice;
+        HasRecord = true;
+        return;
+    }
+    // The dice still need a stream; the game goes on, but it can no longer be replayed.
+    StartNewRecord();
+    HasRecord = false;
+    RecordStore::RemoveRunning();
+    platform::Log::Line(stored ? "record.dat does not lead to the stored game; it goes on without "
+                                 "a record"
+                               : "the stored game has no record; it goes on without one");
 }
 
 void GameManager::RecordMove(const Move& move) {

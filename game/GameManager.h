@@ -26,6 +26,8 @@ public:
     platform::RandomEngine DiceStream;
     // The game so far: its seed and every move made.
     Record GameRecord;
+    // GameRecord holds this game from its start (a game resumed without its record has none).
+    bool HasRecord = false;
 
     void Awake() override;
     void Start() override;
@@ -49,6 +51,8 @@ public:
     void LoadScene(Enums::Scene scene);
 
 private:
+    void StartNewRecord();
+    void ResumeRecord();
     void StartState();
     void EndState(Enums::State state);
 

@@ -61,4 +61,34 @@ Result Run(const Record& record, bool keepSteps) {
     return result;
 }
 
+std::vector<Rules::Game> StoredGames(const Record& record) {
+    std::vector<Rules::Game> games;
+    if (record.Moves.empty() || record.Moves.back().kind != Move::Kind::PLACE) {
+        Result whole = Run(record, false);
+        if (whole.ending == Ending::IN_PLAY) {
+            games.push_back(std::move(whole.game));
+        }
+        return games;
+    }
+    Record earlier = record;
+    earlier.Moves.pop_back();
+    Result r = Run(earlier, false);
+    const Move& last = record.Moves.back();
+    if (r.ending != Ending::IN_PLAY ||
+        !Rules::WhyNotPlace(r.game, last.slot, last.x, last.y).empty()) {
+        return games;
+    }
+    Rules::Game& game = r.game;
+    Rules::Outcome outcome;
+    Rules::PutDie(game, last.slot, last.x, last.y, outcome);
+    games.push_back(game);
+    Rules::Clear(game, outcome);
+    games.push_back(game);
+    Rules::RollIfEmpty(game, outcome);
+    if (!game.Lost) {
+        games.push_back(game);
+    }
+    return games;
+}
+
 }  // namespace Replay

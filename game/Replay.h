@@ -67,4 +67,10 @@ struct Result {
 
 Result Run(const Record& record, bool keepSteps = true);
 
+// Every game a stored game can hold for this record: the game after its last move, and for a
+// last move that is a placement, the game with the die just put down and the game with its clear
+// made but no new deck rolled yet (the scene stores the game at both moments too). A record that
+// does not replay to its end gives none.
+std::vector<Rules::Game> StoredGames(const Record& record);
+
 }  // namespace Replay

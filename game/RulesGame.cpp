@@ -108,6 +108,11 @@ void PutDie(Game& game, int slot, int x, int y, Outcome& outcome) {
 }
 
 void Settle(Game& game, Outcome& outcome) {
+    Clear(game, outcome);
+    RollIfEmpty(game, outcome);
+}
+
+void Clear(Game& game, Outcome& outcome) {
     const std::vector<std::pair<int, int>> cleared = ClearedSpaces(game.Board);
     if (!cleared.empty()) {
         const bool clearAll = std::any_of(game.Board.begin(), game.Board.end(), [](const auto& s) {
@@ -130,6 +135,9 @@ void Settle(Game& game, Outcome& outcome) {
         }
         outcome.Points = game.Score - before;
     }
+}
+
+void RollIfEmpty(Game& game, Outcome& outcome) {
     if (game.DeckFaces().empty()) {
         RollNewDeck(game);
         outcome.Rolled = true;

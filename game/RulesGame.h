@@ -54,10 +54,13 @@ std::string WhyNotReroll(const Game& game);
 
 // A legal placement in two halves, as the game stores it between them: the die goes from its slot
 // onto the board (every countdown die already there counts down first; one that runs out bursts),
-// then the placement settles: the clear with its reward, a new deck once the last slot is used,
-// and the lose check.
+// then the placement settles.
 void PutDie(Game& game, int slot, int x, int y, Outcome& outcome);
 void Settle(Game& game, Outcome& outcome);
+// Settle's two halves, as the game stores it between them too: the clear with its reward, then a
+// new deck once the last slot is used and the lose check.
+void Clear(Game& game, Outcome& outcome);
+void RollIfEmpty(Game& game, Outcome& outcome);
 Outcome Place(Game& game, int slot, int x, int y);
 // A legal reroll: the deck bursts without points, a new one is rolled, the lose check follows.
 Outcome Reroll(Game& game);

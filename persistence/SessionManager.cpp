@@ -1,6 +1,7 @@
 // The running-game store.
 #include "persistence/SessionManager.h"
 
+#include "persistence/RecordStore.h"
 #include "persistence/SaveCodec.h"
 #include "persistence/StoreFiles.h"
 #include "platform/scene/Singleton.h"
@@ -64,6 +65,7 @@ void SessionManager::EndSession() {
     if (!_unreadable) {
         StoreFiles::Remove(GetSessionDataPath());
     }
+    RecordStore::RemoveRunning();
     Data.reset();
     HasSession = false;
 }

@@ -25,7 +25,7 @@ struct Loaded {
 // Reads the store's file. An unreadable one is logged in one line ending with `outcome` (what
 // the game does instead); a regular file too large to be a store is set aside as damaged and
 // reads as nothing.
-Loaded Read(const std::string& path, const std::string& outcome);
+Loaded Read(const std::string& path, const std::string& outcome, size_t maxBytes = MAX_FILE_BYTES);
 // Moves the file aside as NAME.corrupt (numbered after older copies, never over one) and logs
 // one line with the reason, the name it is kept under, and what the game does instead.
 void SetAside(const std::string& path, const std::string& reason, const std::string& outcome);
