@@ -16,7 +16,7 @@ namespace {
 // A lift of 0 to 1 takes this long; settling back, the same.
 constexpr float LIFT_TIME = 0.12f;
 // Below and a little to the right of the die, in world units, as if lit from the upper left.
-constexpr Vec3 SHADOW_OFFSET{0.07f, -0.16f, 0.0f};
+constexpr Vec3 SHADOW_OFFSET{0.1f, -0.22f, 0.0f};
 
 }  // namespace
 

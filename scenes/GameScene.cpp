@@ -45,11 +45,11 @@ GameObject* Dice(GameObject* parent) {
     auto* dice = o->AddComponent<::Dice>();
     dice->UILabelPrefab = CountdownLabel;
     o->AddComponent<DiceLift>();
-    // The held die's shadow, over the board and under every die.
+    // The held die's shadow: over the board and the dice lying on it, under the held die.
     GameObject* shadow = Scene::CreateGameObject("Shadow", o);
     shadow->GetTransform().SetLocalScale({0.9f, 0.9f, 1.0f});
     shadow->AddComponent<SpriteRenderer>(
-        SpriteDef{.sprite = "dice_shadow", .layer = "Board", .order = 40});
+        SpriteDef{.sprite = "dice_shadow", .layer = "Dice", .order = 5});
     for (const char* part : {"Body", "Rim", "Pattern", "Dots"}) {
         const std::string name(part);
         GameObject* child = Scene::CreateGameObject(part, o);

@@ -240,8 +240,8 @@ void TitleManager::ShowOptions() {
     }
     GameObject* sheet = &_optionsPanel->GetGameObject();
     // Below the corner buttons however far a notch pushes them down.
-    const float top = std::min(4.1f, Util::GetSafeTopInUnits() - CORNER_INSET - 0.75f);
-    _optionsPanel->Frame({0.0f, (top - 2.8f) / 2.0f, 0.0f}, {5.9f, top + 2.8f});
+    const float top = std::min(4.4f, Util::GetSafeTopInUnits() - CORNER_INSET - 0.75f);
+    _optionsPanel->Frame({0.0f, (top - 2.45f) / 2.0f, 0.0f}, {6.1f, top + 2.45f});
     const auto label = [&](Vec3 position, const std::string& text) {
         if (!LabelTemplate) {
             return;
@@ -256,7 +256,7 @@ void TitleManager::ShowOptions() {
             l->SetSortingLayer(OVERLAY_LAYER);
         }
     };
-    label({0.0f, top - 0.6f, 0.0f}, CREDITS);
+    label({0.0f, top - 0.75f, 0.0f}, CREDITS);
     const int highScore =
         SaveManager::Instance != nullptr ? SaveManager::Instance->Data.HighScore : 0;
     label({0.0f, 2.7f, 0.0f}, "High Score: " + std::to_string(highScore));

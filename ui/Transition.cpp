@@ -25,7 +25,7 @@ void Transition::Awake() {
 }
 
 namespace {
-constexpr float FACE_ABOVE_MIDDLE = 1.25f;
+constexpr float FACE_ABOVE_MIDDLE = 1.1f;
 }  // namespace
 
 void Transition::Start() {

@@ -51,8 +51,17 @@ constexpr float POPUP_DUST_FORCE = 5.0f;
 constexpr float MENU_OVERLAY_ALPHA = 0.85f;
 // The score panel's centre from the screen's left edge: its left edge a quarter unit inside.
 constexpr float SCORE_PANEL_INSET = 2.05f;
+// The pause button's scale: 0.88 x 0.9 units, 48 CSS pixels or more on a phone.
+constexpr float PAUSE_SCALE = 0.8f;
+// The row's half height, and the height the demon's horns reach above the screen's middle:
+// a row lower than that stands between the horns, scaled down.
+constexpr float HUD_ROW_HALF_HEIGHT = 0.45f;
+constexpr float HORN_TOP = 5.7f;
+constexpr float BETWEEN_HORNS_SCALE = 0.8f;
+constexpr float BETWEEN_HORNS_SCORE_X = -0.7f;
+constexpr float BETWEEN_HORNS_PAUSE_X = 1.6f;
 // The sheets' width: most of the narrowest screen, a margin either side.
-constexpr float SHEET_WIDTH = 5.9f;
+constexpr float SHEET_WIDTH = 6.1f;
 // Menu buttons start this far below their places and rise into them.
 constexpr float BUTTON_RISE = 5.0f;
 
@@ -86,8 +95,7 @@ void UI::Awake() {
     if (PauseButtonPrefab) {
         if (GameObject* o = platform::Scene::Instantiate(PauseButtonPrefab, self)) {
             _pauseButton = o->GetComponent<UIButton>();
-            // 0.88 x 0.9 units: 48 CSS pixels or more on a phone.
-            o->GetTransform().SetLocalScale({0.8f, 0.8f, 1.0f});
+            o->GetTransform().SetLocalScale({PAUSE_SCALE, PAUSE_SCALE, 1.0f});
             o->SetActive(false);
         }
     }
@@ -119,16 +127,24 @@ void UI::Start() {
     }
     // Placed here rather than at creation: the screen's measures are settled by the first frame.
     // The row hangs from the safe area's top edge, clear of a notch however the insets split.
-    GetTransform().SetLocalPosition({0.0f, Util::GetSafeTopInUnits() - 0.75f, 0.0f});
-    if (_pauseButton != nullptr) {
-        _pauseButton->GetTransform().SetLocalPosition(
-            {Util::GetScreenWidthInUnits() / 2.0f - 0.75f, 0.0f, 0.0f});
-    }
+    const float rowY = Util::GetSafeTopInUnits() - 0.75f;
+    GetTransform().SetLocalPosition({0.0f, rowY, 0.0f});
+    const float w = Util::GetScreenWidthInUnits() / 2.0f;
     // The score panel hangs from the screen's left edge as the pause button from its right,
-    // so a tablet's wider screen keeps the row's shape.
+    // so a tablet's wider screen keeps the row's shape. When a notch pushes the row down to the
+    // demon's horns, the row closes in between them, a little smaller.
+    const bool onTheHorns = rowY - HUD_ROW_HALF_HEIGHT < HORN_TOP;
+    const float scale = onTheHorns ? BETWEEN_HORNS_SCALE : 1.0f;
+    if (_pauseButton != nullptr) {
+        const float x = onTheHorns ? BETWEEN_HORNS_PAUSE_X : w - 0.75f;
+        _pauseButton->GetTransform().SetLocalPosition({x, 0.0f, 0.0f});
+        _pauseButton->GetTransform().SetLocalScale(
+            {PAUSE_SCALE * scale, PAUSE_SCALE * scale, 1.0f});
+    }
     if (_scoreHolder != nullptr) {
-        _scoreHolder->GetTransform().SetLocalPosition(
-            {-Util::GetScreenWidthInUnits() / 2.0f + SCORE_PANEL_INSET, 0.0f, 0.0f});
+        const float x = onTheHorns ? BETWEEN_HORNS_SCORE_X : -w + SCORE_PANEL_INSET;
+        _scoreHolder->GetTransform().SetLocalPosition({x, 0.0f, 0.0f});
+        _scoreHolder->GetTransform().SetLocalScale({scale, scale, 1.0f});
     }
 }
 
@@ -344,7 +360,7 @@ void UI::ShowPause() {
 
     // The sheet holds the header and the settings; the two buttons stand below it, on it too,
     // so nothing of the game underneath answers a touch while it is open.
-    _panel = MakePanel({0.0f, 0.7f, 0.0f}, {SHEET_WIDTH, 7.1f});
+    _panel = MakePanel({0.0f, 0.85f, 0.0f}, {SHEET_WIDTH, 6.7f});
     MakeLabel(BigLabelPrefab, {0.0f, 3.45f, 0.0f}, "PAUSED");
     const int highScore =
         SaveManager::Instance != nullptr ? SaveManager::Instance->Data.HighScore : 0;

@@ -26,16 +26,18 @@ constexpr const char* RED = "#F64F4F";
 constexpr const char* LAYER = "Overlay UI";
 constexpr platform::Color BONE{0.945f, 0.933f, 0.898f, 1.0f};
 constexpr float FADE_TIME = 0.3f;
-constexpr float SHEET_WIDTH = 5.9f;
+constexpr float SHEET_WIDTH = 6.1f;
 constexpr float SHEET_TOP = 5.4f;
 constexpr float ROWS_SHOWN = 10.0f;
-constexpr float ROW_PITCH = 0.62f;
+constexpr float ROW_PITCH = 0.72f;
 // Columns, from the sheet's centre: the rank from its left edge, the score right-aligned to its
 // column's end, the day from its left edge; a row's action at the right.
 constexpr float RANK_X = -2.45f;
-constexpr float SCORE_RIGHT_X = -0.35f;
-constexpr float DATE_X = 0.1f;
-constexpr float ACTION_X = 2.15f;
+constexpr float SCORE_RIGHT_X = -0.5f;
+constexpr float DATE_X = -0.2f;
+constexpr float ACTION_X = 2.3f;
+// A row's button is the small one scaled to the row.
+constexpr float ACTION_SCALE = 0.55f;
 // Between the sheet and the top corners' buttons, however the safe area cuts the top.
 constexpr float CLEAR_OF_CORNERS = 1.55f;
 
@@ -111,9 +113,9 @@ void UILeaderboard::Build() {
     GameObject* self = &GetGameObject();
     _top = std::min(SHEET_TOP, Util::GetSafeTopInUnits() - CLEAR_OF_CORNERS);
     const float backY = Util::GetSafeBottomInUnits() + 1.25f;
-    float y = _top - 0.6f;
+    float y = _top - 0.75f;
     Text(self, "Leaderboard", {0.0f, y, 0.0f}, 0.75f, 0, true, 1.0f);
-    y -= 0.75f;
+    y -= 0.8f;
     if (_boards.size() > 1 && SmallButtonTemplate) {
         // The tabs share the sheet's width.
         const float width = (SHEET_WIDTH - 0.6f) / static_cast<float>(_boards.size());
@@ -143,11 +145,13 @@ void UILeaderboard::Build() {
         }
     }
     _rowsTop = y - 0.1f;
-    // Ten rows at their pitch, fewer units when the screen is short: the sheet ends above Back.
-    const float lowest = backY + 0.85f;
+    // Ten rows at their pitch, closer when the screen is short; the sheet reaches down to just
+    // above Back, over the screen's own buttons.
+    const float lowest = backY + 0.8f;
     _rowsBottom = std::max(lowest + 0.3f, _rowsTop - ROWS_SHOWN * ROW_PITCH);
+    const float sheetBottom = lowest;
     if (_panel != nullptr) {
-        const float bottom = _rowsBottom - 0.3f;
+        const float bottom = sheetBottom;
         _panel->Frame({0.0f, (_top + bottom) / 2.0f, 0.0f}, {SHEET_WIDTH, _top - bottom});
     }
     if (ButtonTemplate) {
@@ -194,8 +198,18 @@ void UILeaderboard::ShowRows(const std::vector<LeaderboardRow>& rows) {
         return;
     }
     if (rows.empty()) {
-        Text(_list, _boards[_selected]->EmptyText(), {0.0f, (_rowsTop + _rowsBottom) / 2.0f, 0.0f},
-             0.38f, 0, false, 0.85f);
+        // An empty podium over the words that say how to climb it.
+        const float middle = (_rowsTop + _rowsBottom) / 2.0f;
+        GameObject* podium = platform::Scene::CreateGameObject("Podium", _list);
+        podium->GetTransform().SetLocalPosition({0.0f, middle + 1.3f, 0.0f});
+        podium->GetTransform().SetLocalScale({3.0f, 3.0f, 1.0f});
+        podium->AddComponent<platform::SpriteRenderer>(
+            platform::SpriteDef{.sprite = "icon_leaderboard",
+                                .color = {0.85f, 0.78f, 0.68f, 0.35f},
+                                .layer = LAYER,
+                                .order = -4});
+        Text(_list, _boards[_selected]->EmptyText(), {0.0f, middle - 0.9f, 0.0f}, 0.38f, 0, false,
+             0.85f);
         if (_panel != nullptr) {
             _panel->Refresh();
         }
@@ -203,6 +217,12 @@ void UILeaderboard::ShowRows(const std::vector<LeaderboardRow>& rows) {
     }
     const float pitch = std::min(ROW_PITCH, (_rowsTop - _rowsBottom) / ROWS_SHOWN);
     const size_t shown = std::min(rows.size(), static_cast<size_t>(ROWS_SHOWN));
+    // The places still open, numbered and dim, so a short list reads as a board to climb.
+    for (size_t i = shown; i < static_cast<size_t>(ROWS_SHOWN); ++i) {
+        const float y = _rowsTop - pitch * (static_cast<float>(i) + 0.5f);
+        Text(_list, std::to_string(i + 1) + ".", {RANK_X, y, 0.0f}, 0.36f, -1, false, 0.3f);
+        Text(_list, "-", {SCORE_RIGHT_X, y, 0.0f}, 0.4f, 1, false, 0.3f);
+    }
     for (size_t i = 0; i < shown; ++i) {
         const LeaderboardRow& row = rows[i];
         const float y = _rowsTop - pitch * (static_cast<float>(i) + 0.5f);
@@ -224,7 +244,8 @@ void UILeaderboard::ShowRows(const std::vector<LeaderboardRow>& rows) {
         Text(_list, LeaderboardDay(row.date), {DATE_X, y, 0.0f}, 0.3f, -1, false, 0.75f);
         if (row.action && SmallButtonTemplate) {
             if (GameObject* o = platform::Scene::Instantiate(SmallButtonTemplate, _list)) {
-                o->GetTransform().SetLocalPosition({ACTION_X, y, 0.0f});
+                o->GetTransform().SetLocalPosition({ACTION_X, y - 0.05f, 0.0f});
+                o->GetTransform().SetLocalScale({ACTION_SCALE, ACTION_SCALE, 1.0f});
                 if (auto* button = o->GetComponent<UIButton>()) {
                     button->SetText(row.actionText);
                     button->SetSortingLayer(LAYER);

@@ -1,7 +1,9 @@
-// Every screen of the game drawn headless, by the program's own driver, at a phone, a tablet and
-// a very large phone: each picture must exist at the screen's size and show something. SDL's
-// software renderer once crashed on big pictures drawn big, so the largest size matters most.
-// The pictures are left in screenshots/WxH/ of the test's working folder to be looked at.
+// Every screen of the game drawn headless, by the program's own driver, at a phone, a small
+// phone, a tablet, a very large phone and a notched phone: each picture must exist at the
+// screen's size and show something. SDL's software renderer once crashed on big pictures drawn
+// big, so the largest size matters most. The pictures are left in screenshots/WxH/ of the test's
+// working folder to be looked at. From the same pixels, in both palettes: every die's rim
+// stands out from the stone tile, and every button label from its outline.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -35,6 +36,7 @@
 #include "presentation/ColorUtil.h"
 #include "presentation/ScreenMeasures.h"
 #include "scenes/Scenes.h"
+#include "scenes/UiTemplates.h"
 #include "support/TempDir.h"
 #include "support/TraceRecorder.h"
 #include "ui/DiceBackground.h"
@@ -328,7 +330,9 @@ TEST_F(TitleTest, TheLeaderboardListsItsScoresOrSaysWhatToDoAndTakesEveryTouchUn
         std::vector<std::string> shown;
     };
     const Case cases[] = {
-        {{40, 75}, {"1.", "75", "24 Dec 2026", "2.", "40", "24 Dec 2026"}},
+        {{40, 75},
+         {"3.", "-",  "4.", "-",   "5.", "-",  "6.", "-",           "7.", "-",  "8.",
+          "-",  "9.", "-",  "10.", "-",  "1.", "75", "24 Dec 2026", "2.", "40", "24 Dec 2026"}},
         {{}, {"No scores yet.\nFinish a game and your\nscore is the first here."}},
     };
     for (const Case& c : cases) {
@@ -354,6 +358,55 @@ TEST_F(TitleTest, TheLeaderboardListsItsScoresOrSaysWhatToDoAndTakesEveryTouchUn
         Run("tap button:Play\nuntil PLAY");
         EXPECT_EQ(GameLoads(), loads + 1);
     }
+}
+
+// A board that answers at once with rows of its own.
+class FixedBoard final : public LeaderboardBoard {
+public:
+    FixedBoard(std::string name, std::vector<LeaderboardRow> rows)
+        : _name(std::move(name)), _rows(std::move(rows)) {}
+    std::string Name() const override { return _name; }
+    std::string EmptyText() const override { return "Nothing yet"; }
+    void Load(std::function<void(std::vector<LeaderboardRow>)> done) override { done(_rows); }
+
+private:
+    std::string _name;
+    std::vector<LeaderboardRow> _rows;
+};
+
+TEST_F(TitleTest, ASecondBoardIsATabAndARowsActionIsAButtonAtItsEnd) {
+    Launch();
+    Run("frames 2");
+    int watched = 0;
+    std::vector<std::unique_ptr<LeaderboardBoard>> boards;
+    boards.push_back(std::make_unique<FixedBoard>(
+        "Best Scores",
+        std::vector<LeaderboardRow>{{.rank = 1, .score = 90, .date = "2026-12-20"}}));
+    boards.push_back(std::make_unique<FixedBoard>(
+        "Today", std::vector<LeaderboardRow>{{.rank = 7,
+                                              .score = 31,
+                                              .date = "2026-12-26",
+                                              .isPlayer = true,
+                                              .actionText = "Watch",
+                                              .action = [&] { ++watched; }}}));
+    UILeaderboard::Open(Templates::LeaderboardScreen, std::move(boards));
+    Run("frames 20");
+    ASSERT_TRUE(UILeaderboard::IsOpen());
+    const auto has = [](const std::string& text) {
+        const auto texts = LeaderboardTexts();
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    };
+    EXPECT_TRUE(has("90"));
+    EXPECT_FALSE(has("31"));
+    Run("tap button:Today\nframes 2");
+    EXPECT_EQ(UILeaderboard::Instance->Selected(), 1u);
+    EXPECT_TRUE(has("31"));
+    EXPECT_TRUE(has("26 Dec 2026"));
+    EXPECT_FALSE(has("90"));
+    Run("tap button:Watch\nframes 2");
+    EXPECT_EQ(watched, 1);
+    Run("tap button:Best Scores\nframes 2");
+    EXPECT_TRUE(has("90"));
 }
 
 TEST_F(TitleTest, EscapePausesAndResumesAGameAndClosesTheLeaderboardList) {
