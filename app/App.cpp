@@ -42,6 +42,7 @@
 #include "platform/render/sdl/SdlRenderDevice.h"
 #include "platform/services/desktop/DesktopServices.h"
 #include "platform/services/desktop/DeviceId.h"
+#include "platform/services/desktop/RemoteLeaderboard.h"
 #include "platform/storage/Storage.h"
 #include "scenes/Scenes.h"
 
@@ -330,6 +331,13 @@ int Run(const std::vector<std::string>& args) {
     Services::Set services = MakeDesktopServices(DesktopServiceOptions{
         .dataFolder = dataDir, .signIn = o.signIn, .privacyUrl = OZRITH_PRIVACY_URL});
     services.deviceId = LoadDeviceId(dataDir);
+    if (!o.leaderboard.empty() && o.signIn) {
+        services.games = MakeRemoteLeaderboard(
+            RemoteLeaderboardOptions{.url = o.leaderboard,
+                                     .dataFolder = dataDir,
+                                     .deviceId = services.deviceId,
+                                     .name = "Player " + services.deviceId.substr(0, 4)});
+    }
     if (!o.headless) {
         services.openUrl = [](const std::string& url) {
             if (SDL_OpenURL(url.c_str()) != 0) {

@@ -40,6 +40,9 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     cli.add_flag("--fullscreen", o.fullscreen, "Open the window full screen");
     bool noSignIn = false;
     cli.add_flag("--no-sign-in", noSignIn, "Make the games service refuse sign-in");
+    cli.add_option("--leaderboard", o.leaderboard,
+                   "The shared leaderboard service (http://HOST:PORT or https://HOST)")
+        ->type_name("URL");
     cli.add_flag("--autoplay", o.autoplay, "Let the game play itself in the window (a demo)");
     cli.add_option("--replay", o.replay,
                    "Play a game's record (record.dat, or its text) in the window or headless")
@@ -140,6 +143,16 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     }
     if (o.headless && o.script.empty() && o.replay.empty()) {
         return fail("--headless needs --script FILE (or - for standard input) or --replay FILE");
+    }
+    if (!o.leaderboard.empty()) {
+        // The service's root only: a scheme, a host and perhaps a port, nothing after.
+        static const std::regex ROOT(R"(^https?://[A-Za-z0-9.\-]+(:[0-9]{1,5})?/?$)");
+        if (!std::regex_match(o.leaderboard, ROOT)) {
+            return fail("--leaderboard takes http://HOST[:PORT] or https://HOST[:PORT]");
+        }
+        if (o.leaderboard.back() == '/') {
+            o.leaderboard.pop_back();
+        }
     }
     o.signIn = !noSignIn;
     result.options = o;

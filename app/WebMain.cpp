@@ -35,6 +35,7 @@
 #include "platform/render/web/WebRenderDevice.h"
 #include "platform/scene/Scene.h"
 #include "platform/services/desktop/DeviceId.h"
+#include "platform/services/web/WebRemoteLeaderboard.h"
 #include "platform/services/web/WebServices.h"
 #include "platform/storage/SaveWriter.h"
 #include "platform/storage/Storage.h"
@@ -123,6 +124,7 @@ app::Options ReadSettings(const std::vector<std::string>& args) {
         o.trace = o.trace || p.trace;
         o.signIn = o.signIn && p.signIn;
         o.autoplay = o.autoplay || p.autoplay;
+        o.leaderboard = p.leaderboard.empty() ? o.leaderboard : p.leaderboard;
     }
     return o;
 }
@@ -251,6 +253,15 @@ int main() {
                                               .privacyUrl = OZRITH_PRIVACY_URL,
                                               .standIn = "browser stand-in"});
     services.deviceId = LoadDeviceId(WebStorage::DATA_FOLDER);
+    // The address's service, else the build's; with neither, the local stand-in.
+    const std::string leaderboard = o.leaderboard.empty() ? OZRITH_LEADERBOARD_URL : o.leaderboard;
+    if (!leaderboard.empty() && o.signIn) {
+        services.games = MakeWebRemoteLeaderboard(
+            WebRemoteLeaderboardOptions{.url = leaderboard,
+                                        .dataFolder = WebStorage::DATA_FOLDER,
+                                        .deviceId = services.deviceId,
+                                        .name = "Player " + services.deviceId.substr(0, 4)});
+    }
     Services::Install(std::move(services));
 
     std::string error;

@@ -8,5 +8,7 @@
 
 namespace GameSeed {
 void Set(std::optional<uint64_t> seed);
+// The next game only plays this seed (the daily game); the games after it go on as before.
+void PlayOnce(uint64_t seed);
 uint64_t Next();
 }  // namespace GameSeed

@@ -5,6 +5,7 @@
 
 #include "game/Const.h"
 #include "game/Enums.h"
+#include "game/GameManager.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Singleton.h"
@@ -48,6 +49,10 @@ void LeaderboardManager::SubmitScore(int score) {
     }
     const std::string id(IsAndroid() ? Const::ANDROID_LEADERBOARD_ID : Const::IOS_LEADERBOARD_ID);
     platform::Services::GamesReportScore(score, id, [](bool) {});
+    // A service that checks scores gets the game itself, to replay.
+    if (GameManager::Instance != nullptr) {
+        platform::Services::GamesSubmitRecord(GameManager::Instance->GameRecord.ToText());
+    }
 }
 
 void LeaderboardManager::ShowLeaderboard() {
@@ -61,6 +66,9 @@ void LeaderboardManager::ShowLeaderboard() {
     }
     std::vector<std::unique_ptr<LeaderboardBoard>> boards;
     boards.push_back(std::make_unique<GamesServiceBoard>(id));
+    if (platform::Services::GamesHasDailyBoard()) {
+        boards.push_back(std::make_unique<DailyBoard>());
+    }
     UILeaderboard::Open(ScreenTemplate, std::move(boards));
 }
 

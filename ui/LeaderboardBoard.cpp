@@ -5,20 +5,36 @@
 
 #include "platform/services/Services.h"
 
-void GamesServiceBoard::Load(std::function<void(std::vector<LeaderboardRow>)> done) {
+namespace {
+
+void LoadBoard(const std::string& id, std::function<void(std::vector<LeaderboardRow>)> done) {
     platform::Services::GamesLoadScores(
-        _id, [done = std::move(done)](std::vector<platform::LeaderboardEntry> entries) {
+        id, [done = std::move(done)](std::vector<platform::LeaderboardEntry> entries) {
             std::vector<LeaderboardRow> rows;
             rows.reserve(entries.size());
             for (size_t i = 0; i < entries.size(); ++i) {
-                rows.push_back(LeaderboardRow{.rank = static_cast<int>(i) + 1,
-                                              .score = entries[i].score,
-                                              .date = entries[i].date});
+                // A shared board ranks its own rows (ties share a rank, the player's own may
+                // come after a gap); a local one is ranked by its order.
+                rows.push_back(LeaderboardRow{
+                    .rank = entries[i].rank > 0 ? entries[i].rank : static_cast<int>(i) + 1,
+                    .score = entries[i].score,
+                    .date = entries[i].date,
+                    .isPlayer = entries[i].isPlayer});
             }
             if (done) {
                 done(std::move(rows));
             }
         });
+}
+
+}  // namespace
+
+void GamesServiceBoard::Load(std::function<void(std::vector<LeaderboardRow>)> done) {
+    LoadBoard(_id, std::move(done));
+}
+
+void DailyBoard::Load(std::function<void(std::vector<LeaderboardRow>)> done) {
+    LoadBoard(platform::Services::DAILY_BOARD, std::move(done));
 }
 
 std::string LeaderboardDay(const std::string& iso) {

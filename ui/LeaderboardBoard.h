@@ -40,5 +40,15 @@ private:
     std::string _id;
 };
 
+// Today's daily game: the same dice for every player, on a board of its own.
+class DailyBoard final : public LeaderboardBoard {
+public:
+    std::string Name() const override { return "Today"; }
+    std::string EmptyText() const override {
+        return "No one has played\ntoday's game yet.\nThe first place is yours.";
+    }
+    void Load(std::function<void(std::vector<LeaderboardRow>)> done) override;
+};
+
 // "2026-12-24T18:03:00Z" as "24 Dec 2026"; anything that is not such a date as it is.
 std::string LeaderboardDay(const std::string& iso);

@@ -5,10 +5,13 @@
 #include <string>
 
 #include "game/Const.h"
+#include "game/Daily.h"
 #include "game/Enums.h"
+#include "game/GameSeed.h"
 #include "persistence/SaveManager.h"
 #include "persistence/SessionManager.h"
 #include "platform/audio/Audio.h"
+#include "platform/core/Time.h"
 #include "platform/input/Input.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Singleton.h"
@@ -30,6 +33,7 @@ namespace {
 
 constexpr const char* BLUE = "#1D9ACA";
 constexpr const char* RED = "#F64F4F";
+constexpr const char* GREEN = "#2AAD1E";
 constexpr const char* OVERLAY_LAYER = "Overlay UI";
 constexpr float CORNER_INSET = 0.75f;
 constexpr float CORNER_SCALE = 0.9f;
@@ -149,6 +153,13 @@ void TitleManager::SetupButtons() {
     if (_tutorialButton != nullptr) {
         _tutorialButton->SetText("How To Play");
     }
+    // Today's dice, the same for every player: above the demon, whose face the column below
+    // leaves clear.
+    _dailyButton =
+        MakeButton(ButtonTemplate, {0.0f, -h + 5.0f, 0.0f}, GREEN, &TitleManager::StartDaily);
+    if (_dailyButton != nullptr) {
+        _dailyButton->SetText("Daily Game");
+    }
     SetButtonShown(_leaderboardButton, LeaderboardManager::Instance != nullptr &&
                                            LeaderboardManager::Instance->IsAuthenticated());
 }
@@ -158,7 +169,8 @@ void TitleManager::OnLeaderboardsAuthenticated() {
 }
 
 void TitleManager::DisableButtons() {
-    for (UIButton* button : {_leaderboardButton, _optionsButton, _playButton, _tutorialButton}) {
+    for (UIButton* button :
+         {_leaderboardButton, _optionsButton, _playButton, _tutorialButton, _dailyButton}) {
         if (button != nullptr) {
             button->DisableTouch();
             button->SetDisabled(true);
@@ -167,12 +179,21 @@ void TitleManager::DisableButtons() {
 }
 
 void TitleManager::EnableButtons() {
-    for (UIButton* button : {_leaderboardButton, _optionsButton, _playButton, _tutorialButton}) {
+    for (UIButton* button :
+         {_leaderboardButton, _optionsButton, _playButton, _tutorialButton, _dailyButton}) {
         if (button != nullptr) {
             button->EnableTouch();
             button->SetDisabled(false);
         }
     }
+}
+
+void TitleManager::StartDaily() {
+    if (_waitForTransition || _leaving) {
+        return;
+    }
+    GameSeed::PlayOnce(Daily::Seed(Daily::DayNumber(platform::Time::UtcSeconds())));
+    StartGame();
 }
 
 void TitleManager::StartGame() {

@@ -31,6 +31,8 @@ public:
     void StartGame();
     void StartTutorial();
     void ShowLeaderboard();
+    // A game of today's dice (the daily game), counted on the day's own board too.
+    void StartDaily();
     void ShowOptions();
     void CloseOptions();
     void OnLeaderboardsAuthenticated();
@@ -50,6 +52,7 @@ private:
     UIButton* _optionsButton = nullptr;
     UIButton* _playButton = nullptr;
     UIButton* _tutorialButton = nullptr;
+    UIButton* _dailyButton = nullptr;
     // The options sheet while it is open; everything of the overlay stands on it.
     UIPanel* _optionsPanel = nullptr;
     bool _waitForTransition = false;

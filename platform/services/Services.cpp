@@ -199,6 +199,19 @@ bool Services::GamesHasLeaderboardScreen() {
     return g && g->HasLeaderboardScreen();
 }
 
+void Services::GamesSubmitRecord(const std::string& recordText) {
+    TraceLine("leaderboard",
+              "\"op\":\"submitRecord\",\"length\":" + std::to_string(recordText.size()));
+    if (auto& g = Installed().games) {
+        g->SubmitRecord(recordText);
+    }
+}
+
+bool Services::GamesHasDailyBoard() {
+    auto& g = Installed().games;
+    return g && g->HasDailyBoard();
+}
+
 void Services::GamesLoadScores(const std::string& leaderboardId,
                                std::function<void(std::vector<LeaderboardEntry>)> done) {
     TraceLine("leaderboard", "\"op\":\"loadScores\"");

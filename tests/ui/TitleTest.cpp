@@ -15,6 +15,9 @@
 #include "app/Probe.h"
 #include "app/Script.h"
 #include "game/Const.h"
+#include "game/Daily.h"
+#include "game/GameManager.h"
+#include "game/GameSeed.h"
 #include "game/Rules.h"
 #include "persistence/SaveCodec.h"
 #include "persistence/SessionData.h"
@@ -148,14 +151,27 @@ TEST_F(TitleTest, AFreshFolderShowsTheTitleAndAStoredGameSkipsItWithoutTitleMusi
     EXPECT_EQ(GameLoads(), 1);
 }
 
+// The daily game is the day's dice for everyone: the game after it is the player's own again.
+TEST_F(TitleTest, TheDailyGamePlaysTodaysSeedAndOnlyOnce) {
+    const int64_t noon = 1'800'000'000 - 1'800'000'000 % 86400 + 43200;
+    platform::Time::SetUtcSecondsForTests(noon);
+    GameSeed::Set(std::nullopt);
+    Launch();
+    Run("frames 2\ntap button:Daily Game\nuntil PLAY");
+    ASSERT_NE(GameManager::Instance, nullptr);
+    EXPECT_EQ(GameManager::Instance->GameRecord.Seed, Daily::Seed(Daily::DayNumber(noon)));
+    EXPECT_NE(GameSeed::Next(), Daily::Seed(Daily::DayNumber(noon)));
+    platform::Time::SetUtcSecondsForTests(0);
+}
+
 TEST_F(TitleTest, TheLeaderboardButtonShowsOnlyOnceSignedIn) {
     struct Case {
         bool signIn;
         std::vector<std::string> buttons;
     };
     const std::vector<Case> cases{
-        {false, {"options", "Play", "How To Play"}},
-        {true, {"leaderboard", "options", "Play", "How To Play"}},
+        {false, {"options", "Play", "How To Play", "Daily Game"}},
+        {true, {"leaderboard", "options", "Play", "How To Play", "Daily Game"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.signIn ? "signed in" : "not signed in");
@@ -194,8 +210,8 @@ TEST_F(TitleTest, TheOptionsOverlayGreysTheTitleButtonsOutUntilBackOrEscape) {
         }
         Run("frames 30");
         EXPECT_FALSE(TitleManager::Instance->OptionsOpen());
-        EXPECT_EQ(ButtonTexts(),
-                  (std::vector<std::string>{"leaderboard", "options", "Play", "How To Play"}));
+        EXPECT_EQ(ButtonTexts(), (std::vector<std::string>{"leaderboard", "options", "Play",
+                                                           "How To Play", "Daily Game"}));
         const json closed = Dump();
         for (const json& b : closed["buttons"]) {
             EXPECT_FALSE(b["disabled"]) << b["text"];
