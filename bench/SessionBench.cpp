@@ -63,8 +63,9 @@ public:
         bench::FinishFrame(_device.NativeRenderer());
         onSubmit(list);
     }
-    bool SaveScreenshot(const DrawList& list, const std::string& path) override {
-        return _device.SaveScreenshot(list, path);
+    bool SaveScreenshot(const DrawList& list, const std::string& path,
+                        std::string& error) override {
+        return _device.SaveScreenshot(list, path, error);
     }
     void ReleaseTextures() override { _device.ReleaseTextures(); }
     void StartScene(int scene, int width, int height) override {

@@ -47,7 +47,9 @@ public:
         }
         _cache.Evict(_frame, Nothing);
     }
-    bool SaveScreenshot(const DrawList&, const std::string&) override { return false; }
+    bool SaveScreenshot(const DrawList&, const std::string&, std::string&) override {
+        return false;
+    }
     void ReleaseTextures() override { _cache.Clear(Nothing); }
     void StartScene(int scene, int width, int height) override {
         atSceneStart = _cache.Made();
