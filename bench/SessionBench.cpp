@@ -1,5 +1,5 @@
 // A whole session as a player has it, in a window: the title, a game played by the bot to its
-// end, another after "Try Again", and "Exit" back to the title. Every frame is timed (wall and the
+// end, and "Exit" back to the title. Every frame is timed (wall and the
 // main thread's CPU, the GPU's work waited for), and beside it, in turns, a bare SDL window draws
 // the same list with every texture rasterized ahead. Reported: the pictures rasterized per scene
 // against the distinct pictures it draws, frames far over the median outside scene loads, the
@@ -44,6 +44,8 @@ double ThreadCpu() {
 struct Sample final {
     double wall = 0.0;  // seconds
     double cpu = 0.0;
+    int sprites = 0;  // rasterized for this frame (or taken in from the window's thread)
+    int texts = 0;
 };
 
 // Forwards to the game's device and calls back after every presented frame and at every scene.
@@ -159,8 +161,13 @@ bool RunSession(int width, int height) {
             scenes.push_back({scene, device->Rasterizations()});
             loadFrames = 2;  // the frame that loads and the new scene's first
         };
+        RasterizationCounts last;
         watched.onSubmit = [&](const DrawList& list) {
-            game.push_back({Now() - frameStartWall, ThreadCpu() - frameStartCpu});
+            const RasterizationCounts made = device->Rasterizations();
+            game.push_back({Now() - frameStartWall, ThreadCpu() - frameStartCpu,
+                            made.onFrame.sprites - last.onFrame.sprites,
+                            made.onFrame.texts - last.onFrame.texts});
+            last = made;
             loading.push_back(loadFrames > 0);
             loadFrames = std::max(0, loadFrames - 1);
             peakTextures = std::max(peakTextures, device->Textures().bytes);
@@ -179,8 +186,7 @@ bool RunSession(int width, int height) {
         engine.Start(static_cast<int>(Enums::Scene::TITLE));
         app::Driver driver(engine, [](const std::string&) {});
         const auto script = app::ParseScript(
-            "frames 60\ntap button:Play\nautoplay\nframes 150\ntap button:Try Again\nautoplay\n"
-            "frames 150\ntap button:Exit\nframes 120\n");
+            "frames 60\ntap button:Play\nautoplay\nframes 150\ntap button:Exit\nframes 120\n");
         const app::DriverResult result = driver.Run(script);
         closeScene();
         if (result.exitCode != 0) {
@@ -193,11 +199,15 @@ bool RunSession(int width, int height) {
     SDL_DestroyWindow(rawWindow);
 
     std::vector<double> playCpu;
+    std::vector<size_t> byCpu;
     for (size_t i = 0; i < game.size(); ++i) {
         if (!loading[i]) {
             playCpu.push_back(game[i].cpu);
+            byCpu.push_back(i);
         }
     }
+    std::sort(byCpu.begin(), byCpu.end(),
+              [&](size_t a, size_t b) { return game[a].cpu > game[b].cpu; });
     const double median = Percentile(playCpu, 0.5);
     int over = 0;
     double worst = 0.0;
@@ -222,9 +232,8 @@ bool RunSession(int width, int height) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (std::getenv("DISPLAY") == nullptr) {
-        SDL_setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    }
+    // A real window when there is a display (xvfb-run), else SDL's offscreen driver.
+    SDL_setenv("SDL_VIDEODRIVER", std::getenv("DISPLAY") != nullptr ? "x11" : "offscreen", 0);
     if (!bench::StartSdl(SDL_INIT_VIDEO | SDL_INIT_TIMER) || TTF_Init() != 0) {
         return 1;
     }

@@ -139,6 +139,7 @@ struct SdlRenderDevice::Impl {
     std::unordered_set<uint32_t> pending;  // pictures the worker is making
     uint64_t generation = 0;               // counts scenes, to drop what an old one asked for
     bool sceneLoading = true;  // no frame of the scene drawn yet: its pictures are made on it
+    bool offscreen = false;    // a window on SDL's offscreen video driver
     std::map<std::pair<std::string, int>, TTF_Font*> fonts;
     uint64_t frame = 0;
     int logicalW = 0;
@@ -436,6 +437,8 @@ std::unique_ptr<SdlRenderDevice> SdlRenderDevice::CreateWindowed(const WindowOpt
     impl->ReadRendererInfo();
     SDL_SetRenderDrawBlendMode(impl->renderer, SDL_BLENDMODE_BLEND);
     impl->worker = std::make_unique<Rasterizer>();
+    const char* driver = SDL_GetCurrentVideoDriver();
+    impl->offscreen = driver != nullptr && std::string(driver) == "offscreen";
     return std::unique_ptr<SdlRenderDevice>(new SdlRenderDevice(std::move(impl)));
 }
 
@@ -486,6 +489,15 @@ TextSize SdlRenderDevice::MeasureText(const std::string& fontFile, int pixelSize
 void SdlRenderDevice::Submit(const DrawList& list) {
     _impl->Draw(list);
     SDL_RenderPresent(_impl->renderer);
+    if (_impl->offscreen) {
+        // Nothing shows an offscreen window, so presenting never waits for the GPU: Mesa's
+        // software GPU then queues frame after frame, with every texture they drew, without end
+        // (gigabytes in a long session). Reading a pixel back waits for the frame, as a display's
+        // swap would.
+        const SDL_Rect one{0, 0, 1, 1};
+        Uint32 pixel = 0;
+        SDL_RenderReadPixels(_impl->renderer, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, sizeof pixel);
+    }
 }
 
 namespace {

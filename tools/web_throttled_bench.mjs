@@ -1,0 +1,63 @@
+// A whole game in the browser on a slow phone: headless Chromium as a 390 x 844 phone with its CPU
+// slowed 4x (the DevTools protocol's CPU throttling), the bot playing the first game of the page
+// to its end and then a second one. Each frame's own cost (the game's update, its drawing list
+// and its WebGL calls) is timed one frame at a time; reported per game: median, p95, p99, the
+// heaviest, and the frames over 8 and 16.7 ms.
+// Usage: node tools/web_throttled_bench.mjs [--rate N]   (after cmake --build --preset web)
+import {launch, phoneContext, serveBuild, untilReady} from '../tests/web/browser.mjs';
+
+const args = process.argv.slice(2);
+const rate = args.includes('--rate') ? Number(args[args.indexOf('--rate') + 1]) : 4;
+
+const browser = await launch();
+const server = await serveBuild();
+try {
+    const context = await browser.newContext(phoneContext());
+    const page = await context.newPage();
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Emulation.setCPUThrottlingRate', {rate});
+    await page.goto(server.url + '?seed=3');
+    await untilReady(page);
+    const games = await page.evaluate(() => {
+        const o = window.ozrith;
+        const timed = () => {
+            const t0 = performance.now();
+            o.run('frames 1');
+            return performance.now() - t0;
+        };
+        const play = () => {
+            const frames = [];
+            for (let i = 0; i < 120; i++) frames.push(timed());  // the scene's opening
+            let placements = 0;
+            while (placements < 400 && o.dump().states[0] !== 'GAME_OVER') {
+                try {
+                    o.run('autoplay 1');
+                } catch {
+                    break;
+                }
+                placements++;
+                for (let i = 0; i < 90; i++) frames.push(timed());
+            }
+            for (let i = 0; i < 180; i++) frames.push(timed());  // game over comes in
+            return {frames, placements};
+        };
+        o.run('tap button:Play');
+        const first = play();
+        o.run(['tap button:Try Again']);
+        const second = play();
+        return [first, second];
+    });
+    const p = (xs, q) => xs[Math.min(xs.length - 1, Math.floor(q * xs.length))];
+    console.log(`CPU throttled ${rate}x, the game's own cost per frame, ms:`);
+    games.forEach((g, i) => {
+        const s = [...g.frames].sort((a, b) => a - b);
+        console.log(`  game ${i + 1} (${g.placements} placements, ${s.length} frames): median ` +
+                    `${p(s, 0.5).toFixed(2)}, p95 ${p(s, 0.95).toFixed(2)}, p99 ${p(s, 0.99).toFixed(2)}, ` +
+                    `heaviest ${s[s.length - 1].toFixed(2)}; over 8 ms ${s.filter((x) => x > 8).length}, ` +
+                    `over 16.7 ms ${s.filter((x) => x > 16.7).length}`);
+    });
+    await context.close();
+} finally {
+    await browser.close();
+    await server.close();
+}
