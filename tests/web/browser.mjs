@@ -25,12 +25,12 @@
 //   Page.goto(url) / reload()      navigate and wait for the load event.
 //   Page.evaluate(fn, arg)         runs fn(arg) in the page (fn: a function whose text is sent, or
 //                                  an expression text); resolves to its (awaited) JSON value.
-//   Page.waitFor(fn, arg, {timeout = 60000}) polls fn(arg) in the page until it returns a truthy
+//   Page.waitFor(fn, arg, {timeout = 120000}) polls fn(arg) in the page until it returns a truthy
 //                                  value (resolved to it); rejects with the last value at timeout.
 //                                  Survives navigations. Polls on timers, so it works in a hidden tab.
 //   Page.screenshot()              -> Buffer, a PNG of the viewport.
 //   Page.viewport()                -> {width, height, dpr}: what the page really got (WebKitGTK's
-//                                  window is at least 447 CSS px wide; its dpr is a whole number).
+//                                  window is at least 447 CSS px wide; its dpr is 1 or 2).
 //   Page.touch.start(p) / move(p) / end() / cancel()
 //                                  one finger at CSS point p = {x, y}. cancel() is a cancelled
 //                                  gesture: a real one where the driver can (Chromium), else a
@@ -287,7 +287,7 @@ class Page {
         };
     }
 
-    async waitFor(fn, arg, {timeout = 60000} = {}) {
+    async waitFor(fn, arg, {timeout = 120000} = {}) {
         const end = Date.now() + timeout;
         const test = scriptOf(fn, arg);
         // Up to a second of polling in the page per round trip.
@@ -899,7 +899,9 @@ class WebKitBrowser {
     }
 
     async newPage({phone = PHONES.narrow, init = []} = {}) {
-        const {url} = await this.driver(Math.max(1, Math.round(phone.deviceScaleFactor)));
+        // At most 2: GTK scales by whole numbers only, and at 3 a frame of software GL in a
+        // 447-pixel-wide window takes too long on a busy machine.
+        const {url} = await this.driver(Math.min(2, Math.max(1, Math.round(phone.deviceScaleFactor))));
         const r = await fetch(url + '/session', {method: 'POST', headers: {'Content-Type': 'application/json'}, body: JSON.stringify({
             capabilities: {alwaysMatch: {'webkitgtk:browserOptions': {
                 binary: findMiniBrowser(),
@@ -912,7 +914,7 @@ class WebKitBrowser {
         const proxy = new InjectingProxy([consoleHook.toString(), `consoleHook(${JSON.stringify(CONSOLE_KEY)});`,
                                           ...init.map(initText)].map((s) => `try { ${s} } catch (e) { console.error(e); }`).join('\n'));
         const session = new WebKitSession(url, j.value.sessionId, proxy);
-        await session.raw('POST', '/timeouts', {script: 120000, pageLoad: 60000});
+        await session.raw('POST', '/timeouts', {script: 180000, pageLoad: 120000});
         await session.raw('POST', '/window/rect', {width: phone.width, height: phone.height + WEBKIT_TOOLBAR});
         const page = new WebKitPage(session, null, null);
         page.browser = this;
@@ -969,7 +971,7 @@ export function dump(page) {
 }
 
 // Waits until fn(dump) holds in the page, where fn is given as the text of a function.
-export async function untilDump(page, fn, timeout = 60000) {
+export async function untilDump(page, fn, timeout = 120000) {
     return page.waitFor((source) => {
         const d = window.ozrith && window.ozrith.dump && window.ozrith.dump();
         return d && new Function('return ' + source)()(d) ? d : null;

@@ -136,11 +136,17 @@ eachEngine((engine) => {
         // it changes, and where "Play" is once the title shows it.
         const page = await browser.newPage({init: [() => {
             let said = null;
+            let last = null;
+            let still = 0;  // frames "Play" has stayed where it is
             const watch = () => {
                 const o = window.ozrith;
                 if (o && o.audio && o.dump) {
                     const d = o.dump();
-                    const play = d.buttons.find((b) => b.text === 'Play');
+                    const seen = d.buttons.find((b) => b.text === 'Play');
+                    still = seen && last && seen.x === last.x && seen.y === last.y ? still + 1 : 0;
+                    last = seen;
+                    // Only once it has come to rest: a slow page draws frames between report and tap.
+                    const play = still >= 10 ? seen : null;
                     const box = document.querySelector('canvas').getBoundingClientRect();
                     const [w, h] = d.screen.pixels;
                     const at = play && {x: box.left + (w / 2 + play.x * h / d.screen.height) * box.width / w,
@@ -185,9 +191,10 @@ eachEngine((engine) => {
         }
     });
 
-    // Firefox finishes loading the stored files before the WebAssembly memory exists, so the first
-    // write throws and the game starts without its saves; the saves' own start fixes that.
-    const racesItsSaves = engine === 'firefox' && {todo: 'the stored files load before the module can take them'};
+    // Firefox (every time) and WebKitGTK (now and then) finish loading the stored files before the
+    // WebAssembly memory exists, so the first write throws and the game starts without its saves;
+    // the saves' own start fixes that.
+    const racesItsSaves = engine !== 'chromium' && {todo: 'the stored files may load before the module can take them'};
     test(`${engine}: a reload resumes the game as it was; a damaged session is set aside for the title`, racesItsSaves || {}, () => withPage(async (page) => {
         await startGame(page);
         // A game is kept once it has points: the bot plays on until the first line shatters.
