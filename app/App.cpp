@@ -8,31 +8,41 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include "app/CommandLine.h"
 #include "app/Driver.h"
+#include "app/Probe.h"
+#include "app/ReplayPlayer.h"
 #include "app/Script.h"
 #include "app/Signals.h"
 #include "app/WindowLoop.h"
 #include "game/Enums.h"
+#include "game/GameSeed.h"
+#include "game/Record.h"
+#include "game/Replay.h"
 #include "persistence/StoreFiles.h"
 #include "platform/Engine.h"
 #include "platform/audio/Audio.h"
 #include "platform/audio/sdl/SdlMixerBackend.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "platform/input/Input.h"
 #include "platform/render/Assets.h"
 #include "platform/render/sdl/SdlRenderDevice.h"
 #include "platform/services/desktop/DesktopServices.h"
 #include "platform/services/desktop/DeviceId.h"
+#include "platform/services/desktop/RemoteLeaderboard.h"
 #include "platform/storage/Storage.h"
 #include "scenes/Scenes.h"
 
@@ -139,6 +149,72 @@ std::string ExecutableDir() {
     return dir;
 }
 
+// A replay with no window: as fast as the frames go, then the game's state as one JSON line.
+int RunHeadlessReplay(Engine& engine, const Record& record, size_t moves,
+                      const std::function<void(const std::string&)>& printLine) {
+    ReplayPlayer player(record, moves);
+    // Far more frames than any move takes, so a replay that stalls still ends.
+    const uint64_t limit = 3600 + 3000 * static_cast<uint64_t>(moves);
+    Input::BeginFrame();
+    uint64_t frames = 0;
+    for (; !player.Done() && frames < limit; ++frames) {
+        player.Step();
+        engine.Frame(Driver::FRAME_TIME);
+        Input::BeginFrame();
+    }
+    printLine(Probe::Dump().dump());
+    if (!player.Failure().empty() || !player.Done()) {
+        std::fprintf(stderr, "ozrith: the replay stops: %s\n",
+                     player.Failure().empty() ? "the game stalled" : player.Failure().c_str());
+        return 1;
+    }
+    return 0;
+}
+
+// The record in a file: its bytes, or its text (surrounding white space ignored).
+std::optional<Record> LoadRecord(const std::string& path, std::string& error) {
+    const Storage::FileRead read = Storage::Read(path, Record::MAX_TEXT + 64);
+    if (!read.Ok()) {
+        error = read.Result == Storage::FileRead::Status::MISSING ? "no such file" : read.Reason;
+        return std::nullopt;
+    }
+    const std::vector<uint8_t>& bytes = read.Bytes;
+    RecordParse parsed;
+    if (bytes.size() >= 4 && std::equal(bytes.begin(), bytes.begin() + 4, "OZRC")) {
+        parsed = ParseRecord(bytes);
+    } else {
+        std::string text(bytes.begin(), bytes.end());
+        const size_t first = text.find_first_not_of(" \t\r\n");
+        const size_t last = text.find_last_not_of(" \t\r\n");
+        parsed = ParseRecordText(first == std::string::npos
+                                     ? std::string_view{}
+                                     : std::string_view(text).substr(first, last - first + 1));
+    }
+    if (!parsed.record) {
+        error = parsed.error;
+    }
+    return parsed.record;
+}
+
+// A folder of its own for a replay, so that watching a game never touches the player's saves;
+// removed when the replay ends.
+struct ReplayFolder {
+    std::string path;
+    ReplayFolder() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "ozrith-replay-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr) {
+            path = pattern;
+        }
+    }
+    ~ReplayFolder() {
+        if (!path.empty()) {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
+    }
+};
+
 }  // namespace
 
 int Run(const std::vector<std::string>& args) {
@@ -168,7 +244,7 @@ int Run(const std::vector<std::string>& args) {
 
     std::string scriptText;
     ParsedScript script;
-    if (o.headless) {
+    if (o.headless && o.replay.empty()) {
         std::string error;
         if (!ReadScriptText(o.script, scriptText, error)) {
             std::fprintf(stderr, "ozrith: %s\n", error.c_str());
@@ -195,7 +271,37 @@ int Run(const std::vector<std::string>& args) {
         return 1;
     }
 
-    const DataFolder folder = OpenDataFolder(o.dataDir);
+    std::optional<Record> replay;
+    size_t replayMoves = 0;
+    std::optional<ReplayFolder> replayFolder;
+    if (!o.replay.empty()) {
+        std::string error;
+        replay = LoadRecord(o.replay, error);
+        if (!replay) {
+            std::fprintf(stderr, "ozrith: %s is not a record: %s\n", o.replay.c_str(),
+                         error.c_str());
+            return 2;
+        }
+        const Replay::Result checked = Replay::Run(*replay, false);
+        if (checked.ending == Replay::Ending::UNKNOWN_RULES) {
+            std::fprintf(stderr, "ozrith: %s: %s\n", o.replay.c_str(), checked.why.c_str());
+            return 1;
+        }
+        replayMoves = checked.moves;
+        if (checked.ending == Replay::Ending::ILLEGAL_MOVE) {
+            std::fprintf(stderr,
+                         "ozrith: %s: move %zu is not legal (%s); the replay stops before it\n",
+                         o.replay.c_str(), *checked.illegalMove + 1, checked.why.c_str());
+        }
+        if (o.dataDir.empty()) {
+            replayFolder.emplace();
+            if (replayFolder->path.empty()) {
+                std::fprintf(stderr, "ozrith: cannot make a folder for the replay\n");
+                return 1;
+            }
+        }
+    }
+    const DataFolder folder = OpenDataFolder(replayFolder ? replayFolder->path : o.dataDir);
     struct Unlock {
         ~Unlock() {
             Storage::UnlockFolder();
@@ -214,6 +320,8 @@ int Run(const std::vector<std::string>& args) {
     const std::string dataDir = folder.path;
     Storage::SetDataPath(dataDir);
     Random::Seed(o.seed ? *o.seed : Random::EntropySeed());
+    // The dice have a stream of their own, seeded per game; the seed given replays the first.
+    GameSeed::Set(replay ? std::optional<uint64_t>(replay->Seed) : o.seed);
 
     std::function<void(const std::string&)> printLine = PrintLine;
     if (o.trace) {
@@ -223,6 +331,13 @@ int Run(const std::vector<std::string>& args) {
     Services::Set services = MakeDesktopServices(DesktopServiceOptions{
         .dataFolder = dataDir, .signIn = o.signIn, .privacyUrl = OZRITH_PRIVACY_URL});
     services.deviceId = LoadDeviceId(dataDir);
+    if (!o.leaderboard.empty() && o.signIn) {
+        services.games = MakeRemoteLeaderboard(
+            RemoteLeaderboardOptions{.url = o.leaderboard,
+                                     .dataFolder = dataDir,
+                                     .deviceId = services.deviceId,
+                                     .name = "Player " + services.deviceId.substr(0, 4)});
+    }
     if (!o.headless) {
         services.openUrl = [](const std::string& url) {
             if (SDL_OpenURL(url.c_str()) != 0) {
@@ -253,6 +368,9 @@ int Run(const std::vector<std::string>& args) {
                                    .safeTop = o.safeTop,
                                    .safeBottom = o.safeBottom});
         engine.Start(static_cast<int>(Enums::Scene::TITLE));
+        if (replay) {
+            return RunHeadlessReplay(engine, *replay, replayMoves, printLine);
+        }
         Driver driver(engine, printLine);
         const DriverResult result = driver.Run(script);
         Trace::SetSink(nullptr);
@@ -290,11 +408,23 @@ int Run(const std::vector<std::string>& args) {
                                .safeBottom = o.safeBottom});
     engine.Start(static_cast<int>(Enums::Scene::TITLE));
     std::optional<Autoplay> bot;
+    std::optional<ReplayPlayer> player;
+    std::function<void()> feed;
     if (o.autoplay) {
         bot.emplace();
         bot->SetRestartWhenOver(true);
+        feed = [&bot] { bot->Step(); };
+    } else if (replay) {
+        player.emplace(*replay, replayMoves);
+        feed = [&player] {
+            const bool failed = !player->Failure().empty();
+            player->Step();
+            if (!failed && !player->Failure().empty()) {
+                Log::Line("the replay stops: " + player->Failure());
+            }
+        };
     }
-    RunWindowLoop(engine, *device, bot ? &*bot : nullptr);
+    RunWindowLoop(engine, *device, feed, o.speed);
     Trace::SetSink(nullptr);
     if (const int signal = Signals::StopRequested(); signal != 0) {
         return Signals::ExitStatusFor(signal);

@@ -15,8 +15,8 @@
 #include "game/Rules.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
-#include "platform/scene/Scene.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
 #include "ui/UIButton.h"
 
 using Enums::State;

@@ -4,6 +4,7 @@
 #include <CLI/CLI.hpp>
 
 #include <charconv>
+#include <cstdlib>
 #include <regex>
 
 namespace app {
@@ -39,7 +40,16 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     cli.add_flag("--fullscreen", o.fullscreen, "Open the window full screen");
     bool noSignIn = false;
     cli.add_flag("--no-sign-in", noSignIn, "Make the games service refuse sign-in");
+    cli.add_option("--leaderboard", o.leaderboard,
+                   "The shared leaderboard service (http://HOST:PORT or https://HOST)")
+        ->type_name("URL");
     cli.add_flag("--autoplay", o.autoplay, "Let the game play itself in the window (a demo)");
+    cli.add_option("--replay", o.replay,
+                   "Play a game's record (record.dat, or its text) in the window or headless")
+        ->type_name("FILE");
+    std::string speedText;
+    cli.add_option("--speed", speedText, "Pace of --replay, times the game's own (0.25 to 64)")
+        ->type_name("N");
     cli.add_flag("--version", version, "Print the version and exit");
     cli.footer(
         "Exit status:\n"
@@ -112,11 +122,37 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             return fail("--safe-area leaves less than a tenth of the screen");
         }
     }
+    if (!speedText.empty()) {
+        char* end = nullptr;
+        const double speed = std::strtod(speedText.c_str(), &end);
+        const bool number = !speedText.empty() && end == speedText.c_str() + speedText.size() &&
+                            speedText.find_first_not_of("0123456789.") == std::string::npos;
+        if (!number || !(speed >= 0.25 && speed <= 64.0)) {
+            return fail("--speed wants a number from 0.25 to 64, not \"" + speedText + "\"");
+        }
+        if (o.replay.empty()) {
+            return fail("--speed needs --replay FILE");
+        }
+        o.speed = speed;
+    }
+    if (!o.replay.empty() && (o.autoplay || !o.script.empty())) {
+        return fail("--replay plays by itself: it takes no --autoplay and no --script");
+    }
     if (!o.script.empty() && !o.headless) {
         return fail("--script needs --headless");
     }
-    if (o.headless && o.script.empty()) {
-        return fail("--headless needs --script FILE (or - for standard input)");
+    if (o.headless && o.script.empty() && o.replay.empty()) {
+        return fail("--headless needs --script FILE (or - for standard input) or --replay FILE");
+    }
+    if (!o.leaderboard.empty()) {
+        // The service's root only: a scheme, a host and perhaps a port, nothing after.
+        static const std::regex ROOT(R"(^https?://[A-Za-z0-9.\-]+(:[0-9]{1,5})?/?$)");
+        if (!std::regex_match(o.leaderboard, ROOT)) {
+            return fail("--leaderboard takes http://HOST[:PORT] or https://HOST[:PORT]");
+        }
+        if (o.leaderboard.back() == '/') {
+            o.leaderboard.pop_back();
+        }
     }
     o.signIn = !noSignIn;
     result.options = o;

@@ -20,8 +20,12 @@ struct Options final {
     bool trace = false;
     bool fullscreen = false;
     bool signIn = true;
+    // The shared leaderboard service's root ("http://host:port"); empty: the local stand-in.
+    std::string leaderboard;
     bool autoplay =
         false;  // the window plays a demo by itself  // --no-sign-in makes the games service refuse
+    std::string replay;  // a record file to watch
+    double speed = 1.0;  // how many times the game's own pace a replay runs
 };
 
 struct ParseResult final {

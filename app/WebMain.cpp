@@ -20,6 +20,7 @@
 #include "app/WebGame.h"
 #include "game/Enums.h"
 #include "game/GameManager.h"
+#include "game/GameSeed.h"
 #include "persistence/StoreFiles.h"
 #include "platform/Engine.h"
 #include "platform/audio/web/WebAudioBackend.h"
@@ -34,6 +35,7 @@
 #include "platform/render/web/WebRenderDevice.h"
 #include "platform/scene/Scene.h"
 #include "platform/services/desktop/DeviceId.h"
+#include "platform/services/web/WebRemoteLeaderboard.h"
 #include "platform/services/web/WebServices.h"
 #include "platform/storage/SaveWriter.h"
 #include "platform/storage/Storage.h"
@@ -122,6 +124,7 @@ app::Options ReadSettings(const std::vector<std::string>& args) {
         o.trace = o.trace || p.trace;
         o.signIn = o.signIn && p.signIn;
         o.autoplay = o.autoplay || p.autoplay;
+        o.leaderboard = p.leaderboard.empty() ? o.leaderboard : p.leaderboard;
     }
     return o;
 }
@@ -238,6 +241,8 @@ int main() {
     Storage::RemoveStaleTemporaries(WebStorage::DATA_FOLDER, StoreFiles::GAME_FILES);
     WebStorage::Attach();
     Random::Seed(o.seed ? *o.seed : Random::EntropySeed());
+    // The dice have a stream of their own, seeded per game; the seed given replays the first.
+    GameSeed::Set(o.seed);
     if (o.trace) {
         Trace::SetSink(app::PrintTrace);
     }
@@ -248,6 +253,15 @@ int main() {
                                               .privacyUrl = OZRITH_PRIVACY_URL,
                                               .standIn = "browser stand-in"});
     services.deviceId = LoadDeviceId(WebStorage::DATA_FOLDER);
+    // The address's service, else the build's; with neither, the local stand-in.
+    const std::string leaderboard = o.leaderboard.empty() ? OZRITH_LEADERBOARD_URL : o.leaderboard;
+    if (!leaderboard.empty() && o.signIn) {
+        services.games = MakeWebRemoteLeaderboard(
+            WebRemoteLeaderboardOptions{.url = leaderboard,
+                                        .dataFolder = WebStorage::DATA_FOLDER,
+                                        .deviceId = services.deviceId,
+                                        .name = "Player " + services.deviceId.substr(0, 4)});
+    }
     Services::Install(std::move(services));
 
     std::string error;

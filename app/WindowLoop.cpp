@@ -1,7 +1,6 @@
 // Window events, frame pacing and quitting.
 #include "app/WindowLoop.h"
 
-#include "app/Autoplay.h"
 #include "app/Signals.h"
 
 #include <SDL.h>
@@ -88,7 +87,8 @@ bool PollEvents(SDL_Window* window, SDL_Renderer* renderer) {
 
 }  // namespace
 
-LoopStats RunWindowLoop(Engine& engine, SdlRenderDevice& device, Autoplay* bot) {
+LoopStats RunWindowLoop(Engine& engine, SdlRenderDevice& device, const std::function<void()>& feed,
+                        double speed) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point first = Clock::now();
     const auto since = [first](Clock::time_point t) {
@@ -98,6 +98,7 @@ LoopStats RunWindowLoop(Engine& engine, SdlRenderDevice& device, Autoplay* bot) 
     Clock::time_point last = first;
     double deadline = 0.0;
     unsigned long long frames = 0, dropped = 0;
+    double owed = 0.0;  // game frames due at this speed
     for (;;) {
         const Clock::time_point start = Clock::now();
         Input::BeginFrame();
@@ -106,12 +107,16 @@ LoopStats RunWindowLoop(Engine& engine, SdlRenderDevice& device, Autoplay* bot) 
             Signals::StopRequested() != 0 || Signals::OutputFailed() != 0) {
             break;
         }
-        if (bot != nullptr) {
-            bot->Step();
-        }
         const float dt = std::chrono::duration<float>(start - last).count();
         last = start;
-        engine.Frame(dt);
+        owed += speed;
+        for (; owed >= 1.0; owed -= 1.0) {
+            if (feed) {
+                feed();
+            }
+            engine.Frame(dt);
+            Input::BeginFrame();
+        }
         ++frames;
         // Vsync paces most displays; elsewhere the loop sleeps to the next slot of the target
         // rate, even after a late frame, and never spins.

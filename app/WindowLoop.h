@@ -7,8 +7,9 @@ class Engine;
 class SdlRenderDevice;
 }  // namespace platform
 
+#include <functional>
+
 namespace app {
-class Autoplay;
 
 struct LoopStats final {
     unsigned long long frames = 0;
@@ -16,8 +17,9 @@ struct LoopStats final {
     double seconds = 0.0;
 };
 
-// Runs until the window closes (or an SDL_QUIT arrives). With a bot, the bot feeds the input each
-// frame after the player's events.
+// Runs until the window closes (or an SDL_QUIT arrives). With a feed (the autoplay bot, a
+// replay), it feeds the input before each game frame, after the player's events. At a speed
+// above 1 the game runs that many frames for each one shown (below 1, it skips some).
 LoopStats RunWindowLoop(platform::Engine& engine, platform::SdlRenderDevice& device,
-                        Autoplay* bot = nullptr);
+                        const std::function<void()>& feed = {}, double speed = 1.0);
 }  // namespace app

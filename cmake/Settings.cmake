@@ -8,6 +8,12 @@ set(OZRITH_ANDROID_LEADERBOARD_ID "CgkIplaceholder000" CACHE STRING
 set(OZRITH_IOS_LEADERBOARD_ID "highScoreLeaderboardOzrith" CACHE STRING "Leaderboard id on iOS")
 set(OZRITH_PRIVACY_URL "https://ozrith.invalid/privacy" CACHE STRING
     "Privacy-policy address of the analytics service")
+set(OZRITH_LEADERBOARD_URL "" CACHE STRING
+    "The shared leaderboard service the browser build plays on unless ?leaderboard= names another")
+if(NOT OZRITH_LEADERBOARD_URL STREQUAL "" AND
+   NOT OZRITH_LEADERBOARD_URL MATCHES "^https?://[A-Za-z0-9.-]+(:[0-9]+)?$")
+    message(FATAL_ERROR "OZRITH_LEADERBOARD_URL must be http://HOST[:PORT] or https://HOST[:PORT]")
+endif()
 
 foreach(setting OZRITH_AD_SDK_KEY OZRITH_ATTRIBUTION_APP_TOKEN OZRITH_ANDROID_LEADERBOARD_ID)
     if(${setting} MATCHES "[^A-Za-z0-9-]")

@@ -46,6 +46,7 @@ set(OZRITH_WEB_JS
     ${CMAKE_SOURCE_DIR}/platform/audio/web/webaudio.js
     ${CMAKE_SOURCE_DIR}/platform/storage/web/indexeddb.js
     ${CMAKE_SOURCE_DIR}/platform/services/web/services.js
+    ${CMAKE_SOURCE_DIR}/platform/services/web/leaderboard.js
     ${CMAKE_SOURCE_DIR}/app/web/api.js)
 set(OZRITH_WEB_PRE_JS ${CMAKE_SOURCE_DIR}/app/web/boot.js)
 

@@ -10,6 +10,7 @@
 #include "game/DicePooler.h"
 #include "game/GameManager.h"
 #include "game/Rules.h"
+#include "persistence/RecordStore.h"
 #include "persistence/SessionManager.h"
 #include "platform/core/Time.h"
 #include "platform/render/SpriteRenderer.h"
@@ -265,6 +266,11 @@ void Board::DoRefreshState() {
         }
     }
     if (SessionManager::Instance != nullptr && GameManager::Instance != nullptr) {
+        // The record first: should the game's own write not land, the record is a move ahead,
+        // which a resume can undo; a record behind its game cannot be mended.
+        if (GameManager::Instance->HasRecord && GameManager::Instance->Score > 0) {
+            RecordStore::WriteRunning(GameManager::Instance->GameRecord);
+        }
         SessionManager::Instance->WriteSession(
             GameManager::Instance->Score, Deck::Instance != nullptr ? Deck::Instance->Rerolls : 0,
             _state, unplaced);
@@ -277,7 +283,10 @@ void Board::DisplayDropZones() {
     for (const auto& [key, space] : _spaces) {
         if (space != nullptr) {
             const auto [x, y] = Rules::ParsePositionKey(key);
-            space->DisplayDropZone(CanPlaceDice(x, y, target));
+            // Only an empty space the die may not take is marked: a space holding a die needs
+            // no mark to say so.
+            const BoardState* b = Rules::Find(_state, key);
+            space->DisplayDropZone((b != nullptr && b->HasDice) || CanPlaceDice(x, y, target));
         }
     }
 }
@@ -286,6 +295,19 @@ void Board::ClearDropZones() {
     for (const auto& [key, space] : _spaces) {
         if (space != nullptr) {
             space->ClearDropZone();
+            space->SetLanding(false);
+        }
+    }
+}
+
+void Board::ShowLanding(Vec3 position, const Dice* dice) {
+    const bool lands = CanPlaceDice(position, dice);
+    const Vec3 b = GetBoardPosition(position);
+    const std::string landing =
+        lands ? GetPositionKey(static_cast<int>(b.x), static_cast<int>(b.y)) : std::string();
+    for (const auto& [key, space] : _spaces) {
+        if (space != nullptr) {
+            space->SetLanding(key == landing);
         }
     }
 }

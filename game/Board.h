@@ -39,6 +39,9 @@ public:
     void CheckClear();
     void ClearDice(std::vector<Dice*> dices);
     void CheckLose();
+    // Lights the space a held die would land on at this point (none when it may not land);
+    // every other space goes dark.
+    void ShowLanding(platform::Vec3 position, const Dice* dice);
 
     // The record of the sixteen spaces in key order (empty before the first rebuild).
     const std::vector<BoardState>& State() const { return _state; }

@@ -10,6 +10,7 @@
 #include "game/GameManager.h"
 #include "game/Rules.h"
 #include "persistence/SessionManager.h"
+#include "platform/core/Log.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Singleton.h"
 #include "presentation/ColorUtil.h"
@@ -19,6 +20,17 @@
 
 using Enums::State;
 using platform::Vec3;
+
+namespace {
+
+// The stands' centres below the deck's row, their pictures' half height and full width, and
+// the share of a slot's pitch a stand may take.
+constexpr float STAND_Y = -1.15f;
+constexpr float STAND_HALF_HEIGHT = 0.75f;
+constexpr float STAND_WIDTH = 1.2f;
+constexpr float STAND_PITCH_SHARE = 0.86f;
+
+}  // namespace
 
 void Deck::Awake() {
     _active = platform::ClaimInstance(Instance, this);
@@ -147,10 +159,21 @@ void Deck::CheckStands() {
     GameManager::Instance->AddState(State::UPDATE_STANDS);
 }
 
+void Deck::FitStand(DiceStand* stand) const {
+    // Narrower than the slots' pitch, so six plates never merge into one shelf; the column
+    // reaches the screen's bottom edge whatever the safe area leaves below the deck.
+    const int n = GetDiceCount();
+    const float pitch = (Util::GetScreenWidthInUnits() + 0.5f) / static_cast<float>(n + 1);
+    const float top = GetTransform().Position().y + STAND_Y + STAND_HALF_HEIGHT;
+    stand->Fit(std::min(STAND_WIDTH, STAND_PITCH_SHARE * pitch),
+               top + Util::GetScreenHeightInUnits() / 2.0f + 0.1f);
+}
+
 void Deck::UpdateStands() {
     const int n = GetDiceCount();
     for (size_t i = 0; i < _stands.size(); ++i) {
         _stands[i]->MoveToX(GetXPosition(static_cast<int>(i)), Const::DICE_APPEAR_DELAY * i);
+        FitStand(_stands[i]);
     }
     for (int i = static_cast<int>(_stands.size()); i < n; ++i) {
         if (!DiceStandPrefab) {
@@ -158,8 +181,9 @@ void Deck::UpdateStands() {
         }
         platform::GameObject* o = platform::Scene::Instantiate(DiceStandPrefab, &GetGameObject());
         auto* stand = o->GetComponent<DiceStand>();
-        stand->Init({GetXPosition(i), -1.15f, 0.0f},
+        stand->Init({GetXPosition(i), STAND_Y, 0.0f},
                     Const::DICE_APPEAR_DELAY * static_cast<float>(i));
+        FitStand(stand);
         _stands.push_back(stand);
     }
 }
@@ -177,11 +201,24 @@ void Deck::RollDice() {
         }
         session->HasSession = false;  // every later roll is fresh
     } else {
-        const int n = GetDiceCount();
-        for (int i = 0; i < n; ++i) {
+        std::vector<Rules::Face> onBoard;
+        for (const Dice* d : DicePooler::Instance->GetPlaced()) {
+            onBoard.push_back({d->Color, d->Value});
+        }
+        // The whole deck is rolled at once from the dice's own stream; the dice only show it.
+        const std::vector<Rules::Roll> rolls = Rules::RollDeck(
+            GameManager::Instance->DiceStream, GameManager::Instance->Score, onBoard);
+        for (size_t i = 0; i < rolls.size(); ++i) {
+            const Rules::Roll& roll = rolls[i];
+            if (roll.noFreeFace) {
+                platform::Log::Line("no free face after " + std::to_string(roll.draws) +
+                                    " draws; keeping " + std::string(Enums::Name(roll.face.color)) +
+                                    " " + std::to_string(roll.face.value));
+            }
+            const int slot = static_cast<int>(i);
             Dice* dice = DicePooler::Instance->GetDice();
-            dice->Appear(i, {GetXPosition(i), y, 0.0f},
-                         Const::DICE_APPEAR_DELAY * static_cast<float>(i));
+            dice->Appear(slot, {GetXPosition(slot), y, 0.0f},
+                         Const::DICE_APPEAR_DELAY * static_cast<float>(slot), roll.face);
         }
     }
     if (SoundManager::Instance != nullptr) {
@@ -194,6 +231,7 @@ void Deck::RerollDice() {
         GameManager::Instance->GetCurrentState() != State::PLAY) {
         return;
     }
+    GameManager::Instance->RecordMove(Move::Reroll());
     AdjustRerolls(-1);
     if (_rerollButton != nullptr) {
         _rerollButton->DisableTouch();

@@ -36,6 +36,7 @@ public:
     float GetXPosition(int i) const;
 
 private:
+    void FitStand(DiceStand* stand) const;
     void RerollDice();
     void UpdateRerollButton();
     void CheckRoll();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "game/Board.h"
 #include "game/Const.h"
@@ -49,16 +50,14 @@ int Score() {
     return GameManager::Instance != nullptr ? GameManager::Instance->Score : 0;
 }
 
-bool FaceExists(int value, DiceColor color) {
-    return DicePooler::Instance != nullptr && DicePooler::Instance->Exists(value, color);
-}
-
 }  // namespace
 
 void Dice::Awake() {
     _collider = GetGameObject().GetComponent<platform::BoxCollider2D>();
     platform::GameObject& self = GetGameObject();
     _body = self.FindChild("Body");
+    _rim = self.FindChild("Rim");
+    _rimRenderer = _rim != nullptr ? _rim->GetComponent<platform::SpriteRenderer>() : nullptr;
     _pattern = self.FindChild("Pattern");
     _dots = self.FindChild("Dots");
     _bodyRenderer = _body ? _body->GetComponent<platform::SpriteRenderer>() : nullptr;
@@ -97,65 +96,28 @@ bool Dice::BodyFlipY() const {
 
 // ---- Face rules ----
 
-bool Dice::IsWildcard() {
-    if (FaceExists(0, DiceColor::WILDCARD)) {
-        return false;  // no draw while a wildcard is about
-    }
-    return platform::Random::Value() < Rules::WildcardChance(Score());
-}
-
-bool Dice::IsCountdown() {
-    const float chance = Rules::CountdownChance(Score());
-    if (chance <= 0.0f) {
-        return false;
-    }
-    return platform::Random::Value() < chance;
-}
-
-bool Dice::IsClearAll() {
-    if (FaceExists(0, DiceColor::CLEAR_ALL) || !Rules::ClearAllAllowed(Score())) {
-        return false;
-    }
-    return platform::Random::Value() < Const::CLEAR_ALL_CHANCE;
-}
-
-int Dice::GetCountdownValue() {
-    return Rules::CountdownBase(Score()) + platform::Random::Range(1, 4);
-}
-
-int Dice::GetMaxDiceValue() {
-    return Rules::MaxDiceValue(Score());
-}
-
 void Dice::Randomize(bool final) {
-    if (IsWildcard()) {
-        Color = DiceColor::WILDCARD;
-        Value = 0;
-    } else if (IsCountdown()) {
-        Color = DiceColor::COUNTDOWN;
-        Value = GetCountdownValue();
-    } else if (IsClearAll()) {
-        Color = DiceColor::CLEAR_ALL;
-        Value = 0;
+    if (final) {
+        Color = _finalFace.color;
+        Value = _finalFace.value;
     } else {
-        int value = 0;
-        DiceColor color = DiceColor::NONE;
-        for (int draw = 1;; ++draw) {
-            value = platform::Random::Range(1, GetMaxDiceValue() + 1);
-            color = Util::RandomEntry(Rules::AvailableColors(Score()));
-            if (!final || !FaceExists(value, color)) {
-                break;
-            }
-            // A stored game can leave every face taken; the roll must still end.
-            if (draw >= MAX_FACE_DRAWS) {
-                platform::Log::Line("no free face after " + std::to_string(draw) +
-                                    " draws; keeping " + std::string(Enums::Name(color)) + " " +
-                                    std::to_string(value));
-                break;
+        // A passing face, drawn by the effects' generator: never a second wildcard or clear-all
+        // beside one that is showing or that another die is about to land on.
+        std::vector<Rules::Face> present;
+        if (DicePooler::Instance != nullptr) {
+            for (const Dice* d : DicePooler::Instance->GetActive()) {
+                if (d != this) {
+                    present.push_back({d->Color, d->Value});
+                    if (d->Appearing) {
+                        present.push_back(d->_finalFace);
+                    }
+                }
             }
         }
-        Value = value;
-        Color = color;
+        const Rules::Face face =
+            Rules::RollFace(platform::Random::Global(), Score(), present, false).face;
+        Color = face.color;
+        Value = face.value;
     }
     Render();
 }
@@ -266,7 +228,7 @@ void Dice::Render() {
 }
 
 void Dice::ShowParts(bool shown) {
-    for (platform::GameObject* part : {_body, _pattern, _dots}) {
+    for (platform::GameObject* part : {_body, _rim, _pattern, _dots}) {
         if (part != nullptr) {
             part->SetActive(shown);
         }
@@ -276,6 +238,10 @@ void Dice::ShowParts(bool shown) {
 void Dice::SetOrders(int body, int pattern, int dots) {
     if (_bodyRenderer != nullptr) {
         _bodyRenderer->SetSortingOrder(body);
+    }
+    // The rim shares the body's order and is drawn after it, under the pattern.
+    if (_rimRenderer != nullptr) {
+        _rimRenderer->SetSortingOrder(body);
     }
     if (_patternRenderer != nullptr) {
         _patternRenderer->SetSortingOrder(pattern);
@@ -300,8 +266,9 @@ void Dice::SortDragging() {
 
 // ---- Coming into play ----
 
-void Dice::Appear(int deckIndex, Vec3 position, float appearDelay) {
+void Dice::Appear(int deckIndex, Vec3 position, float appearDelay, Rules::Face face) {
     DeckIndex = deckIndex;
+    _finalFace = face;
     _homePosition = position;
     TargetPosition = position;
     GetTransform().SetLocalPosition(position + Vec3{0.0f, Const::DICE_APPEAR_HEIGHT, 0.0f});
@@ -523,6 +490,9 @@ void Dice::Release(bool place) {
     }
     if (place && Board::Instance != nullptr &&
         Board::Instance->CanPlaceDice(TargetPosition, this)) {
+        const Vec3 space = Board::Instance->GetBoardPosition(TargetPosition);
+        GameManager::Instance->RecordMove(
+            Move::Place(DeckIndex, static_cast<int>(space.x), static_cast<int>(space.y)));
         // Before this die counts as placed: a countdown die never counts down on its own placement.
         GameManager::Instance->ReduceCountdown();
         Placed = true;

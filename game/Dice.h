@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/Enums.h"
+#include "game/Rules.h"
 #include "platform/core/Color.h"
 #include "platform/core/Vec3.h"
 #include "platform/scene/Component.h"
@@ -19,6 +20,8 @@ class UILabel;
 
 class Dice final : public platform::Component {
 public:
+    // Whether the player holds this die.
+    bool IsDragging() const { return _dragging; }
     int Value = 0;
     Enums::DiceColor Color = Enums::DiceColor::NONE;
     int DeckIndex = 0;
@@ -48,7 +51,9 @@ public:
     void Update() override;
 
     void Render();
-    void Appear(int deckIndex, platform::Vec3 position, float appearDelay);
+    // Drops into its deck slot showing random faces, and lands on `face` (rolled by the deck
+    // from the dice's own stream).
+    void Appear(int deckIndex, platform::Vec3 position, float appearDelay, Rules::Face face);
     void AppearUnplaced(int deckIndex, platform::Vec3 position, int value, Enums::DiceColor color);
     void AppearPlaced(platform::Vec3 position, int value, Enums::DiceColor color);
     void ReduceCountdown();
@@ -74,17 +79,11 @@ public:
     bool BodyFlipX() const;
     bool BodyFlipY() const;
 
-    // Final rolls that would repeat an active face are drawn again at most this many times; a
-    // stored game can leave no free face, and the roll must still end.
-    static constexpr int MAX_FACE_DRAWS = 100;
+    // The face a die still dropping in will land on.
+    const Rules::Face& FinalFace() const { return _finalFace; }
 
 private:
     void Randomize(bool final);
-    bool IsWildcard();
-    bool IsCountdown();
-    bool IsClearAll();
-    int GetCountdownValue();
-    int GetMaxDiceValue();
     // The die lets go: with `place`, onto the space it hovers over if that may take it; otherwise,
     // and always without `place`, back to its slot.
     void Release(bool place);
@@ -103,6 +102,7 @@ private:
     Enums::Palette CurrentPalette() const;
 
     platform::BoxCollider2D* _collider = nullptr;
+    Rules::Face _finalFace{};
     platform::Vec3 _homePosition{};
     float _appearDelay = 0.0f;
     float _appearTime = 0.0f;
@@ -115,6 +115,8 @@ private:
     bool _dragging = false;
     bool _dropping = false;
     platform::GameObject* _body = nullptr;
+    platform::GameObject* _rim = nullptr;
+    platform::SpriteRenderer* _rimRenderer = nullptr;
     platform::SpriteRenderer* _bodyRenderer = nullptr;
     platform::GameObject* _pattern = nullptr;
     platform::SpriteRenderer* _patternRenderer = nullptr;

@@ -12,6 +12,8 @@ public:
     // A new stand rises from 2 units below its place.
     void Init(platform::Vec3 position, float delay);
     void MoveToX(float x, float delay);
+    // Sizes the pedestal: its plate this wide, its column reaching this far below its top.
+    void Fit(float width, float height);
 
 private:
     void MoveTo(platform::Vec3 position, float delay);

@@ -10,6 +10,9 @@
 #include "game/Deck.h"
 #include "game/Dice.h"
 #include "game/DicePooler.h"
+#include "game/GameSeed.h"
+#include "game/Rules.h"
+#include "persistence/RecordStore.h"
 #include "persistence/SaveManager.h"
 #include "persistence/SessionManager.h"
 #include "platform/audio/Audio.h"
@@ -87,6 +90,8 @@ void GameManager::StartState() {
     } else if (s == State::PLAY) {
         TargetDice = nullptr;
         ScoreMultiplier = 1;
+    } else if (s == State::GAME_OVER && HasRecord) {
+        RecordStore::Keep(GameRecord);
     }
     // A hook may start the next state inside this broadcast; the rest still hear `s`.
     if (UI::Instance != nullptr) {
@@ -141,12 +146,16 @@ void GameManager::Update() {
         const SessionManager* session = SessionManager::Instance;
         const bool resumed = session != nullptr && session->HasSession && session->Data;
         if (resumed) {
+            ResumeRecord();
             Score = session->Data->Score;
             if (Deck::Instance != nullptr) {
                 Deck::Instance->SetRerolls(session->Data->Rerolls);
             }
-        } else if (Deck::Instance != nullptr) {
-            Deck::Instance->SetRerolls(Const::REROLL_REWARD);
+        } else {
+            if (Deck::Instance != nullptr) {
+                Deck::Instance->SetRerolls(Const::REROLL_REWARD);
+            }
+            StartNewRecord();
         }
         if (Transition::Instance != nullptr && Transition::Instance->IsShown) {
             Transition::Instance->Hide();
@@ -174,6 +183,35 @@ void GameManager::StartDragging(Dice* target) {
                State::CHECK_LOSE});
 }
 
+void GameManager::StartNewRecord() {
+    GameRecord = Record{Rules::RULES_VERSION, GameSeed::Next(), {}};
+    DiceStream.Seed(GameRecord.Seed);
+    HasRecord = true;
+}
+
+void GameManager::ResumeRecord() {
+    const std::optional<Record> stored = RecordStore::LoadRunning();
+    const std::optional<RecordStore::ResumePoint> point =
+        stored ? RecordStore::Resume(*stored, *SessionManager::Instance->Data) : std::nullopt;
+    if (point) {
+        GameRecord = point->record;
+        DiceStream = point->dice;
+        HasRecord = true;
+        return;
+    }
+    // The dice still need a stream; the game goes on, but it can no longer be replayed.
+    StartNewRecord();
+    HasRecord = false;
+    RecordStore::RemoveRunning();
+    platform::Log::Line(stored ? "record.dat does not lead to the stored game; it goes on without "
+                                 "a record"
+                               : "the stored game has no record; it goes on without one");
+}
+
+void GameManager::RecordMove(const Move& move) {
+    GameRecord.Moves.push_back(move);
+}
+
 void GameManager::ReduceCountdown() {
     if (DicePooler::Instance == nullptr) {
         return;
@@ -193,11 +231,9 @@ void GameManager::ReduceCountdown() {
 }
 
 void GameManager::IncrementScore(int value) {
-    // Widened and held at the cap (and the floor of int): the score never wraps, and a game at
-    // the cap is still one its next launch resumes.
-    const int64_t sum = static_cast<int64_t>(Score) + static_cast<int64_t>(value) * ScoreMultiplier;
-    Score = static_cast<int>(
-        std::clamp<int64_t>(sum, std::numeric_limits<int>::min(), Const::MAX_SCORE));
+    // Held at the cap (and the floor of int): the score never wraps, and a game at the cap is
+    // still one its next launch resumes.
+    Score = Rules::AddScore(Score, value, ScoreMultiplier);
     if (UI::Instance != nullptr) {
         UI::Instance->RefreshScore();
     }

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "game/Enums.h"
+#include "game/Record.h"
+#include "platform/core/Random.h"
 #include "platform/scene/Component.h"
 
 class Dice;
@@ -19,6 +21,13 @@ public:
     Enums::Palette Palette = Enums::Palette::DEFAULT;
     // Top last; never empty while the scene runs, PLAY at the bottom.
     std::vector<Enums::State> States;
+    // The dice's own stream: the faces the game keeps come from it alone (never the effects'
+    // global generator), so a seed and the moves give the same dice at any frame rate.
+    platform::RandomEngine DiceStream;
+    // The game so far: its seed and every move made.
+    Record GameRecord;
+    // GameRecord holds this game from its start (a game resumed without its record has none).
+    bool HasRecord = false;
 
     void Awake() override;
     void Start() override;
@@ -33,6 +42,8 @@ public:
     // Ignored unless `state` is on top.
     void CompleteState(Enums::State state);
     void StartDragging(Dice* target);
+    // A move the player made, in the order made.
+    void RecordMove(const Move& move);
     void ReduceCountdown();
     void IncrementScore(int value);
     void SetScoreMultiplier(int multiplier) { ScoreMultiplier = multiplier; }
@@ -40,6 +51,8 @@ public:
     void LoadScene(Enums::Scene scene);
 
 private:
+    void StartNewRecord();
+    void ResumeRecord();
     void StartState();
     void EndState(Enums::State state);
 

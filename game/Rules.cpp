@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <set>
 
 #include "game/Const.h"
@@ -146,6 +147,95 @@ bool IsLost(int rerolls, const std::vector<Face>& deck, const std::vector<BoardS
         }
     }
     return true;
+}
+
+int MultiplierOf(Enums::SpecialMoves move) {
+    switch (move) {
+        case Enums::SpecialMoves::SAME_VALUE:
+        case Enums::SpecialMoves::SAME_COLOR:
+            return 2;
+        case Enums::SpecialMoves::ROW_AND_COLUMN:
+            return 3;
+        case Enums::SpecialMoves::NONE:
+            break;
+    }
+    return 1;
+}
+
+int RerollBonusOf(Enums::SpecialMoves move) {
+    return move == Enums::SpecialMoves::ROW_AND_COLUMN ? 1 : 0;
+}
+
+int AddScore(int score, int points, int multiplier) {
+    const int64_t sum = static_cast<int64_t>(score) +
+                        static_cast<int64_t>(points) * static_cast<int64_t>(multiplier);
+    return static_cast<int>(
+        std::clamp<int64_t>(sum, std::numeric_limits<int>::min(), Const::MAX_SCORE));
+}
+
+std::vector<std::pair<int, int>> ClearedSpaces(const std::vector<BoardState>& record) {
+    std::vector<std::pair<int, int>> spaces;
+    const bool clearAll = std::any_of(record.begin(), record.end(), [](const BoardState& s) {
+        return s.HasDice && s.DiceColor == DiceColor::CLEAR_ALL;
+    });
+    if (clearAll) {
+        for (const BoardState& s : record) {
+            if (s.HasDice) {
+                spaces.push_back(ParsePositionKey(s.Key));
+            }
+        }
+        return spaces;
+    }
+    for (const auto& space : FullLineSpaces(record)) {
+        if (std::find(spaces.begin(), spaces.end(), space) == spaces.end()) {
+            spaces.push_back(space);
+        }
+    }
+    return spaces;
+}
+
+Roll RollFace(platform::RandomEngine& random, int score, const std::vector<Face>& present,
+              bool unique) {
+    const auto has = [&](DiceColor color, int value) {
+        return std::any_of(present.begin(), present.end(),
+                           [&](const Face& f) { return f.color == color && f.value == value; });
+    };
+    // The draws run in this order and only where a chance exists: a record replays them exactly.
+    if (!has(DiceColor::WILDCARD, 0) && random.Value() < WildcardChance(score)) {
+        return {{DiceColor::WILDCARD, 0}, 0};
+    }
+    if (const float chance = CountdownChance(score); chance > 0.0f && random.Value() < chance) {
+        return {{DiceColor::COUNTDOWN, CountdownBase(score) + random.Range(1, 4)}, 0};
+    }
+    if (!has(DiceColor::CLEAR_ALL, 0) && ClearAllAllowed(score) &&
+        random.Value() < Const::CLEAR_ALL_CHANCE) {
+        return {{DiceColor::CLEAR_ALL, 0}, 0};
+    }
+    const std::vector<DiceColor> colors = AvailableColors(score);
+    Roll roll;
+    for (roll.draws = 1;; ++roll.draws) {
+        roll.face.value = random.Range(1, MaxDiceValue(score) + 1);
+        roll.face.color =
+            colors[static_cast<size_t>(random.Range(0, static_cast<int>(colors.size())))];
+        if (!unique || !has(roll.face.color, roll.face.value)) {
+            return roll;
+        }
+        if (roll.draws >= MAX_FACE_DRAWS) {
+            roll.noFreeFace = true;
+            return roll;
+        }
+    }
+}
+
+std::vector<Roll> RollDeck(platform::RandomEngine& dice, int score,
+                           const std::vector<Face>& onBoard) {
+    std::vector<Face> present = onBoard;
+    std::vector<Roll> deck;
+    for (int i = 0; i < DeckSize(score); ++i) {
+        deck.push_back(RollFace(dice, score, present, true));
+        present.push_back(deck.back().face);
+    }
+    return deck;
 }
 
 int MaxDiceValue(int score) {

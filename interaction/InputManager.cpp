@@ -35,6 +35,31 @@ void InputManager::OnDestroy() {
     platform::ReleaseInstance(Instance, this);
 }
 
+void InputManager::OpenSheet(uint64_t rootId) {
+    CloseSheet(rootId);
+    _sheets.push_back(rootId);
+}
+
+void InputManager::CloseSheet(uint64_t rootId) {
+    std::erase(_sheets, rootId);
+}
+
+bool InputManager::ReachesPastSheets(const GameObject& object) {
+    // A sheet whose object has gone (a scene load) no longer covers anything.
+    while (!_sheets.empty() && platform::Scene::FindById(_sheets.back()) == nullptr) {
+        _sheets.pop_back();
+    }
+    if (_sheets.empty()) {
+        return true;
+    }
+    for (const GameObject* o = &object; o != nullptr; o = o->Parent()) {
+        if (o->Id() == _sheets.back()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void InputManager::Update() {
     if (Instance != this) {
         return;
@@ -177,7 +202,9 @@ std::vector<uint64_t> InputManager::DetectHit(Vec3 pos) const {
     std::vector<uint64_t> hits;
     for (const platform::BoxCollider2D* collider :
          platform::Physics2D::OverlapPointAll({pos.x, pos.y, 0.0f}, _layer)) {
-        hits.push_back(collider->GetGameObject().Id());
+        if (ReachesPastSheets(collider->GetGameObject())) {
+            hits.push_back(collider->GetGameObject().Id());
+        }
     }
     return hits;
 }

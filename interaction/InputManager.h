@@ -28,7 +28,16 @@ public:
     void OnDestroy() override;
     void Update() override;
 
+    // A sheet over the screen takes every touch for itself: while one is open, only objects
+    // inside the newest open sheet's tree are touched. Sheets open and close in any order.
+    static void OpenSheet(uint64_t rootId);
+    static void CloseSheet(uint64_t rootId);
+    // Whether a touch at this object reaches it past the open sheets.
+    static bool ReachesPastSheets(const platform::GameObject& object);
+
 private:
+    static inline std::vector<uint64_t> _sheets{};
+
     void HandleTouchInput();
     void HandleMouseInput();
 

@@ -1,6 +1,7 @@
 // The running-game store.
 #include "persistence/SessionManager.h"
 
+#include "persistence/RecordStore.h"
 #include "persistence/SaveCodec.h"
 #include "persistence/SaveManager.h"
 #include "persistence/StoreFiles.h"
@@ -108,6 +109,7 @@ void SessionManager::EndSession() {
         // Only after the game: while the game stays, so does the mark.
         StoreFiles::Remove(GetSubmittedPath());
     }
+    RecordStore::RemoveRunning();
     Data.reset();
     HasSession = false;
 }

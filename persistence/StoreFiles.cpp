@@ -16,11 +16,11 @@ std::string NameOf(const std::string& path) {
 
 }  // namespace
 
-Loaded Read(const std::string& path, const std::string& outcome) {
+Loaded Read(const std::string& path, const std::string& outcome, size_t maxBytes) {
     // A read must see what the game last wrote, even if it is still on its way to the disk.
     platform::SaveWriter::Flush();
     using Status = platform::Storage::FileRead::Status;
-    platform::Storage::FileRead read = platform::Storage::Read(path, MAX_FILE_BYTES);
+    platform::Storage::FileRead read = platform::Storage::Read(path, maxBytes);
     Loaded loaded;
     switch (read.Result) {
         case Status::OK:

@@ -11,8 +11,9 @@
 namespace StoreFiles {
 // Every file the game replaces in its data folder (through temporary files of its own): the only
 // names whose leftovers the start-up sweep removes. A new file written that way is added here.
-inline constexpr std::array<std::string_view, 5> GAME_FILES{
-    "save.dat", "session.dat", "session.end", "leaderboard.dat", "device.id"};
+inline constexpr std::array<std::string_view, 7> GAME_FILES{
+    "save.dat",    "session.dat", "session.end",    "record.dat",
+    "records.dat", "device.id",   "leaderboard.dat"};
 
 // The store files are a few hundred bytes; anything far larger is not one of them.
 inline constexpr size_t MAX_FILE_BYTES = 256 * 1024;
@@ -32,7 +33,7 @@ struct Loaded {
 // Reads the store's file. An unreadable one is logged in one line ending with `outcome` (what
 // the game does instead); a regular file too large to be a store is set aside as damaged and
 // reads as nothing.
-Loaded Read(const std::string& path, const std::string& outcome);
+Loaded Read(const std::string& path, const std::string& outcome, size_t maxBytes = MAX_FILE_BYTES);
 // Moves the file aside as NAME.corrupt (numbered after older copies, never over one) and logs
 // one line with the reason, the name it is kept under, and what the game does instead.
 void SetAside(const std::string& path, const std::string& reason, const std::string& outcome);

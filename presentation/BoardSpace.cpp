@@ -16,6 +16,10 @@ const std::vector<float> QUARTER_TURNS{0.0f, 90.0f, 180.0f, 270.0f};
 void BoardSpace::Awake() {
     _renderer = GetGameObject().GetComponent<platform::SpriteRenderer>();
     GetTransform().SetLocalEulerAngles({0.0f, 0.0f, Util::RandomEntry(QUARTER_TURNS)});
+    if (platform::GameObject* glow = GetGameObject().FindChild("Glow")) {
+        _glowRenderer = glow->GetComponent<platform::SpriteRenderer>();
+        SetLanding(false);
+    }
     _blocked = GetGameObject().FindChild("Blocked");
     if (_blocked != nullptr) {
         _blockedRenderer = _blocked->GetComponent<platform::SpriteRenderer>();
@@ -32,5 +36,11 @@ void BoardSpace::DisplayDropZone(bool canDrop) {
 void BoardSpace::ClearDropZone() {
     if (_blockedRenderer != nullptr) {
         _blockedRenderer->SetColor(Util::GetClearWhite());
+    }
+}
+
+void BoardSpace::SetLanding(bool landing) {
+    if (_glowRenderer != nullptr) {
+        _glowRenderer->SetColor(landing ? platform::Color::White() : Util::GetClearWhite());
     }
 }

@@ -17,9 +17,12 @@ public:
     // left as it is.
     void DisplayDropZone(bool canDrop);
     void ClearDropZone();
+    // A soft glow under a held die that would land here.
+    void SetLanding(bool landing);
 
 private:
     platform::SpriteRenderer* _renderer = nullptr;
     platform::GameObject* _blocked = nullptr;
     platform::SpriteRenderer* _blockedRenderer = nullptr;
+    platform::SpriteRenderer* _glowRenderer = nullptr;
 };

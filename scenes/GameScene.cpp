@@ -12,6 +12,7 @@
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextRenderer.h"
 #include "platform/scene/Scene.h"
+#include "presentation/DiceLift.h"
 #include "presentation/PaletteManager.h"
 #include "scenes/DiceTemplates.h"
 #include "scenes/GameTemplates.h"
@@ -43,18 +44,32 @@ GameObject* Dice(GameObject* parent) {
     o->AddComponent<BoxCollider2D>(Vec2{0.9f, 0.9f});
     auto* dice = o->AddComponent<::Dice>();
     dice->UILabelPrefab = CountdownLabel;
-    for (const char* part : {"Body", "Pattern", "Dots"}) {
+    o->AddComponent<DiceLift>();
+    // The held die's shadow: over the board and the dice lying on it, under the held die.
+    GameObject* shadow = Scene::CreateGameObject("Shadow", o);
+    shadow->GetTransform().SetLocalScale({0.9f, 0.9f, 1.0f});
+    shadow->AddComponent<SpriteRenderer>(
+        SpriteDef{.sprite = "dice_shadow", .layer = "Dice", .order = 5});
+    for (const char* part : {"Body", "Rim", "Pattern", "Dots"}) {
+        const std::string name(part);
         GameObject* child = Scene::CreateGameObject(part, o);
         child->GetTransform().SetLocalScale({0.9f, 0.9f, 1.0f});
-        child->AddComponent<SpriteRenderer>(
-            SpriteDef{.sprite = std::string(part) == "Body" ? "dice_body" : "", .layer = "Dice"});
+        child->AddComponent<SpriteRenderer>(SpriteDef{.sprite = name == "Body"  ? "dice_body"
+                                                                : name == "Rim" ? "dice_rim"
+                                                                                : "",
+                                                      .layer = "Dice"});
     }
     return o;
 }
 
 GameObject* DiceStand(GameObject* parent) {
     GameObject* o = Scene::CreateGameObject("DiceStand", parent);
-    o->AddComponent<SpriteRenderer>(SpriteDef{.sprite = "dice_stand", .layer = "Default"});
+    // Sliced below its plate, so the column stretches to the screen's bottom edge.
+    Scene::CreateGameObject("Body", o)->AddComponent<SpriteRenderer>(
+        SpriteDef{.sprite = "dice_stand",
+                  .layer = "Default",
+                  .drawMode = DrawMode::SLICED,
+                  .size = {1.2f, 1.5f}});
     o->AddComponent<::DiceStand>();
     return o;
 }

@@ -73,6 +73,10 @@ namespace Templates {
 
 GameObject* BoardSpace(GameObject* parent) {
     GameObject* space = BoardSprite("BoardSpace", "board_space", SPACE_ORDER, parent);
+    // Larger than the space, so its light shows round the held die above it.
+    BoardSprite("Glow", "board_glow", BLOCKED_ORDER, space)
+        ->GetTransform()
+        .SetLocalScale({1.25f, 1.25f, 1.0f});
     BoardSprite("Blocked", "board_blocked", BLOCKED_ORDER, space);
     space->AddComponent<::BoardSpace>();
     return space;

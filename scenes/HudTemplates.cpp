@@ -11,6 +11,7 @@
 #include "ui/ScoreHolder.h"
 #include "ui/UI.h"
 #include "ui/UILabel.h"
+#include "ui/UIPanel.h"
 
 using namespace platform;
 
@@ -94,6 +95,8 @@ GameObject* Hud(GameObject* parent) {
     ui->FlourishPrefab = Templates::Flourish;
     ui->ScoreHolderPrefab = Templates::ScoreHolder;
     ui->BonusPopupPrefab = Templates::BonusPopup;
+    ui->PanelPrefab = Templates::Panel;
+    ui->RulePrefab = [](GameObject* p) { return Templates::PanelRule(p, 4.6f); };
     return hud;
 }
 
@@ -124,6 +127,8 @@ GameObject* ScoreHolder(GameObject* parent) {
 
 GameObject* BonusPopup(GameObject* parent) {
     GameObject* popup = Scene::CreateGameObject("BonusPopup", parent);
+    // Its plate lets touches through: a tap anywhere waves the popup away.
+    Templates::Panel(popup)->GetComponent<UIPanel>()->Modal = false;
     auto* component = popup->AddComponent<::BonusPopup>();
     component->TitleLabelPrefab = PopupTitle;
     component->MessageLabelPrefab = PopupMessage;

@@ -53,7 +53,9 @@ void LongLivedServices() {
     Scene::Instantiate(Templates::SoundManagerObject);
     Scene::CreateGameObject("AnalyticsManager")->AddComponent<AnalyticsManager>();
     Scene::CreateGameObject("KestraneManager")->AddComponent<KestraneManager>();
-    Scene::CreateGameObject("LeaderboardManager")->AddComponent<LeaderboardManager>();
+    Scene::CreateGameObject("LeaderboardManager")
+        ->AddComponent<LeaderboardManager>()
+        ->ScreenTemplate = LeaderboardScreen;
 }
 
 GameObject* Background(GameObject* parent) {

@@ -84,6 +84,8 @@ GameObject* Title(GameObject* parent) {
         return IconButtonShowing(p, "icon_options");
     };
     title->OptionsMenuTemplate = OptionsList;
+    title->PanelTemplate = Templates::Panel;
+    title->RuleTemplate = [](GameObject* p) { return Templates::PanelRule(p, 4.6f); };
     return o;
 }
 

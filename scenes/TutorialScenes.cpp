@@ -96,6 +96,16 @@ void Page(int step) {
         auto* manager = o->AddComponent<TutorialManager>();
         manager->TitleLabelPrefab = TitleLabel;
         manager->UIButtonPrefab = Templates::Button;
+        manager->BackButtonPrefab = [](GameObject* p) {
+            GameObject* button = Templates::IconButton(p);
+            button->FindChild("Icon")->GetComponent<SpriteRenderer>()->SetSprite("icon_back");
+            return button;
+        };
+        manager->PageDotPrefab = [](GameObject* p) {
+            GameObject* dot = Scene::CreateGameObject("PageDot", p);
+            dot->AddComponent<SpriteRenderer>(SpriteDef{.sprite = "page_dot", .layer = "UI"});
+            return dot;
+        };
         manager->Step = step;
         return o;
     });
@@ -109,9 +119,9 @@ void PlacingDice() {
     ExampleDie(-1.3f, DICE_Y, 6, DiceColor::RED);
     ExampleDie(1.3f, DICE_Y, 4, DiceColor::BLUE);
     ExampleDie(2.3f, DICE_Y, 4, DiceColor::GREEN);
-    Note("Same colour", -1.8f, DICE_Y - 0.8f);
+    Note("Same color", -1.8f, DICE_Y - 0.8f);
     Note("Same value", 1.8f, DICE_Y - 0.8f);
-    Text("Every die next to it must\nshare its colour or value.\nDiagonals don't count.", -4.05f,
+    Text("Every die next to it must\nshare its color or value.\nDiagonals don't count.", -4.05f,
          BODY_SIZE, BONE);
 }
 
@@ -130,7 +140,7 @@ void ClearingLines() {
 
 void SpecialMoves() {
     Heading("Special Moves", 3.95f);
-    Text("One value or one colour\nin a line: points x2.", 3.0f, BODY_SIZE, BONE);
+    Text("One value or one color\nin a line: points x2.", 3.0f, BODY_SIZE, BONE);
     Cycler({"tutorial_same_value", "tutorial_same_colour", "tutorial_double_clear"});
     ExampleDie(-1.5f, DICE_Y, 4, DiceColor::RED);
     ExampleDie(-0.5f, DICE_Y, 4, DiceColor::BLUE);

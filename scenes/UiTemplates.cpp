@@ -12,6 +12,8 @@
 #include "ui/Transition.h"
 #include "ui/UIButton.h"
 #include "ui/UILabel.h"
+#include "ui/UILeaderboard.h"
+#include "ui/UIPanel.h"
 #include "ui/UIToggle.h"
 
 using namespace platform;
@@ -69,7 +71,11 @@ GameObject* ButtonLabel(GameObject* parent) {
     GameObject* label = Scene::CreateGameObject("Label", parent);
     label->AddComponent<TextRenderer>(
         TextDef{.text = "", .font = FONT_TITLE, .size = 0.45f, .layer = "UI", .order = 3});
-    label->AddComponent<UILabel>();
+    // White on the game's blue, red and green reads at about 3:1; a dark outline lifts every
+    // label well past 4.5:1 without changing the buttons' colours.
+    auto* component = label->AddComponent<UILabel>();
+    component->OutlineWidth = 0.018f;
+    component->OutlineColor = {0.09f, 0.05f, 0.11f, 0.85f};
     return label;
 }
 
@@ -122,6 +128,59 @@ GameObject* OptionsMenu(GameObject* parent) {
     return menu;
 }
 
+GameObject* Panel(GameObject* parent) {
+    GameObject* panel = Scene::CreateGameObject("Panel", parent);
+    Scene::CreateGameObject("Shadow", panel)
+        ->AddComponent<SpriteRenderer>(SpriteDef{.sprite = "score_panel_shadow",
+                                                 .layer = "Overlay UI",
+                                                 .order = -20,
+                                                 .drawMode = DrawMode::SLICED,
+                                                 .size = {4.0f, 4.0f}});
+    Scene::CreateGameObject("Plate", panel)
+        ->AddComponent<SpriteRenderer>(SpriteDef{.sprite = "panel_sheet",
+                                                 .layer = "Overlay UI",
+                                                 .order = -10,
+                                                 .drawMode = DrawMode::SLICED,
+                                                 .size = {4.0f, 4.0f}});
+    panel->AddComponent<UIPanel>();
+    return panel;
+}
+
+GameObject* PanelRule(GameObject* parent, float width) {
+    GameObject* rule = Scene::CreateGameObject("Rule", parent);
+    rule->AddComponent<SpriteRenderer>(SpriteDef{.sprite = "panel_rule",
+                                                 .layer = "Overlay UI",
+                                                 .order = -5,
+                                                 .drawMode = DrawMode::SLICED,
+                                                 .size = {width, 0.12f}});
+    return rule;
+}
+
+GameObject* SmallButton(GameObject* parent) {
+    GameObject* button = ButtonWithSize(parent, "Button", {2.4f, 0.75f});
+    button->FindChild("Icon")->SetActive(false);
+    return button;
+}
+
+GameObject* LeaderboardScreen(GameObject* parent) {
+    GameObject* screen = Panel(parent);
+    screen->SetName("Leaderboard Screen");
+    // Sized, not scaled: a picture is rasterized for its scale.
+    Scene::CreateGameObject("Dim", screen)
+        ->AddComponent<SpriteRenderer>(SpriteDef{.sprite = "overlay",
+                                                 .color = {0.035f, 0.016f, 0.05f, 0.85f},
+                                                 .layer = "Overlay UI",
+                                                 .order = -100,
+                                                 .drawMode = DrawMode::SLICED,
+                                                 .size = {60.0f, 60.0f}});
+    auto* board = screen->AddComponent<UILeaderboard>();
+    board->PanelTemplate = Panel;
+    board->ButtonTemplate = Button;
+    board->SmallButtonTemplate = SmallButton;
+    board->RuleTemplate = [](GameObject* p) { return PanelRule(p, 5.2f); };
+    return screen;
+}
+
 GameObject* Overlay(GameObject* parent) {
     constexpr Color DIM{0.035f, 0.016f, 0.05f, 0.0f};
     GameObject* overlay = Scene::CreateGameObject("Overlay", parent);
@@ -144,6 +203,9 @@ GameObject* Curtain(GameObject* parent) {
                                                     .layer = "Transition",
                                                     .drawMode = DrawMode::SLICED,
                                                     .size = {1.0f, 1.0f}});
+    Scene::CreateGameObject("Face", curtain)
+        ->AddComponent<SpriteRenderer>(
+            SpriteDef{.sprite = "curtain_face", .layer = "Transition", .order = 1});
     curtain->AddComponent<Transition>()->IsShown = false;
     return curtain;
 }

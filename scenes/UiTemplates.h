@@ -18,6 +18,15 @@ platform::GameObject* Label(platform::GameObject* parent);
 platform::GameObject* Toggle(platform::GameObject* parent);
 // The five settings rows, built from Label and Toggle.
 platform::GameObject* OptionsMenu(platform::GameObject* parent);
+// A menu's sheet (UIPanel) on "Overlay UI": a bone-rimmed plum plate over a soft shadow, both
+// behind anything added to it; modal unless told otherwise. Frame it with UIPanel::Frame.
+platform::GameObject* Panel(platform::GameObject* parent);
+// A thin bone rule of the given width for a sheet's header, on "Overlay UI".
+platform::GameObject* PanelRule(platform::GameObject* parent, float width);
+// A 2.4 x 0.75 text button for tabs and a list's row actions.
+platform::GameObject* SmallButton(platform::GameObject* parent);
+// The leaderboard screen: a dimmed, modal sheet with UILeaderboard on it.
+platform::GameObject* LeaderboardScreen(platform::GameObject* parent);
 // The dimming sheet on "Overlay UI", behind the screens drawn there; it starts clear.
 platform::GameObject* Overlay(platform::GameObject* parent);
 // The scene curtain on "Transition", hidden at start. Pass no parent: only a root object can be

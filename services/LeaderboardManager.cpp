@@ -5,10 +5,12 @@
 
 #include "game/Const.h"
 #include "game/Enums.h"
+#include "game/GameManager.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Singleton.h"
 #include "ui/TitleManager.h"
+#include "ui/UILeaderboard.h"
 
 void LeaderboardManager::Awake() {
     _active = platform::ClaimInstance(Instance, this, true);
@@ -47,6 +49,10 @@ void LeaderboardManager::SubmitScore(int score) {
     }
     const std::string id(IsAndroid() ? Const::ANDROID_LEADERBOARD_ID : Const::IOS_LEADERBOARD_ID);
     platform::Services::GamesReportScore(score, id, [](bool) {});
+    // A service that checks scores gets the game itself, to replay.
+    if (GameManager::Instance != nullptr) {
+        platform::Services::GamesSubmitRecord(GameManager::Instance->GameRecord.ToText());
+    }
 }
 
 void LeaderboardManager::ShowLeaderboard() {
@@ -54,7 +60,16 @@ void LeaderboardManager::ShowLeaderboard() {
         return;
     }
     const std::string id(IsIOS() ? Const::IOS_LEADERBOARD_ID : Const::ANDROID_LEADERBOARD_ID);
-    platform::Services::GamesShowLeaderboard(id);
+    if (platform::Services::GamesHasLeaderboardScreen() || !ScreenTemplate) {
+        platform::Services::GamesShowLeaderboard(id);
+        return;
+    }
+    std::vector<std::unique_ptr<LeaderboardBoard>> boards;
+    boards.push_back(std::make_unique<GamesServiceBoard>(id));
+    if (platform::Services::GamesHasDailyBoard()) {
+        boards.push_back(std::make_unique<DailyBoard>());
+    }
+    UILeaderboard::Open(ScreenTemplate, std::move(boards));
 }
 
 void LeaderboardManager::OnAuthenticate() {

@@ -7,11 +7,15 @@
 #include <vector>
 
 #include "platform/scene/Component.h"
+#include "platform/scene/Scene.h"
 #include "platform/services/Services.h"
 
 class LeaderboardManager final : public platform::Component {
 public:
     static inline LeaderboardManager* Instance = nullptr;
+
+    // Scene data: the game's own leaderboard screen, for a games service without one.
+    platform::Template ScreenTemplate;
 
     void Awake() override;
     void Start() override;

@@ -1,37 +1,19 @@
 #!/usr/bin/env bash
-# The README's screenshots, regenerated headless through the game's own driver: the title, a game
-# in play and a tutorial page.
-# Usage: tools/screenshots.sh [path/to/ozrith]   (default: build/release/ozrith, else build/dev/ozrith)
+# The README's gallery, taken from the pictures the test run draws of every screen: the screenshot
+# test is run again on the dev build (headless, through the game's own driver) and a phone's set
+# is copied into docs/.
+# Usage: tools/screenshots.sh [shape]   (default 720x1280; any folder the test writes, e.g.
+#        1080x2340, 1536x2048, 2160x4680, 1080x2340-notch)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-. tools/find_game.sh "${1:-}"
+shape=${1:-720x1280}
+tests=build/dev/tests
+[ -x "$tests/ozrith_tests" ] || { echo "build the dev preset first (cmake --build --preset dev)" >&2; exit 1; }
+(cd "$tests" && ./ozrith_tests --gtest_filter='Sizes/ScreenshotsTest.*' >/dev/null)
+from=$tests/screenshots/$shape
+[ -d "$from" ] || { echo "no screenshots at $shape in $tests/screenshots" >&2; exit 1; }
 mkdir -p docs
-data=$(mktemp -d)
-trap 'rm -rf "$data"' EXIT
-
-shoot() {  # shoot SEED SCRIPT: a fresh data folder for each picture
-    rm -rf "$data" && mkdir -p "$data"
-    "$game" --headless --seed "$1" --size 540x1170 --data-dir "$data" --script - <<<"$2"
-}
-
-shoot 1 'frames 60
-screenshot docs/title.png'
-
-# A game a dozen placements in, with a die lifted over the board.
-shoot 4 'frames 10
-tap button:Play
-until PLAY
-autoplay 12
-until PLAY
-down deck:2
-move 0 -2
-move 0.2 0.3
-frames 8
-screenshot docs/game.png'
-
-shoot 1 'frames 10
-tap button:How To Play
-frames 60
-screenshot docs/tutorial.png'
-
-echo "wrote docs/title.png docs/game.png docs/tutorial.png"
+for shot in title drag popup pause options leaderboard tutorial-1 game-over; do
+    cp "$from/$shot.png" "docs/$shot.png"
+done
+echo "copied 8 screenshots from $from to docs/"

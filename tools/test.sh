@@ -15,6 +15,12 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 ctest --preset dev -j"$(nproc)"
 
+# The agreement between the game scene and the pure replayer over its full count of games, in an
+# optimised build (the dev build above plays a sample of them under the sanitizers).
+cmake --preset release >/dev/null
+cmake --build --preset release -j"$(nproc)" --target ozrith_agreement
+ctest --test-dir build/release -R '^Shards/AgreementTest' -j"$(nproc)" --output-on-failure
+
 # The browser build, driven through playwright-core (Chromium, headless) and puppeteer-core
 # (Firefox ESR), both pinned in package-lock.json, and through WebKitGTK's own WebDriver; nothing
 # but the build is served, on 127.0.0.1. The harness (tests/web/browser.mjs) starts a private X

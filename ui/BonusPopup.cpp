@@ -1,9 +1,12 @@
 // The popup's texts and rewards per special move, its slides and its dust burst.
 #include "ui/BonusPopup.h"
 
+#include <string_view>
+
 #include "game/Const.h"
 #include "game/Deck.h"
 #include "game/GameManager.h"
+#include "game/Rules.h"
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
 #include "platform/scene/GameObject.h"
@@ -12,6 +15,7 @@
 #include "services/AnalyticsManager.h"
 #include "ui/Easing.h"
 #include "ui/UILabel.h"
+#include "ui/UIPanel.h"
 
 using platform::Vec3;
 
@@ -39,6 +43,10 @@ UILabel* MakeLabel(const platform::Template& prefab, platform::GameObject* paren
 
 void BonusPopup::Awake() {
     platform::GameObject* self = &GetGameObject();
+    if (platform::GameObject* panel = self->FindChild("Panel")) {
+        _panel = panel->GetComponent<UIPanel>();
+        self = panel;
+    }
     _title = MakeLabel(TitleLabelPrefab, self);
     _message = MakeLabel(MessageLabelPrefab, self);
     if (_message != nullptr) {
@@ -54,22 +62,18 @@ void BonusPopup::Awake() {
 void BonusPopup::Show(Enums::SpecialMoves move) {
     const char* title = "";
     const char* message = "";
-    int multiplier = 1;
     switch (move) {
         case Enums::SpecialMoves::SAME_VALUE:
             title = "Same Value";
             message = "Double Points";
-            multiplier = 2;
             break;
         case Enums::SpecialMoves::SAME_COLOR:
             title = "Same Color";
             message = "Double Points";
-            multiplier = 2;
             break;
         case Enums::SpecialMoves::ROW_AND_COLUMN:
             title = "Double Clear";
             message = "Triple Points\n+1 Reroll";
-            multiplier = 3;
             break;
         case Enums::SpecialMoves::NONE:
             return;
@@ -80,13 +84,19 @@ void BonusPopup::Show(Enums::SpecialMoves move) {
     if (_message != nullptr) {
         _message->SetText(message);
     }
+    if (_panel != nullptr) {
+        // The plate reaches a line further down for a two-line reward.
+        const bool twoLines = std::string_view(message).find('\n') != std::string_view::npos;
+        _panel->Frame({0.0f, twoLines ? -0.35f : -0.1f, 0.0f}, {5.4f, twoLines ? 2.7f : 2.2f});
+        _panel->Open(Const::POPUP_MOVE_TIME, true);
+    }
     // The reward lands now, while the cleared dice still wait to burst, so every one of them
     // scores at the new multiplier.
     if (GameManager::Instance != nullptr) {
-        GameManager::Instance->SetScoreMultiplier(multiplier);
+        GameManager::Instance->SetScoreMultiplier(Rules::MultiplierOf(move));
     }
-    if (move == Enums::SpecialMoves::ROW_AND_COLUMN && Deck::Instance != nullptr) {
-        Deck::Instance->AdjustRerolls(1);
+    if (Deck::Instance != nullptr && Rules::RerollBonusOf(move) != 0) {
+        Deck::Instance->AdjustRerolls(Rules::RerollBonusOf(move));
     }
     if (AnalyticsManager::Instance != nullptr) {
         AnalyticsManager::Instance->RecordSpecialMove(move);

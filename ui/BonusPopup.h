@@ -8,6 +8,7 @@
 #include "platform/scene/Scene.h"
 
 class UILabel;
+class UIPanel;
 
 class BonusPopup final : public platform::Component {
 public:
@@ -28,6 +29,8 @@ public:
     void AddDust(int count, float force);
 
 private:
+    // The plate the texts stand on; it pops up as the popup arrives.
+    UIPanel* _panel = nullptr;
     UILabel* _title = nullptr;
     UILabel* _message = nullptr;
     platform::Vec3 _middlePosition{};

@@ -20,6 +20,11 @@ struct OptionRow {
 
 constexpr float LABEL_X = -2.5f;
 constexpr float TOGGLE_X = 1.0f;
+// The whole row answers a touch, from a little left of its label to a little right of its
+// switch, and one row's pitch high (48 CSS pixels on a phone), so rows never overlap.
+constexpr float ROW_LEFT = -2.7f;
+constexpr float ROW_RIGHT = 1.6f;
+constexpr float ROW_PITCH = 0.8f;
 
 constexpr std::array<OptionRow, 5> ROWS{{
     {"Sound", 1.8f, [](const SaveData& d) { return !d.SoundMuted; }, &SaveManager::ToggleSound},
@@ -59,6 +64,8 @@ void OptionsMenu::Start() {
         object->GetTransform().SetLocalPosition({TOGGLE_X, row.y, 0.0f});
         if (auto* toggle = object->GetComponent<UIToggle>()) {
             toggle->Set(row.isOn(data));
+            toggle->SetTouchArea({ROW_RIGHT - ROW_LEFT, ROW_PITCH},
+                                 {(ROW_LEFT + ROW_RIGHT) / 2.0f - TOGGLE_X, 0.0f});
             // The store is looked up at each flip, never held.
             toggle->SetCallback([operation = row.toggle](bool on) {
                 if (SaveManager::Instance != nullptr) {

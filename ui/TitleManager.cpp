@@ -1,13 +1,17 @@
 // The title's set-up, its buttons and the options overlay.
 #include "ui/TitleManager.h"
 
+#include <algorithm>
 #include <string>
 
 #include "game/Const.h"
+#include "game/Daily.h"
 #include "game/Enums.h"
+#include "game/GameSeed.h"
 #include "persistence/SaveManager.h"
 #include "persistence/SessionManager.h"
 #include "platform/audio/Audio.h"
+#include "platform/core/Time.h"
 #include "platform/input/Input.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Singleton.h"
@@ -19,6 +23,7 @@
 #include "ui/Transition.h"
 #include "ui/UIButton.h"
 #include "ui/UILabel.h"
+#include "ui/UIPanel.h"
 
 using Enums::EasingMethod;
 using platform::GameObject;
@@ -28,6 +33,7 @@ namespace {
 
 constexpr const char* BLUE = "#1D9ACA";
 constexpr const char* RED = "#F64F4F";
+constexpr const char* GREEN = "#2AAD1E";
 constexpr const char* OVERLAY_LAYER = "Overlay UI";
 constexpr float CORNER_INSET = 0.75f;
 constexpr float CORNER_SCALE = 0.9f;
@@ -147,6 +153,13 @@ void TitleManager::SetupButtons() {
     if (_tutorialButton != nullptr) {
         _tutorialButton->SetText("How To Play");
     }
+    // Today's dice, the same for every player: above the demon, whose face the column below
+    // leaves clear.
+    _dailyButton =
+        MakeButton(ButtonTemplate, {0.0f, -h + 5.0f, 0.0f}, GREEN, &TitleManager::StartDaily);
+    if (_dailyButton != nullptr) {
+        _dailyButton->SetText("Daily Game");
+    }
     SetButtonShown(_leaderboardButton, LeaderboardManager::Instance != nullptr &&
                                            LeaderboardManager::Instance->IsAuthenticated());
 }
@@ -156,7 +169,8 @@ void TitleManager::OnLeaderboardsAuthenticated() {
 }
 
 void TitleManager::DisableButtons() {
-    for (UIButton* button : {_leaderboardButton, _optionsButton, _playButton, _tutorialButton}) {
+    for (UIButton* button :
+         {_leaderboardButton, _optionsButton, _playButton, _tutorialButton, _dailyButton}) {
         if (button != nullptr) {
             button->DisableTouch();
             button->SetDisabled(true);
@@ -165,12 +179,21 @@ void TitleManager::DisableButtons() {
 }
 
 void TitleManager::EnableButtons() {
-    for (UIButton* button : {_leaderboardButton, _optionsButton, _playButton, _tutorialButton}) {
+    for (UIButton* button :
+         {_leaderboardButton, _optionsButton, _playButton, _tutorialButton, _dailyButton}) {
         if (button != nullptr) {
             button->EnableTouch();
             button->SetDisabled(false);
         }
     }
+}
+
+void TitleManager::StartDaily() {
+    if (_waitForTransition || _leaving) {
+        return;
+    }
+    GameSeed::PlayOnce(Daily::Seed(Daily::DayNumber(platform::Time::UtcSeconds())));
+    StartGame();
 }
 
 void TitleManager::StartGame() {
@@ -207,41 +230,53 @@ void TitleManager::ShowOptions() {
         _overlay->FadeTo(OPTIONS_OVERLAY_ALPHA, OPTIONS_FADE_TIME);
     }
     const float h = Util::GetScreenHeightInUnits() / 2.0f;
-    const auto keep = [this](GameObject* item) {
-        if (item != nullptr) {
-            _optionsItems.push_back(item);
+    if (PanelTemplate) {
+        if (GameObject* o = platform::Scene::Instantiate(PanelTemplate)) {
+            _optionsPanel = o->GetComponent<UIPanel>();
         }
-    };
-    const auto label = [this](Vec3 position, const std::string& text) -> GameObject* {
+    }
+    if (_optionsPanel == nullptr) {
+        return;
+    }
+    GameObject* sheet = &_optionsPanel->GetGameObject();
+    // Below the corner buttons however far a notch pushes them down.
+    const float top = std::min(4.4f, Util::GetSafeTopInUnits() - CORNER_INSET - 0.75f);
+    _optionsPanel->Frame({0.0f, (top - 2.45f) / 2.0f, 0.0f}, {6.1f, top + 2.45f});
+    const auto label = [&](Vec3 position, const std::string& text) {
         if (!LabelTemplate) {
-            return nullptr;
+            return;
         }
-        GameObject* object = platform::Scene::Instantiate(LabelTemplate);
+        GameObject* object = platform::Scene::Instantiate(LabelTemplate, sheet);
         if (object == nullptr) {
-            return nullptr;
+            return;
         }
         object->GetTransform().SetLocalPosition(position);
         if (auto* l = object->GetComponent<UILabel>()) {
             l->SetText(text);
             l->SetSortingLayer(OVERLAY_LAYER);
         }
-        return object;
     };
-    keep(label({0.0f, h - 1.6f, 0.0f}, CREDITS));
+    label({0.0f, top - 0.75f, 0.0f}, CREDITS);
     const int highScore =
         SaveManager::Instance != nullptr ? SaveManager::Instance->Data.HighScore : 0;
-    keep(label({0.0f, h - 2.8f, 0.0f}, "High Score: " + std::to_string(highScore)));
+    label({0.0f, 2.7f, 0.0f}, "High Score: " + std::to_string(highScore));
+    if (RuleTemplate) {
+        if (GameObject* rule = platform::Scene::Instantiate(RuleTemplate, sheet)) {
+            rule->GetTransform().SetLocalPosition({0.0f, 2.35f, 0.0f});
+        }
+    }
     if (OptionsMenuTemplate) {
-        keep(platform::Scene::Instantiate(OptionsMenuTemplate));
+        platform::Scene::Instantiate(OptionsMenuTemplate, sheet);
     }
     const Vec3 backAt{0.0f, -h + 1.25f, 0.0f};
     if (UIButton* back = MakeButton(ButtonTemplate, backAt - Vec3{0.0f, BUTTON_RISE, 0.0f}, RED,
                                     &TitleManager::CloseOptions)) {
+        back->GetGameObject().SetParent(sheet);
         back->SetText("Back");
         back->SetSortingLayer(OVERLAY_LAYER);
         back->MoveTo(backAt, BACK_RISE_TIME, EasingMethod::BACK_OUT);
-        keep(&back->GetGameObject());
     }
+    _optionsPanel->Open(OPTIONS_FADE_TIME, false);
     DisableButtons();
 }
 
@@ -250,11 +285,9 @@ void TitleManager::CloseOptions() {
         return;
     }
     platform::Audio::SetMusicVolume(Const::MUSIC_VOL);
-    // Removal waits for the end of the frame, so "Back" finishes its own tap.
-    for (GameObject* item : _optionsItems) {
-        platform::Scene::Destroy(item);
-    }
-    _optionsItems.clear();
+    // The sheet fades with the dimming and then goes; "Back" still finishes its own tap.
+    _optionsPanel->Close(OPTIONS_FADE_TIME);
+    _optionsPanel = nullptr;
     if (_overlay != nullptr) {
         _overlay->FadeOut(OPTIONS_FADE_TIME);
     }

@@ -2,13 +2,12 @@
 // and the way out to a game or the tutorial.
 #pragma once
 
-#include <vector>
-
 #include "platform/scene/Component.h"
 #include "platform/scene/Scene.h"
 
 class Overlay;
 class UIButton;
+class UIPanel;
 
 class TitleManager final : public platform::Component {
 public:
@@ -21,6 +20,8 @@ public:
     platform::Template LeaderboardButtonTemplate;
     platform::Template OptionsButtonTemplate;
     platform::Template OptionsMenuTemplate;
+    platform::Template PanelTemplate;
+    platform::Template RuleTemplate;
 
     void Awake() override;
     void Start() override;
@@ -30,11 +31,13 @@ public:
     void StartGame();
     void StartTutorial();
     void ShowLeaderboard();
+    // A game of today's dice (the daily game), counted on the day's own board too.
+    void StartDaily();
     void ShowOptions();
     void CloseOptions();
     void OnLeaderboardsAuthenticated();
 
-    bool OptionsOpen() const { return !_optionsItems.empty(); }
+    bool OptionsOpen() const { return _optionsPanel != nullptr; }
 
 private:
     void SetupButtons();
@@ -49,7 +52,9 @@ private:
     UIButton* _optionsButton = nullptr;
     UIButton* _playButton = nullptr;
     UIButton* _tutorialButton = nullptr;
-    std::vector<platform::GameObject*> _optionsItems;
+    UIButton* _dailyButton = nullptr;
+    // The options sheet while it is open; everything of the overlay stands on it.
+    UIPanel* _optionsPanel = nullptr;
     bool _waitForTransition = false;
     bool _active = false;
     bool _leaving = false;

@@ -24,6 +24,10 @@ void Transition::Awake() {
     }
 }
 
+namespace {
+constexpr float FACE_ABOVE_MIDDLE = 1.1f;
+}  // namespace
+
 void Transition::Start() {
     if (_active) {
         SetUp();
@@ -42,6 +46,12 @@ void Transition::SetUp() {
     const float w = Util::GetScreenWidthInUnits();
     const float h = Util::GetScreenHeightInUnits();
     GetTransform().SetLocalScale({w, h, 1.0f});
+    // The cloth stretches to the screen; the face keeps its own proportions, a little above the
+    // middle, at every screen shape.
+    if (platform::GameObject* face = GetGameObject().FindChild("Face")) {
+        face->GetTransform().SetLocalScale({1.0f / w, 1.0f / h, 1.0f});
+        face->GetTransform().SetLocalPosition({0.0f, FACE_ABOVE_MIDDLE / h, 0.0f});
+    }
     _shownPosition = {0.0f, 0.0f, 0.0f};
     _topPosition = {0.0f, h + 1.0f, 0.0f};
     _bottomPosition = {0.0f, -(h + 1.0f), 0.0f};

@@ -1,6 +1,8 @@
 // Page set-up and page turning.
 #include "ui/TutorialManager.h"
 
+#include "platform/render/SpriteRenderer.h"
+
 #include "game/Enums.h"
 #include "platform/input/Input.h"
 #include "platform/scene/GameObject.h"
@@ -24,6 +26,47 @@ void TutorialManager::Start() {
     }
     SetupTitle();
     SetupButton();
+    SetupPageDots();
+    SetupBackButton();
+}
+
+void TutorialManager::PreviousStep() {
+    if (Step > 1 && Step <= LAST_STEP) {
+        platform::SceneManager::LoadScene(Step);
+    } else {
+        platform::SceneManager::LoadScene(static_cast<int>(Enums::Scene::TITLE));
+    }
+}
+
+void TutorialManager::SetupPageDots() {
+    if (!PageDotPrefab) {
+        return;
+    }
+    // Four dots just above the button, under the page's last line, this page's in bone white,
+    // the others dim.
+    const float y = -Util::GetScreenHeightInUnits() / 2 + 1.97f;
+    for (int page = 1; page <= LAST_STEP; ++page) {
+        platform::GameObject* dot = platform::Scene::Instantiate(PageDotPrefab, &GetGameObject());
+        dot->GetTransform().SetLocalPosition({(static_cast<float>(page) - 2.5f) * 0.45f, y, 0.0f});
+        if (auto* sprite = dot->GetComponent<platform::SpriteRenderer>()) {
+            sprite->SetColor(page == Step ? Util::HexToColor("#F1EEE5")
+                                          : platform::Color{1.0f, 1.0f, 1.0f, 0.3f});
+        }
+    }
+}
+
+void TutorialManager::SetupBackButton() {
+    if (!BackButtonPrefab) {
+        return;
+    }
+    platform::GameObject* button = platform::Scene::Instantiate(BackButtonPrefab, &GetGameObject());
+    button->GetTransform().SetLocalPosition({-Util::GetScreenWidthInUnits() / 2 + 0.85f,
+                                             -Util::GetScreenHeightInUnits() / 2 + 1.25f, 0.0f});
+    button->GetTransform().SetLocalScale({0.9f, 0.9f, 1.0f});
+    if (auto* back = button->GetComponent<UIButton>()) {
+        back->SetColor(Util::HexToColor("#F64F4F"));
+        back->SetCallback([this] { PreviousStep(); });
+    }
 }
 
 void TutorialManager::Update() {

@@ -15,6 +15,8 @@ public:
     // Scene data: the templates of the title and of the button, and the page number (1 to 4).
     platform::Template TitleLabelPrefab;
     platform::Template UIButtonPrefab;
+    platform::Template BackButtonPrefab;
+    platform::Template PageDotPrefab;
     int Step = 1;
 
     void Awake() override;
@@ -24,10 +26,14 @@ public:
 
     // The button's callback: the following page, or the title screen after the last one.
     void NextStep();
+    // The way back: the page before, or the title from the first page.
+    void PreviousStep();
 
 private:
     void SetupTitle();
     void SetupButton();
+    void SetupPageDots();
+    void SetupBackButton();
 
     UILabel* _title = nullptr;
     UIButton* _nextButton = nullptr;

@@ -25,6 +25,7 @@
 #include "ui/ScoreHolder.h"
 #include "ui/UIButton.h"
 #include "ui/UILabel.h"
+#include "ui/UIPanel.h"
 
 using Enums::EasingMethod;
 using Enums::State;
@@ -48,6 +49,19 @@ constexpr int POPUP_DUST_COUNT = 100;
 constexpr float POPUP_DUST_FORCE = 5.0f;
 
 constexpr float MENU_OVERLAY_ALPHA = 0.85f;
+// The score panel's centre from the screen's left edge: its left edge a quarter unit inside.
+constexpr float SCORE_PANEL_INSET = 2.05f;
+// The pause button's scale: 0.88 x 0.9 units, 48 CSS pixels or more on a phone.
+constexpr float PAUSE_SCALE = 0.8f;
+// The row's half height, and the height the demon's horns reach above the screen's middle:
+// a row lower than that stands between the horns, scaled down.
+constexpr float HUD_ROW_HALF_HEIGHT = 0.45f;
+constexpr float HORN_TOP = 5.7f;
+constexpr float BETWEEN_HORNS_SCALE = 0.8f;
+constexpr float BETWEEN_HORNS_SCORE_X = -0.7f;
+constexpr float BETWEEN_HORNS_PAUSE_X = 1.6f;
+// The sheets' width: most of the narrowest screen, a margin either side.
+constexpr float SHEET_WIDTH = 6.1f;
 // Menu buttons start this far below their places and rise into them.
 constexpr float BUTTON_RISE = 5.0f;
 
@@ -81,7 +95,7 @@ void UI::Awake() {
     if (PauseButtonPrefab) {
         if (GameObject* o = platform::Scene::Instantiate(PauseButtonPrefab, self)) {
             _pauseButton = o->GetComponent<UIButton>();
-            o->GetTransform().SetLocalScale({0.75f, 0.75f, 1.0f});
+            o->GetTransform().SetLocalScale({PAUSE_SCALE, PAUSE_SCALE, 1.0f});
             o->SetActive(false);
         }
     }
@@ -113,10 +127,24 @@ void UI::Start() {
     }
     // Placed here rather than at creation: the screen's measures are settled by the first frame.
     // The row hangs from the safe area's top edge, clear of a notch however the insets split.
-    GetTransform().SetLocalPosition({0.0f, Util::GetSafeTopInUnits() - 0.75f, 0.0f});
+    const float rowY = Util::GetSafeTopInUnits() - 0.75f;
+    GetTransform().SetLocalPosition({0.0f, rowY, 0.0f});
+    const float w = Util::GetScreenWidthInUnits() / 2.0f;
+    // The score panel hangs from the screen's left edge as the pause button from its right,
+    // so a tablet's wider screen keeps the row's shape. When a notch pushes the row down to the
+    // demon's horns, the row closes in between them, a little smaller.
+    const bool onTheHorns = rowY - HUD_ROW_HALF_HEIGHT < HORN_TOP;
+    const float scale = onTheHorns ? BETWEEN_HORNS_SCALE : 1.0f;
     if (_pauseButton != nullptr) {
-        _pauseButton->GetTransform().SetLocalPosition(
-            {Util::GetScreenWidthInUnits() / 2.0f - 0.75f, 0.0f, 0.0f});
+        const float x = onTheHorns ? BETWEEN_HORNS_PAUSE_X : w - 0.75f;
+        _pauseButton->GetTransform().SetLocalPosition({x, 0.0f, 0.0f});
+        _pauseButton->GetTransform().SetLocalScale(
+            {PAUSE_SCALE * scale, PAUSE_SCALE * scale, 1.0f});
+    }
+    if (_scoreHolder != nullptr) {
+        const float x = onTheHorns ? BETWEEN_HORNS_SCORE_X : -w + SCORE_PANEL_INSET;
+        _scoreHolder->GetTransform().SetLocalPosition({x, 0.0f, 0.0f});
+        _scoreHolder->GetTransform().SetLocalScale({scale, scale, 1.0f});
     }
 }
 
@@ -257,12 +285,28 @@ void UI::OnPause() {
     }
 }
 
+UIPanel* UI::MakePanel(Vec3 centre, platform::Vec2 size) {
+    if (!PanelPrefab) {
+        return nullptr;
+    }
+    GameObject* object = platform::Scene::Instantiate(PanelPrefab);
+    UIPanel* panel = object != nullptr ? object->GetComponent<UIPanel>() : nullptr;
+    if (panel != nullptr) {
+        panel->Frame(centre, size);
+    }
+    return panel;
+}
+
+GameObject* UI::Parent() const {
+    return _panel != nullptr ? &_panel->GetGameObject() : nullptr;
+}
+
 GameObject* UI::MakeLabel(const platform::Template& prefab, Vec3 position,
                           const std::string& text) {
     if (!prefab) {
         return nullptr;
     }
-    GameObject* object = platform::Scene::Instantiate(prefab);
+    GameObject* object = platform::Scene::Instantiate(prefab, Parent());
     if (object == nullptr) {
         return nullptr;
     }
@@ -279,7 +323,7 @@ UIButton* UI::MakeButton(const std::string& text, Vec3 position, const char* col
     if (!ButtonPrefab) {
         return nullptr;
     }
-    GameObject* object = platform::Scene::Instantiate(ButtonPrefab);
+    GameObject* object = platform::Scene::Instantiate(ButtonPrefab, Parent());
     UIButton* button = object != nullptr ? object->GetComponent<UIButton>() : nullptr;
     if (button == nullptr) {
         return nullptr;
@@ -314,30 +358,33 @@ void UI::ShowPause() {
     }
     HideHudRow();
 
-    const auto keep = [this](GameObject* item) {
-        if (item != nullptr) {
-            _pauseItems.push_back(item);
-        }
-    };
-    keep(MakeLabel(BigLabelPrefab, {0.0f, h - 2.0f, 0.0f}, "PAUSED"));
+    // The sheet holds the header and the settings; the two buttons stand below it, on it too,
+    // so nothing of the game underneath answers a touch while it is open.
+    _panel = MakePanel({0.0f, 0.85f, 0.0f}, {SHEET_WIDTH, 6.7f});
+    MakeLabel(BigLabelPrefab, {0.0f, 3.45f, 0.0f}, "PAUSED");
     const int highScore =
         SaveManager::Instance != nullptr ? SaveManager::Instance->Data.HighScore : 0;
-    keep(
-        MakeLabel(LabelPrefab, {0.0f, h - 2.8f, 0.0f}, "High Score: " + std::to_string(highScore)));
+    MakeLabel(LabelPrefab, {0.0f, 2.75f, 0.0f}, "High Score: " + std::to_string(highScore));
+    if (RulePrefab) {
+        if (GameObject* rule = platform::Scene::Instantiate(RulePrefab, Parent())) {
+            rule->GetTransform().SetLocalPosition({0.0f, 2.4f, 0.0f});
+        }
+    }
     if (OptionsMenuPrefab) {
-        keep(platform::Scene::Instantiate(OptionsMenuPrefab));
+        platform::Scene::Instantiate(OptionsMenuPrefab, Parent());
     }
     const Vec3 resumeAt{0.0f, -h + 2.5f, 0.0f};
     if (UIButton* resume =
             MakeButton("Resume", resumeAt - Vec3{0.0f, BUTTON_RISE, 0.0f}, BLUE, &UI::Resume)) {
-        keep(&resume->GetGameObject());
         resume->MoveTo(resumeAt, 0.75f, EasingMethod::BACK_OUT);
     }
     const Vec3 exitAt{0.0f, -h + 1.25f, 0.0f};
     if (UIButton* exit =
             MakeButton("Exit", exitAt - Vec3{0.0f, BUTTON_RISE, 0.0f}, RED, &UI::Exit)) {
-        keep(&exit->GetGameObject());
         exit->MoveTo(exitAt, 1.0f, EasingMethod::BACK_OUT);
+    }
+    if (_panel != nullptr) {
+        _panel->Open(Const::PAUSE_TIME, false);
     }
 }
 
@@ -346,11 +393,11 @@ void UI::Resume() {
     if (_overlay != nullptr) {
         _overlay->FadeOut(Const::PAUSE_TIME);
     }
-    // Removal waits for the end of the frame, so the "Resume" button finishes its own tap.
-    for (GameObject* item : _pauseItems) {
-        platform::Scene::Destroy(item);
+    // The sheet fades out with the dimming and then goes; from now on nothing on it answers.
+    if (_panel != nullptr) {
+        _panel->Close(Const::PAUSE_TIME);
+        _panel = nullptr;
     }
-    _pauseItems.clear();
     if (GameManager::Instance != nullptr) {
         GameManager::Instance->CompleteState(State::PAUSED);
     }
@@ -370,9 +417,15 @@ void UI::ShowGameOver() {
     }
     HideHudRow();
 
-    MakeLabel(BigLabelPrefab, {0.0f, h - 2.0f, 0.0f}, "GAME OVER");
-    MakeLabel(LabelPrefab, {0.0f, h - 3.5f, 0.0f},
+    _panel = MakePanel({0.0f, 1.45f, 0.0f}, {SHEET_WIDTH, 5.5f});
+    MakeLabel(BigLabelPrefab, {0.0f, 3.45f, 0.0f}, "GAME OVER");
+    MakeLabel(LabelPrefab, {0.0f, 2.3f, 0.0f},
               "No More Valid Moves.\n\nYour Soul Now Belongs To Ozrith.");
+    if (RulePrefab) {
+        if (GameObject* rule = platform::Scene::Instantiate(RulePrefab, Parent())) {
+            rule->GetTransform().SetLocalPosition({0.0f, 1.45f, 0.0f});
+        }
+    }
 
     // Both read before the score is submitted, which may raise the stored best to this score.
     const int score = CurrentScore();
@@ -382,7 +435,7 @@ void UI::ShowGameOver() {
         LabelPrefab, {0.0f, -0.5f, 0.0f},
         score > best ? std::string("New High Score!") : "High Score: " + std::to_string(best));
     if (FlourishPrefab) {
-        if (GameObject* flourish = platform::Scene::Instantiate(FlourishPrefab)) {
+        if (GameObject* flourish = platform::Scene::Instantiate(FlourishPrefab, Parent())) {
             flourish->GetTransform().SetLocalPosition({0.0f, 0.0f, 0.0f});
         }
     }
@@ -408,6 +461,10 @@ void UI::ShowGameOver() {
         exit->MoveTo(exitAt, 1.0f, EasingMethod::BACK_OUT);
     }
 
+    if (_panel != nullptr) {
+        // Texts and buttons appear with the sheet, not ahead of it.
+        _panel->Open(Const::GAME_OVER_TIME, false);
+    }
     if (SaveManager::Instance != nullptr) {
         SaveManager::Instance->SubmitScore(score);
     }

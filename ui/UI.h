@@ -14,6 +14,7 @@ class UIButton;
 class Overlay;
 class ScoreHolder;
 class BonusPopup;
+class UIPanel;
 
 class UI final : public platform::Component {
 public:
@@ -30,6 +31,8 @@ public:
     platform::Template FlourishPrefab;
     platform::Template ScoreHolderPrefab;
     platform::Template BonusPopupPrefab;
+    platform::Template PanelPrefab;
+    platform::Template RulePrefab;
 
     void Awake() override;
     void Start() override;
@@ -57,19 +60,23 @@ private:
     void Exit();
     void ShowLeaderboard();
 
-    // A label of the menus at the scene root, on the overlay layer.
+    // A menu's sheet at the scene root, its plate framed so; null without a template.
+    UIPanel* MakePanel(platform::Vec3 centre, platform::Vec2 size);
+    // A label of a menu on its sheet (or at the scene root without one), on the overlay layer.
     platform::GameObject* MakeLabel(const platform::Template& prefab, platform::Vec3 position,
                                     const std::string& text);
-    // A menu button at the scene root, on the overlay layer, calling `step` when tapped.
+    // A menu button on the sheet, on the overlay layer, calling `step` when tapped.
     UIButton* MakeButton(const std::string& text, platform::Vec3 position, const char* color,
                          void (UI::*step)());
+    platform::GameObject* Parent() const;
     void HideHudRow();
 
     UIButton* _pauseButton = nullptr;
     Overlay* _overlay = nullptr;
     ScoreHolder* _scoreHolder = nullptr;
     BonusPopup* _bonusPopup = nullptr;
-    std::vector<platform::GameObject*> _pauseItems;
+    // The sheet of the pause menu or the game-over screen while one is shown.
+    UIPanel* _panel = nullptr;
     Enums::SpecialMoves _pendingSpecialMove = Enums::SpecialMoves::NONE;
     float _popupTimer = 0.0f;
     bool _popupSoundPlayed = false;

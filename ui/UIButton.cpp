@@ -31,9 +31,9 @@ platform::SpriteRenderer* SpriteOf(platform::GameObject* object) {
     return object != nullptr ? object->GetComponent<platform::SpriteRenderer>() : nullptr;
 }
 
-void SetSpriteColor(platform::SpriteRenderer* sprite, platform::Color color) {
+void SetSpriteColor(platform::SpriteRenderer* sprite, platform::Color color, float opacity) {
     if (sprite != nullptr) {
-        sprite->SetColor(color);
+        sprite->SetColor({color.r, color.g, color.b, color.a * opacity});
     }
 }
 
@@ -122,12 +122,13 @@ void UIButton::Update() {
     _currentColorTime += dt;
     if (_currentColorTime < _desiredColorTime) {
         const float t = std::clamp(_currentColorTime / _desiredColorTime, 0.0f, 1.0f);
-        SetSpriteColor(_buttonTopRenderer, Util::LerpColor(_startColorTop, _desiredColorTop, t));
-        SetSpriteColor(_buttonBottomRenderer,
-                       Util::LerpColor(_startColorBottom, _desiredColorBottom, t));
+        _topColor = Util::LerpColor(_startColorTop, _desiredColorTop, t);
+        _bottomColor = Util::LerpColor(_startColorBottom, _desiredColorBottom, t);
+        Paint();
     } else if (colorBefore < _desiredColorTime) {
-        SetSpriteColor(_buttonTopRenderer, _desiredColorTop);
-        SetSpriteColor(_buttonBottomRenderer, _desiredColorBottom);
+        _topColor = _desiredColorTop;
+        _bottomColor = _desiredColorBottom;
+        Paint();
     }
 }
 
@@ -196,8 +197,23 @@ void UIButton::SetColor(platform::Color color) {
     _pressColor = PressColorOf(color);
     _disabledColor = DisabledColorOf(color);
     _disabledBottomColor = DisabledBottomColorOf(color);
-    SetSpriteColor(_buttonTopRenderer, _releaseColor);
-    SetSpriteColor(_buttonBottomRenderer, _pressColor);
+    _topColor = _releaseColor;
+    _bottomColor = _pressColor;
+    Paint();
+}
+
+void UIButton::SetOpacity(float opacity) {
+    _opacity = opacity;
+    Paint();
+    if (_label != nullptr) {
+        _label->SetOpacity(opacity);
+    }
+}
+
+void UIButton::Paint() {
+    SetSpriteColor(_buttonTopRenderer, _topColor, _opacity);
+    SetSpriteColor(_buttonBottomRenderer, _bottomColor, _opacity);
+    SetSpriteColor(_iconRenderer, platform::Color::White(), _opacity);
 }
 
 void UIButton::SetSortingLayer(const std::string& layerName) {
@@ -279,9 +295,8 @@ void UIButton::Release() {
 }
 
 void UIButton::ChangeColor(platform::Color topColor, platform::Color bottomColor) {
-    _startColorTop = _buttonTopRenderer != nullptr ? _buttonTopRenderer->GetColor() : topColor;
-    _startColorBottom =
-        _buttonBottomRenderer != nullptr ? _buttonBottomRenderer->GetColor() : bottomColor;
+    _startColorTop = _topColor;
+    _startColorBottom = _bottomColor;
     _desiredColorTop = topColor;
     _desiredColorBottom = bottomColor;
     _currentColorTime = 0.0f;

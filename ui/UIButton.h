@@ -44,6 +44,8 @@ public:
     void MoveTo(platform::Vec3 position, float time, Enums::EasingMethod easingMethod);
     // Sets the base colour and derives the others, at once.
     void SetColor(platform::Color color);
+    // Multiplies the opacity of face, side, icon and label: a sheet fading in or out.
+    void SetOpacity(float opacity);
     // Face, side and label; the icon keeps its own layer.
     void SetSortingLayer(const std::string& layerName);
 
@@ -64,6 +66,7 @@ private:
     void ChangeColor(platform::Color topColor, platform::Color bottomColor);
     // The finger left without a tap: the face comes back, without callback or feedback.
     void ReleaseQuietly();
+    void Paint();
 
     platform::BoxCollider2D* _collider = nullptr;
     ::UILabel* _label = nullptr;
@@ -96,6 +99,9 @@ private:
     platform::Color _desiredColorBottom = platform::Color::White();
     float _currentColorTime = 0.0f;
     float _desiredColorTime = 0.0f;
+    platform::Color _topColor = platform::Color::White();
+    platform::Color _bottomColor = platform::Color::White();
+    float _opacity = 1.0f;
     float _iconX = 0.0f;
     float _labelX = 0.0f;
 };

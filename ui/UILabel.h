@@ -1,8 +1,10 @@
 // A text label: text, text colour, sorting layer and order. Font, size and alignment come from
-// its template.
+// its template. A label may carry a dark outline (copies of the text drawn around and below it)
+// so that it reads on a bright button face.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/core/Color.h"
 #include "platform/scene/Component.h"
@@ -14,18 +16,29 @@ class TextRenderer;
 
 class UILabel final : public platform::Component {
 public:
+    // Scene data: the outline's width in world units (0: none) and its colour.
+    float OutlineWidth = 0.0f;
+    platform::Color OutlineColor{0.0f, 0.0f, 0.0f, 1.0f};
+
     void Awake() override;
 
     void SetText(const std::string& text);
     void SetColor(platform::Color color);
     void SetSortingLayer(const std::string& layerName);
     void SetSortingOrder(int order);
+    // Multiplies the label's own opacity, outline included: a sheet fading in or out.
+    void SetOpacity(float opacity);
 
 private:
     // Screens set a label up right after creating it, possibly before it has woken.
     void FindText();
+    void MakeOutline();
+    void Paint();
 
     // One text renderer is both: drawn on a layer, and holding the text and its colour.
     platform::Renderer* _meshRenderer = nullptr;
     platform::TextRenderer* _textMesh = nullptr;
+    std::vector<platform::TextRenderer*> _outline;
+    platform::Color _color = platform::Color::White();
+    float _opacity = 1.0f;
 };

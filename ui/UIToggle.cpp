@@ -33,6 +33,13 @@ void UIToggle::Awake() {
     _offPosition = {-0.175f, 0.0f, 0.0f};
     _offColor = {0.0f, 0.0f, 0.0f, 0.5f};
     _onColor = Util::HexToColor("#2AAD1E");
+    for (const char* part : {"Rim", "Inner"}) {
+        if (platform::GameObject* o = self.FindChild(part)) {
+            if (auto* sprite = o->GetComponent<platform::SpriteRenderer>()) {
+                _fixedParts.emplace_back(sprite, sprite->GetColor());
+            }
+        }
+    }
     Set(On);
 }
 
@@ -44,8 +51,29 @@ void UIToggle::Set(bool on) {
     if (_inner != nullptr) {
         _inner->GetTransform().SetLocalPosition(on ? _onPosition : _offPosition);
     }
+    PaintBody(on ? _onColor : _offColor);
+}
+
+void UIToggle::PaintBody(Color color) {
     if (_bodyRenderer != nullptr) {
-        _bodyRenderer->SetColor(on ? _onColor : _offColor);
+        _bodyRenderer->SetColor({color.r, color.g, color.b, color.a * _opacity});
+    }
+}
+
+void UIToggle::SetOpacity(float opacity) {
+    _opacity = opacity;
+    for (const auto& [sprite, color] : _fixedParts) {
+        sprite->SetColor({color.r, color.g, color.b, color.a * opacity});
+    }
+    if (!_isTogglingOn && !_isTogglingOff) {
+        PaintBody(On ? _onColor : _offColor);
+    }
+}
+
+void UIToggle::SetTouchArea(platform::Vec2 size, platform::Vec2 offset) {
+    if (_collider != nullptr) {
+        _collider->SetSize(size);
+        _collider->SetOffset(offset);
     }
 }
 
@@ -105,9 +133,7 @@ void UIToggle::Animate(Vec3 fromPosition, Vec3 toPosition, Color fromColor, Colo
     if (_inner != nullptr) {
         _inner->GetTransform().SetLocalPosition(Vec3::Lerp(fromPosition, toPosition, t));
     }
-    if (_bodyRenderer != nullptr) {
-        _bodyRenderer->SetColor(Util::LerpColor(fromColor, toColor, t));
-    }
+    PaintBody(Util::LerpColor(fromColor, toColor, t));
     if (_currentToggleTime >= _desiredToggleTime) {
         running = false;
     }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "platform/core/Color.h"
 #include "platform/core/Vec3.h"
@@ -27,11 +29,17 @@ public:
     void SetCallback(std::function<void(bool)> callback);
     void EnableTouch();
     void DisableTouch();
+    // The area that answers a touch, around the switch: an options row makes its whole row the
+    // target.
+    void SetTouchArea(platform::Vec2 size, platform::Vec2 offset);
+    // Multiplies the opacity of track, rim and knob: a sheet fading in or out.
+    void SetOpacity(float opacity);
 
     void OnTouchEnd(platform::Vec3 pos) override;
 
 private:
     void DoToggle();
+    void PaintBody(platform::Color color);
     void Animate(platform::Vec3 fromPosition, platform::Vec3 toPosition, platform::Color fromColor,
                  platform::Color toColor, bool& running);
 
@@ -40,7 +48,9 @@ private:
     platform::SpriteRenderer* _bodyRenderer = nullptr;
     platform::GameObject* _inner = nullptr;
     platform::SpriteRenderer* _innerRenderer = nullptr;
+    std::vector<std::pair<platform::SpriteRenderer*, platform::Color>> _fixedParts;
     std::function<void(bool)> _callback;
+    float _opacity = 1.0f;
     platform::Vec3 _onPosition{0.175f, 0.0f, 0.0f};
     platform::Vec3 _offPosition{-0.175f, 0.0f, 0.0f};
     platform::Color _onColor = platform::Color::Black();

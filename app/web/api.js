@@ -31,7 +31,8 @@ mergeInto(LibraryManager.library, {
     parseQuery: function () {
       var words = [];
       var params = new URLSearchParams(window.location.search);
-      var valued = { 'seed': '--seed', 'size': '--size', 'safe-area': '--safe-area' };
+      var valued = { 'seed': '--seed', 'size': '--size', 'safe-area': '--safe-area',
+                     'leaderboard': '--leaderboard' };
       var flags = { 'trace': '--trace', 'no-sign-in': '--no-sign-in', 'autoplay': '--autoplay' };
       params.forEach(function (value, key) {
         if (valued[key]) {

@@ -1,6 +1,8 @@
 // The engine's clock, advanced only by the frame loop.
 #include "platform/core/Time.h"
 
+#include <chrono>
+
 #include <algorithm>
 #include <cmath>
 
@@ -40,6 +42,26 @@ void Application::SetTargetFrameRate(int framesPerSecond) {
 }
 int Application::TargetFrameRate() {
     return g_targetFrameRate;
+}
+
+}  // namespace platform
+
+namespace platform {
+namespace {
+int64_t pinnedUtc = 0;
+}  // namespace
+
+int64_t Time::UtcSeconds() {
+    if (pinnedUtc != 0) {
+        return pinnedUtc;
+    }
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+void Time::SetUtcSecondsForTests(int64_t seconds) {
+    pinnedUtc = seconds;
 }
 
 }  // namespace platform

@@ -19,6 +19,11 @@ inline constexpr float MAX_DELTA_TIME = 0.1f;
 void BeginFrame(float seconds);
 // Tests may start from a clean clock.
 void Reset();
+
+// The wall clock in seconds since the epoch (UTC), for what goes by the calendar (the daily
+// game); tests may pin it.
+int64_t UtcSeconds();
+void SetUtcSecondsForTests(int64_t seconds);  // 0: the real clock again
 }  // namespace Time
 
 namespace Application {

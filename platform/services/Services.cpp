@@ -2,6 +2,7 @@
 #include "platform/services/Services.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "platform/core/Log.h"
 
@@ -190,6 +191,34 @@ void Services::GamesShowLeaderboard(const std::string& leaderboardId) {
     TraceLine("leaderboard", "\"op\":\"show\"");
     if (auto& g = Installed().games) {
         g->ShowLeaderboard(leaderboardId);
+    }
+}
+
+bool Services::GamesHasLeaderboardScreen() {
+    auto& g = Installed().games;
+    return g && g->HasLeaderboardScreen();
+}
+
+void Services::GamesSubmitRecord(const std::string& recordText) {
+    TraceLine("leaderboard",
+              "\"op\":\"submitRecord\",\"length\":" + std::to_string(recordText.size()));
+    if (auto& g = Installed().games) {
+        g->SubmitRecord(recordText);
+    }
+}
+
+bool Services::GamesHasDailyBoard() {
+    auto& g = Installed().games;
+    return g && g->HasDailyBoard();
+}
+
+void Services::GamesLoadScores(const std::string& leaderboardId,
+                               std::function<void(std::vector<LeaderboardEntry>)> done) {
+    TraceLine("leaderboard", "\"op\":\"loadScores\"");
+    if (auto& g = Installed().games) {
+        g->LoadScores(leaderboardId, std::move(done));
+    } else if (done) {
+        done({});
     }
 }
 

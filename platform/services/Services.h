@@ -76,6 +76,16 @@ public:
     virtual void Start(const AttributionConfig& config) = 0;
 };
 
+// One score on a games-service leaderboard.
+struct LeaderboardEntry final {
+    int score = 0;
+    std::string date;  // ISO 8601, UTC
+    // A shared board's rank (equal scores share one) and whether the row is the player's own;
+    // rank 0: ranked by the entries' order.
+    int rank = 0;
+    bool isPlayer = false;
+};
+
 class GamesService {
 public:
     virtual ~GamesService() = default;
@@ -85,6 +95,20 @@ public:
     virtual void ReportScore(int score, const std::string& leaderboardId,
                              std::function<void(bool)> done) = 0;
     virtual void ShowLeaderboard(const std::string& leaderboardId) = 0;
+    // Whether ShowLeaderboard opens a screen of the service's own (a phone's); a service without
+    // one only hands out its entries and the game shows them itself.
+    virtual bool HasLeaderboardScreen() const { return true; }
+    // A finished game's record (its text form), for a service that checks scores by replaying
+    // them; the others go by ReportScore alone.
+    virtual void SubmitRecord(const std::string& recordText) { (void)recordText; }
+    // Whether LoadScores also answers for DAILY_BOARD, the day's own board.
+    virtual bool HasDailyBoard() const { return false; }
+    // Answers once, later, with the board's entries, best first (none when it cannot).
+    virtual void LoadScores(const std::string& leaderboardId,
+                            std::function<void(std::vector<LeaderboardEntry>)> done) {
+        (void)leaderboardId;
+        done({});
+    }
 };
 
 // One asynchronous step of the review flow; polled once a frame.
@@ -141,6 +165,13 @@ void GamesSignIn(std::function<void(bool, const std::string&)> done);
 bool GamesIsSignedIn();
 void GamesReportScore(int score, const std::string& leaderboardId, std::function<void(bool)> done);
 void GamesShowLeaderboard(const std::string& leaderboardId);
+bool GamesHasLeaderboardScreen();
+void GamesSubmitRecord(const std::string& recordText);
+bool GamesHasDailyBoard();
+// The leaderboard id of today's daily game's board.
+inline constexpr const char* DAILY_BOARD = "daily";
+void GamesLoadScores(const std::string& leaderboardId,
+                     std::function<void(std::vector<LeaderboardEntry>)> done);
 
 std::shared_ptr<ReviewStep> ReviewRequestFlow();
 std::shared_ptr<ReviewStep> ReviewLaunchFlow();

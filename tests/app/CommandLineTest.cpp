@@ -42,6 +42,14 @@ TEST(CommandLineTest, EveryOptionLandsInItsField) {
     EXPECT_EQ(r.exitCode, 0);
 }
 
+TEST(CommandLineTest, AReplayTakesItsFileAndSpeedAndRunsHeadlessWithoutAScript) {
+    const auto r = ParseCommandLine({"--headless", "--replay", "game.dat", "--speed", "2.5"});
+    ASSERT_TRUE(r.options.has_value()) << r.err;
+    EXPECT_EQ(r.options->replay, "game.dat");
+    EXPECT_DOUBLE_EQ(r.options->speed, 2.5);
+    EXPECT_DOUBLE_EQ(ParseCommandLine({"--replay", "game.dat"}).options->speed, 1.0);
+}
+
 // At least a tenth of the screen's height must be left to play on.
 TEST(CommandLineTest, SafeAreaIsCheckedAgainstTheSizeGivenInAnyOrder) {
     EXPECT_TRUE(ParseCommandLine({"--safe-area", "45,45", "--size", "100x100"}).options);
@@ -86,6 +94,13 @@ TEST(CommandLineTest, MalformedInputExitsTwoWithOneLineAndTheUsage) {
         {"--bogus"},
         {"--size"},
         {"stray"},
+        {"--speed", "2"},
+        {"--replay", "game.dat", "--speed", "0.1"},
+        {"--replay", "game.dat", "--speed", "65"},
+        {"--replay", "game.dat", "--speed", "fast"},
+        {"--replay", "game.dat", "--speed", "-2"},
+        {"--replay", "game.dat", "--autoplay"},
+        {"--replay", "game.dat", "--headless", "--script", "-"},
     };
     for (const Args& args : bad) {
         SCOPED_TRACE(testing::PrintToString(args));

@@ -47,7 +47,8 @@ public:
         }
         _cache.Evict(_frame, Nothing);
     }
-    bool SaveScreenshot(const DrawList&, const std::string&, std::string&) override {
+    bool SaveScreenshot(const DrawList&, const std::string&, std::string& error) override {
+        error = "a counting device draws nothing";
         return false;
     }
     void ReleaseTextures() override { _cache.Clear(Nothing); }

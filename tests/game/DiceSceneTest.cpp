@@ -1,5 +1,6 @@
 // The face rules of dice rolled in the real game scene: one wildcard at a time, final faces
-// that never repeat an active face, and a roll that still ends when every face is taken.
+// that never repeat a face on the board or in the deck, and a roll that still ends when every
+// face is taken.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -94,7 +95,9 @@ TEST_F(DiceSceneTest, AFinalFaceNeverRepeatsTheFaceOfAnyOtherActiveDie) {
         SetFace(DeckDie(slot), G, slot + 4);
     }
     Rebuild();
-    Deck::Instance->SetRerolls(8);
+    // One reroll to spare: a last deck without green 6 (the one face the free space takes) would
+    // lose the game instead of going back to PLAY.
+    Deck::Instance->SetRerolls(9);
     for (int roll = 0; roll < 8; ++roll) {
         SCOPED_TRACE("roll " + std::to_string(roll));
         TapReroll();
@@ -109,35 +112,6 @@ TEST_F(DiceSceneTest, AFinalFaceNeverRepeatsTheFaceOfAnyOtherActiveDie) {
         EXPECT_EQ(deck.size(), 3u) << "two deck dice share a face";
     }
     EXPECT_EQ(NoFreeFaceLines(), 0u);
-}
-
-TEST_F(DiceSceneTest, AFinalRollWithEveryFaceTakenStopsAfterItsDrawsAndSaysSoOnce) {
-    // All eighteen faces active (fifteen on the board, three in the deck) and a wildcard, so the
-    // die rolled next can only be a normal die and finds no free face.
-    LaunchToPlay(7);
-    const std::vector<Face> faces = AllFacesAtTheStart();
-    std::vector<Face> laid(faces.begin(), faces.begin() + 15);
-    laid.emplace_back(W, 0);
-    Lay(laid);
-    for (int slot = 0; slot < 3; ++slot) {
-        SetFace(DeckDie(slot), faces[15 + static_cast<size_t>(slot)].first,
-                faces[15 + static_cast<size_t>(slot)].second);
-    }
-    Dice* rolled = DicePooler::Instance->GetDice();
-    rolled->Appear(0, {0.0f, 5.0f, 0.0f}, 0.0f);
-    for (int i = 0; i < 120 && rolled->Appearing; ++i) {
-        Frame();
-    }
-    EXPECT_FALSE(rolled->Appearing);
-    EXPECT_FALSE(Util::IsSpecialDice(rolled->Color));
-    ASSERT_EQ(NoFreeFaceLines(), 1u);
-    for (const std::string& line : trace.LogLines()) {
-        if (line.find("no free face") != std::string::npos) {
-            EXPECT_NE(line.find("after " + std::to_string(Dice::MAX_FACE_DRAWS) + " draws"),
-                      std::string::npos)
-                << line;
-        }
-    }
 }
 
 TEST_F(DiceSceneTest, ARollThatFindsNoFreeFaceStillEnds) {
@@ -156,8 +130,15 @@ TEST_F(DiceSceneTest, ARollThatFindsNoFreeFaceStillEnds) {
         EXPECT_EQ(DicePooler::Instance->GetPlaced().size(), 16u);
     }
     // Wildcards come at about even odds, so some of these games never ran out of faces; the
-    // others did, and said so.
+    // others did, and said so once a roll, after every draw the roll allows.
     EXPECT_GE(NoFreeFaceLines(), 1u);
+    for (const std::string& line : trace.LogLines()) {
+        if (line.find("no free face") != std::string::npos) {
+            EXPECT_NE(line.find("after " + std::to_string(Rules::MAX_FACE_DRAWS) + " draws"),
+                      std::string::npos)
+                << line;
+        }
+    }
 }
 
 TEST_F(DiceSceneTest, AGestureTakenAwayOverAFreeSpacePutsTheDieBackInItsSlot) {

@@ -1,8 +1,12 @@
-// The game's pure rules as tables of cases: keys, placement, lines, special moves, losing, and
-// the score-driven chances.
+// The game's pure rules as tables of cases: keys, placement, lines, clears and their rewards,
+// losing, the score-driven chances, and rolling faces from a stream.
 #include <gtest/gtest.h>
 
+#include "game/Const.h"
 #include "game/Rules.h"
+
+#include <algorithm>
+#include <climits>
 
 using Enums::DiceColor;
 using Enums::SpecialMoves;
@@ -203,6 +207,84 @@ TEST(RulesTest, SlotsDivideASpanHalfAUnitWiderThanTheScreen) {
     EXPECT_NEAR(Rules::SlotX(2, 3, 6.5f), 1.75f, 1e-6f);
     for (int i = 0; i < 6; ++i) {
         EXPECT_NEAR(Rules::SlotX(i, 6, 6.5f), -2.5f + static_cast<float>(i), 1e-6f);
+    }
+}
+
+TEST(RulesTest, AClearTakesEachDieOnceOrTheWholeBoardBesideAClearAllDie) {
+    // A full column and a full row crossing at 1,1: seven dice, the crossing one once.
+    const auto cross = Board({{1, 1, R, 1},
+                              {1, 2, R, 2},
+                              {1, 3, R, 3},
+                              {1, 4, R, 4},
+                              {2, 1, B, 1},
+                              {3, 1, G, 1},
+                              {4, 1, R, 5},
+                              {3, 3, G, 6}});
+    const auto spaces = Rules::ClearedSpaces(cross);
+    EXPECT_EQ(spaces.size(), 7u);
+    EXPECT_EQ(spaces.front(), (std::pair{1, 1}));
+    EXPECT_EQ(std::count(spaces.begin(), spaces.end(), std::pair{3, 3}), 0);
+    // A clear-all die takes every die, countdown dice too, full line or not.
+    const auto all = Board({{2, 2, X, 0}, {4, 4, C, 3}, {1, 3, G, 2}});
+    EXPECT_EQ(Rules::ClearedSpaces(all).size(), 3u);
+    EXPECT_TRUE(Rules::ClearedSpaces(Board({{2, 2, R, 1}})).empty());
+
+    struct Reward {
+        SpecialMoves move;
+        int multiplier, rerolls;
+    };
+    for (const Reward r :
+         {Reward{SpecialMoves::NONE, 1, 0}, Reward{SpecialMoves::SAME_VALUE, 2, 0},
+          Reward{SpecialMoves::SAME_COLOR, 2, 0}, Reward{SpecialMoves::ROW_AND_COLUMN, 3, 1}}) {
+        EXPECT_EQ(Rules::MultiplierOf(r.move), r.multiplier) << Enums::Name(r.move);
+        EXPECT_EQ(Rules::RerollBonusOf(r.move), r.rerolls) << Enums::Name(r.move);
+    }
+    EXPECT_EQ(Rules::AddScore(10, 4, 3), 22);
+    EXPECT_EQ(Rules::AddScore(Const::MAX_SCORE - 1, 1, 3), Const::MAX_SCORE);
+}
+
+TEST(RulesTest, ADeckRollsFromItsStreamAloneWithFacesFreeOfTheBoardAndOfEachOther) {
+    // The same stream state gives the same deck; the global generator plays no part.
+    platform::RandomEngine a(42), b(42);
+    platform::Random::Seed(1);
+    const auto first = Rules::RollDeck(a, 60, {});
+    platform::Random::Seed(2);
+    platform::Random::Value();
+    const auto second = Rules::RollDeck(b, 60, {});
+    ASSERT_EQ(first.size(), 5u);
+    for (size_t i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(first[i].face, second[i].face) << i;
+    }
+
+    // Seventeen of the eighteen faces at score 0 on the board (a die a face, whatever the
+    // board's size) and a wildcard: the first die takes the last free face, the next find none
+    // and say so after every draw they may make.
+    std::vector<Rules::Face> present{{W, 0}};
+    for (const DiceColor c : {R, B, G}) {
+        for (int v = 1; v <= 6; ++v) {
+            present.push_back({c, v});
+        }
+    }
+    present.erase(present.begin() + 5);  // red 5 stays free
+    for (uint64_t seed = 1; seed <= 5; ++seed) {
+        platform::RandomEngine stream(seed);
+        const auto deck = Rules::RollDeck(stream, 0, present);
+        EXPECT_EQ(deck[0].face, (Rules::Face{R, 5})) << seed;
+        EXPECT_FALSE(deck[0].noFreeFace);
+        for (size_t i = 1; i < deck.size(); ++i) {
+            EXPECT_TRUE(deck[i].noFreeFace) << seed;
+            EXPECT_EQ(deck[i].draws, Rules::MAX_FACE_DRAWS);
+        }
+    }
+
+    // One wildcard or clear-all at a time: none is drawn while one is present.
+    for (uint64_t seed = 1; seed <= 200; ++seed) {
+        platform::RandomEngine stream(seed);
+        const auto deck = Rules::RollDeck(stream, 160, {{W, 0}, {X, 0}});
+        for (const Rules::Roll& r : deck) {
+            EXPECT_NE(r.face.color, W);
+            EXPECT_NE(r.face.color, X);
+        }
     }
 }
 

@@ -12,10 +12,12 @@
 #include "platform/render/SpriteRenderer.h"
 #include "platform/scene/GameObject.h"
 #include "presentation/BoardSpace.h"
+#include "presentation/DiceLift.h"
 #include "support/GameSceneFixture.h"
 
 using Enums::DiceColor;
 using Enums::State;
+using platform::GameObject;
 using platform::Vec3;
 
 namespace {
@@ -57,8 +59,9 @@ TEST_F(DragDropSceneTest, ATapLiftsTheDieShowsTheDropZonesAndPutsItBackWithNothi
     EXPECT_EQ(Top(), State::DRAG_DICE);
     EXPECT_EQ(Game().TargetDice, die);
     EXPECT_EQ(Sounds(mark), (std::vector<std::string>{"Pickup"}));
-    // The occupied space and its four neighbours, which share neither colour nor value.
-    EXPECT_EQ(MarkedSpaces(), (std::vector<std::string>{"1-2", "2-1", "2-2", "2-3", "3-2"}));
+    // The four empty neighbours, whose neighbour shares neither colour nor value; the occupied
+    // space needs no mark.
+    EXPECT_EQ(MarkedSpaces(), (std::vector<std::string>{"1-2", "2-1", "2-3", "3-2"}));
 
     Run("up deck:0\nuntil PLAY");
     EXPECT_TRUE(MarkedSpaces().empty());
@@ -152,7 +155,11 @@ TEST_F(DragDropSceneTest, NoDieLiftsFromTheBoardNorWhileTheGameIsPausedOrRolling
     EXPECT_EQ(Top(), State::PAUSED);
     EXPECT_FALSE(DeckDie(0)->Placed);
     EXPECT_TRUE(Sounds(mark).empty());
-    Run("frames 70\ntap button:Resume\nframes 31\ntap button:Reroll\nuntil ROLL_DICE");
+    // The pause menu's sheet covers the reroll button too: a tap on it is not even refused.
+    Run("frames 40\ntap button:Reroll\nframes 2");
+    EXPECT_EQ(Top(), State::PAUSED);
+    EXPECT_TRUE(Sounds(mark).empty());
+    Run("frames 30\ntap button:Resume\nframes 31\ntap button:Reroll\nuntil ROLL_DICE");
 
     mark = Mark();
     Run("drag deck:0 board:3,3\nframes 2");
@@ -174,16 +181,43 @@ TEST_F(DragDropSceneTest, ADraggedDieSnapsToSpacesThatTakeItAndFloatsOverThoseTh
         Run("move " + std::to_string(finger.x) + " " + std::to_string(finger.y));
         return finger;
     };
+    // The spaces whose landing glow shows, by their centres.
+    const auto lit = [] {
+        std::vector<Vec3> out;
+        for (const GameObject* space : Board::Instance->GetGameObject().Children()) {
+            const GameObject* glow = space->FindChild("Glow");
+            if (glow != nullptr &&
+                glow->GetComponent<platform::SpriteRenderer>()->GetColor().a > 0.0f) {
+                out.push_back(space->GetTransform().Position());
+            }
+        }
+        return out;
+    };
     moveTo(4, 4);
     EXPECT_EQ(die->TargetPosition, SpaceCentre(4, 4));
+    // Held, the die lifts: larger, with its shadow under it and its landing space aglow.
+    Run("frames 10");
+    EXPECT_NEAR(die->GetTransform().LocalScale().x, DiceLift::HELD_SCALE, 1e-4f);
+    EXPECT_GT(die->GetGameObject()
+                  .FindChild("Shadow")
+                  ->GetComponent<platform::SpriteRenderer>()
+                  ->GetColor()
+                  .a,
+              0.5f);
+    EXPECT_EQ(lit(), (std::vector<Vec3>{SpaceCentre(4, 4)}));
     const Vec3 finger = moveTo(2, 3);  // next to the red 3: refused
     EXPECT_NEAR(die->TargetPosition.x, finger.x, 1e-4f);
     EXPECT_NEAR(die->TargetPosition.y, finger.y + 0.4f, 1e-4f);
+    Run("frames 2");
+    EXPECT_TRUE(lit().empty());
     moveTo(3, 3);
     EXPECT_EQ(die->TargetPosition, SpaceCentre(3, 3));
-    Run("up deck:0\nuntil PLAY");
+    Run("up deck:0\nuntil PLAY\nframes 10");
     EXPECT_TRUE(die->Placed);
     EXPECT_EQ(die->GetTransform().Position(), SpaceCentre(3, 3));
+    // Placed, it settles back to its own size and nothing glows.
+    EXPECT_FLOAT_EQ(die->GetTransform().LocalScale().x, 1.0f);
+    EXPECT_TRUE(lit().empty());
 }
 
 }  // namespace

@@ -16,7 +16,6 @@
 #include "platform/services/desktop/DesktopServices.h"
 #include "platform/services/desktop/DeviceId.h"
 #include "platform/services/desktop/EventLog.h"
-#include "platform/services/desktop/LeaderboardScreen.h"
 #include "platform/services/desktop/LocalLeaderboard.h"
 #include "platform/storage/Storage.h"
 #include "services/AnalyticsManager.h"
@@ -24,6 +23,7 @@
 #include "services/LeaderboardManager.h"
 #include "support/TempDir.h"
 #include "support/TraceRecorder.h"
+#include "ui/LeaderboardBoard.h"
 
 using namespace platform;
 using testsupport::TempDir;
@@ -337,29 +337,41 @@ TEST(DeviceIdTest, IsKeptAcrossLaunchesAndNeverWaitsOnWhatIsInItsPlace) {
 
 namespace {
 
-TEST_F(ServiceManagersTest, TheLeaderboardScreenListsTheTopTenTakesInputAndClosesOnATap) {
+TEST_F(ServiceManagersTest, TheDesktopBoardHandsTheGameItsRankedTopTenLater) {
     Install();
     Frames(3);
+    ASSERT_FALSE(Services::GamesHasLeaderboardScreen());
+    LeaderboardManager::Instance->SubmitScore(20);
     LeaderboardManager::Instance->SubmitScore(64);
     Frames(2);
-    LeaderboardManager::Instance->ShowLeaderboard();
-    Frames(1);
-    ASSERT_TRUE(LeaderboardScreen::IsOpen());
-    EXPECT_TRUE(Input::Captured());
-    const GameObject* screen = Scene::Find("Leaderboard Screen");
-    ASSERT_NE(screen, nullptr);
-    const auto* entries = screen->FindChild("Entries")->GetComponent<TextRenderer>();
-    EXPECT_TRUE(entries->Text().starts_with("1.  64")) << entries->Text();
-    // The game underneath hears nothing of the tap that closes it.
-    Input::BeginFrame();
-    Input::MouseButton(true, {10, 10, 0});
-    EXPECT_FALSE(Input::GetMouseButtonDown(0));
-    Frames(1);
-    Input::BeginFrame();
-    Input::MouseButton(false, {10, 10, 0});
+    GamesServiceBoard board("board");
+    std::vector<LeaderboardRow> rows;
+    bool answered = false;
+    board.Load([&](std::vector<LeaderboardRow> r) {
+        rows = std::move(r);
+        answered = true;
+    });
+    EXPECT_FALSE(answered);  // as a real service, on a later frame
     Frames(2);
-    EXPECT_FALSE(LeaderboardScreen::IsOpen());
-    EXPECT_FALSE(Input::Captured());
+    ASSERT_TRUE(answered);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].rank, 1);
+    EXPECT_EQ(rows[0].score, 64);
+    EXPECT_EQ(rows[1].rank, 2);
+    EXPECT_EQ(rows[1].score, 20);
+}
+
+TEST(LeaderboardDayTest, ShowsADayAndLeavesAnythingElseAsItIs) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"2026-12-24T18:03:00Z", "24 Dec 2026"},
+        {"2026-01-05", "5 Jan 2026"},
+        {"2026-13-05", "2026-13-05"},
+        {"2026-1", "2026-1"},
+        {"", ""},
+    };
+    for (const auto& [iso, day] : cases) {
+        EXPECT_EQ(LeaderboardDay(iso), day) << iso;
+    }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "game/Dice.h"
 #include "game/DicePooler.h"
 #include "game/GameManager.h"
+#include "game/GameSeed.h"
 #include "persistence/SaveCodec.h"
 #include "persistence/SessionData.h"
 #include "platform/Engine.h"
@@ -54,6 +55,7 @@ protected:
         // As a fresh process would: the clock and the frame count start again.
         platform::Time::Reset();
         platform::Random::Seed(seed);
+        GameSeed::Set(seed);
         platform::EngineConfig config = screen;
         config.audio = &audio;
         engine = std::make_unique<platform::Engine>(config);

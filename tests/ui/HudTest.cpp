@@ -38,6 +38,7 @@
 #include "ui/ScoreHolder.h"
 #include "ui/UI.h"
 #include "ui/UIButton.h"
+#include "ui/UILabel.h"
 
 using namespace platform;
 using Enums::SpecialMoves;
@@ -75,6 +76,17 @@ bool Exists(const std::string& text) {
         }
     }
     return false;
+}
+
+// The opacity of the label reading `text` (its own text, not its outline's copies).
+float TextAlpha(const std::string& text) {
+    for (GameObject* o : Scene::Objects()) {
+        const auto* t = o->GetComponent<TextRenderer>();
+        if (t != nullptr && Live(o) && t->Text() == text && o->GetComponent<UILabel>() != nullptr) {
+            return t->GetColor().a;
+        }
+    }
+    return -1.0f;
 }
 
 bool Shows(const std::string& text) {
@@ -362,6 +374,12 @@ TEST_F(HudTest, PauseWorksOnlyInPlayAndResumeClearsTheWholeMenu) {
     TapOn(ButtonWithText("Resume"));
     EXPECT_EQ(Game().GetCurrentState(), State::PLAY);
     EXPECT_FLOAT_EQ(Audio::MusicVolume(), 0.5f);
+    // The menu's texts fade out with its sheet, then the whole menu goes.
+    touch->Idle(10);
+    const float fading = TextAlpha("PAUSED");
+    EXPECT_GT(fading, 0.0f);
+    EXPECT_LT(fading, 1.0f);
+    touch->Idle(25);
     for (const char* gone : {"PAUSED", "High Score: 0", "Colorblind", "Resume", "Exit"}) {
         EXPECT_FALSE(Exists(gone)) << gone;
     }
@@ -371,6 +389,18 @@ TEST_F(HudTest, PauseWorksOnlyInPlayAndResumeClearsTheWholeMenu) {
     TapOn(PauseButton());
     const auto texts = ShownTexts();
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "PAUSED"), 1);
+}
+
+TEST_F(HudTest, TheGameOverTextsAppearWithTheirSheet) {
+    Launch();
+    Game().AddState(State::GAME_OVER);
+    touch->Idle(1);
+    EXPECT_LT(TextAlpha("GAME OVER"), 0.5f);
+    touch->Idle(15);
+    EXPECT_GT(TextAlpha("GAME OVER"), 0.5f);
+    EXPECT_LT(TextAlpha("GAME OVER"), 1.0f);
+    touch->Idle(20);
+    EXPECT_FLOAT_EQ(TextAlpha("GAME OVER"), 1.0f);
 }
 
 TEST_F(HudTest, ExitFromThePauseMenuAbandonsTheStoredGame) {

@@ -97,6 +97,26 @@ TEST_F(OptionsMenuTest, FlippingSoundOffReachesTheStoreAtOnceAndTheKnobFollows) 
     EXPECT_FALSE(store->Data.Colorblind);
 }
 
+TEST_F(OptionsMenuTest, TheWholeRowIsTheTargetAndRowsNeverOverlap) {
+    Open();
+    const struct {
+        Vec3 at;
+        bool musicMuted, hapticsDisabled;
+    } taps[] = {
+        {{-2.3f, 1.0f, 0.0f}, true, false},  // on the "Music" label
+        {{0.0f, 0.25f, 0.0f}, true, true},   // between label and switch of "Haptics"
+        {{1.0f, 0.62f, 0.0f}, false, true},  // just inside the music row's lower edge
+        {{2.2f, 0.2f, 0.0f}, false, true},   // beyond the row's end: nothing
+    };
+    for (const auto& tap : taps) {
+        touch.MouseDown(tap.at);
+        touch.MouseUp(tap.at);
+        EXPECT_EQ(store->Data.MusicMuted, tap.musicMuted) << tap.at.x << "," << tap.at.y;
+        EXPECT_EQ(store->Data.DisableHaptics, tap.hapticsDisabled) << tap.at.x << "," << tap.at.y;
+        EXPECT_FALSE(store->Data.SoundMuted);
+    }
+}
+
 TEST_F(OptionsMenuTest, ColorblindIsShownAndStoredAsItIs) {
     GameObject* menu = Open();
     touch.Tap({1.0f, -1.4f, 0.0f});

@@ -80,7 +80,7 @@ TEST_F(SafeAreaTest, TheTitleAndTheHudKeepToTheSafeArea) {
         std::filesystem::remove(dir.File("session.dat"));
         Launch();
         Run("frames 3");
-        EXPECT_EQ(ExpectButtonsInsideTheSafeArea(), 4);
+        EXPECT_EQ(ExpectButtonsInsideTheSafeArea(), 5);
         const float h = Util::GetScreenHeightInUnits() / 2.0f;
         if (c.safeTop == 0) {
             EXPECT_NEAR(ButtonY("options"), h - 0.75f, 1e-4f);

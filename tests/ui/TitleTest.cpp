@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -13,6 +15,9 @@
 #include "app/Probe.h"
 #include "app/Script.h"
 #include "game/Const.h"
+#include "game/Daily.h"
+#include "game/GameManager.h"
+#include "game/GameSeed.h"
 #include "game/Rules.h"
 #include "persistence/SaveCodec.h"
 #include "persistence/SessionData.h"
@@ -26,16 +31,19 @@
 #include "platform/render/TextRenderer.h"
 #include "platform/scene/Scene.h"
 #include "platform/services/desktop/DesktopServices.h"
-#include "platform/services/desktop/LeaderboardScreen.h"
+#include "platform/services/desktop/LocalLeaderboard.h"
 #include "platform/storage/Storage.h"
 #include "presentation/ColorUtil.h"
 #include "presentation/ScreenMeasures.h"
 #include "scenes/Scenes.h"
+#include "scenes/UiTemplates.h"
 #include "support/TempDir.h"
 #include "support/TraceRecorder.h"
 #include "ui/DiceBackground.h"
 #include "ui/Overlay.h"
 #include "ui/TitleManager.h"
+#include "ui/UILabel.h"
+#include "ui/UILeaderboard.h"
 
 using nlohmann::json;
 
@@ -143,14 +151,27 @@ TEST_F(TitleTest, AFreshFolderShowsTheTitleAndAStoredGameSkipsItWithoutTitleMusi
     EXPECT_EQ(GameLoads(), 1);
 }
 
+// The daily game is the day's dice for everyone: the game after it is the player's own again.
+TEST_F(TitleTest, TheDailyGamePlaysTodaysSeedAndOnlyOnce) {
+    const int64_t noon = 1'800'000'000 - 1'800'000'000 % 86400 + 43200;
+    platform::Time::SetUtcSecondsForTests(noon);
+    GameSeed::Set(std::nullopt);
+    Launch();
+    Run("frames 2\ntap button:Daily Game\nuntil PLAY");
+    ASSERT_NE(GameManager::Instance, nullptr);
+    EXPECT_EQ(GameManager::Instance->GameRecord.Seed, Daily::Seed(Daily::DayNumber(noon)));
+    EXPECT_NE(GameSeed::Next(), Daily::Seed(Daily::DayNumber(noon)));
+    platform::Time::SetUtcSecondsForTests(0);
+}
+
 TEST_F(TitleTest, TheLeaderboardButtonShowsOnlyOnceSignedIn) {
     struct Case {
         bool signIn;
         std::vector<std::string> buttons;
     };
     const std::vector<Case> cases{
-        {false, {"options", "Play", "How To Play"}},
-        {true, {"leaderboard", "options", "Play", "How To Play"}},
+        {false, {"options", "Play", "How To Play", "Daily Game"}},
+        {true, {"leaderboard", "options", "Play", "How To Play", "Daily Game"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.signIn ? "signed in" : "not signed in");
@@ -189,8 +210,8 @@ TEST_F(TitleTest, TheOptionsOverlayGreysTheTitleButtonsOutUntilBackOrEscape) {
         }
         Run("frames 30");
         EXPECT_FALSE(TitleManager::Instance->OptionsOpen());
-        EXPECT_EQ(ButtonTexts(),
-                  (std::vector<std::string>{"leaderboard", "options", "Play", "How To Play"}));
+        EXPECT_EQ(ButtonTexts(), (std::vector<std::string>{"leaderboard", "options", "Play",
+                                                           "How To Play", "Daily Game"}));
         const json closed = Dump();
         for (const json& b : closed["buttons"]) {
             EXPECT_FALSE(b["disabled"]) << b["text"];
@@ -233,8 +254,10 @@ TEST_F(TitleTest, TheOptionsLowerTheMusicDimTheTitleAndRaiseARedBack) {
 
     Run("tap button:options");
     EXPECT_FLOAT_EQ(platform::Audio::MusicVolume(), Const::MUSIC_VOL_MENU);
-    EXPECT_NEAR(TextY("Carved by"), h - 1.6f, 1e-4f);
-    EXPECT_NEAR(TextY("High Score: 0"), h - 2.8f, 1e-4f);
+    // Credit and best score head the sheet, the credit first, both below the corner buttons.
+    EXPECT_LT(TextY("Carved by"), Button("options")["y"].get<float>() - 1.0f);
+    EXPECT_GT(TextY("Carved by"), TextY("High Score: 0"));
+    EXPECT_GT(TextY("High Score: 0"), 1.8f);
     // The sheet darkens over half a second; "Back" rises from below over a whole one.
     Run("frames 28");
     EXPECT_LT(SheetAlpha(), 0.85f);
@@ -246,7 +269,8 @@ TEST_F(TitleTest, TheOptionsLowerTheMusicDimTheTitleAndRaiseARedBack) {
     const platform::GameObject* back = nullptr;
     for (platform::GameObject* o : platform::Scene::Objects()) {
         const auto* t = o->GetComponent<platform::TextRenderer>();
-        if (t != nullptr && t->Text() == "Back") {
+        // The label itself, not one of its outline's copies.
+        if (t != nullptr && t->Text() == "Back" && o->GetComponent<UILabel>() != nullptr) {
             back = o->Parent();
         }
     }
@@ -287,13 +311,111 @@ TEST_F(TitleTest, PlayTappedTwiceLoadsTheGameOnce) {
     EXPECT_EQ(GameLoads(), 1);
 }
 
+// The texts of the leaderboard's rows, top to bottom.
+std::vector<std::string> LeaderboardTexts() {
+    std::vector<std::string> out;
+    if (const platform::GameObject* screen = platform::Scene::Find("Leaderboard Screen")) {
+        if (const platform::GameObject* rows = screen->FindChild("Rows")) {
+            for (const auto* text : rows->GetComponentsInChildren<platform::TextRenderer>()) {
+                out.push_back(text->Text());
+            }
+        }
+    }
+    return out;
+}
+
+TEST_F(TitleTest, TheLeaderboardListsItsScoresOrSaysWhatToDoAndTakesEveryTouchUntilBack) {
+    struct Case {
+        std::vector<int> scores;
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        {{40, 75},
+         {"3.", "-",  "4.", "-",   "5.", "-",  "6.", "-",           "7.", "-",  "8.",
+          "-",  "9.", "-",  "10.", "-",  "1.", "75", "24 Dec 2026", "2.", "40", "24 Dec 2026"}},
+        {{}, {"No scores yet.\nFinish a game and your\nscore is the first here."}},
+    };
+    for (const Case& c : cases) {
+        Close();
+        std::filesystem::remove(dir.File("leaderboard.dat"));
+        std::filesystem::remove(dir.File("session.dat"));
+        for (const int score : c.scores) {
+            platform::LocalLeaderboard(dir.File("leaderboard.dat"))
+                .Submit(score, "2026-12-24T18:03:00Z");
+        }
+        Launch();
+        const int loads = GameLoads();
+        Run("frames 2\ntap button:leaderboard\nframes 20");
+        ASSERT_TRUE(UILeaderboard::IsOpen());
+        EXPECT_EQ(LeaderboardTexts(), c.shown);
+        // The title's buttons lie under the sheet: a tap on them reaches nothing.
+        Run("tap button:Play\nframes 30");
+        EXPECT_EQ(GameLoads(), loads);
+        EXPECT_TRUE(UILeaderboard::IsOpen());
+        Run("tap button:Back\nframes 30");
+        EXPECT_FALSE(UILeaderboard::IsOpen());
+        EXPECT_EQ(platform::Scene::Find("Leaderboard Screen"), nullptr);
+        Run("tap button:Play\nuntil PLAY");
+        EXPECT_EQ(GameLoads(), loads + 1);
+    }
+}
+
+// A board that answers at once with rows of its own.
+class FixedBoard final : public LeaderboardBoard {
+public:
+    FixedBoard(std::string name, std::vector<LeaderboardRow> rows)
+        : _name(std::move(name)), _rows(std::move(rows)) {}
+    std::string Name() const override { return _name; }
+    std::string EmptyText() const override { return "Nothing yet"; }
+    void Load(std::function<void(std::vector<LeaderboardRow>)> done) override { done(_rows); }
+
+private:
+    std::string _name;
+    std::vector<LeaderboardRow> _rows;
+};
+
+TEST_F(TitleTest, ASecondBoardIsATabAndARowsActionIsAButtonAtItsEnd) {
+    Launch();
+    Run("frames 2");
+    int watched = 0;
+    std::vector<std::unique_ptr<LeaderboardBoard>> boards;
+    boards.push_back(std::make_unique<FixedBoard>(
+        "Best Scores",
+        std::vector<LeaderboardRow>{{.rank = 1, .score = 90, .date = "2026-12-20"}}));
+    boards.push_back(std::make_unique<FixedBoard>(
+        "Today", std::vector<LeaderboardRow>{{.rank = 7,
+                                              .score = 31,
+                                              .date = "2026-12-26",
+                                              .isPlayer = true,
+                                              .actionText = "Watch",
+                                              .action = [&] { ++watched; }}}));
+    UILeaderboard::Open(Templates::LeaderboardScreen, std::move(boards));
+    Run("frames 20");
+    ASSERT_TRUE(UILeaderboard::IsOpen());
+    const auto has = [](const std::string& text) {
+        const auto texts = LeaderboardTexts();
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    };
+    EXPECT_TRUE(has("90"));
+    EXPECT_FALSE(has("31"));
+    Run("tap button:Today\nframes 2");
+    EXPECT_EQ(UILeaderboard::Instance->Selected(), 1u);
+    EXPECT_TRUE(has("31"));
+    EXPECT_TRUE(has("26 Dec 2026"));
+    EXPECT_FALSE(has("90"));
+    Run("tap button:Watch\nframes 2");
+    EXPECT_EQ(watched, 1);
+    Run("tap button:Best Scores\nframes 2");
+    EXPECT_TRUE(has("90"));
+}
+
 TEST_F(TitleTest, EscapePausesAndResumesAGameAndClosesTheLeaderboardList) {
     Launch();
     Run("frames 2\ntap button:leaderboard\nframes 2");
-    ASSERT_TRUE(platform::LeaderboardScreen::IsOpen());
+    ASSERT_TRUE(UILeaderboard::IsOpen());
     PressEscape();
-    Run("frames 1");
-    EXPECT_FALSE(platform::LeaderboardScreen::IsOpen());
+    Run("frames 30");
+    EXPECT_FALSE(UILeaderboard::IsOpen());
     EXPECT_EQ(Dump()["scene"], "TITLE");
 
     Run("tap button:Play\nuntil PLAY");
@@ -302,7 +424,7 @@ TEST_F(TitleTest, EscapePausesAndResumesAGameAndClosesTheLeaderboardList) {
     EXPECT_EQ(Dump()["states"][0], "PAUSED");
     Run("frames 60");
     PressEscape();
-    Run("frames 1");
+    Run("frames 31");  // the menu fades out with its sheet
     const json resumed = Dump();
     EXPECT_EQ(resumed["states"][0], "PLAY");
     EXPECT_EQ(std::count(resumed["labels"].begin(), resumed["labels"].end(), "PAUSED"), 0);

@@ -135,6 +135,23 @@ TEST_F(TutorialTest, NextWalksThePagesInOrderAndExitReturnsToTheTitle) {
     EXPECT_EQ(TutorialManager::Instance, nullptr) << "nothing of the tutorial survives";
 }
 
+TEST_F(TutorialTest, TheBackButtonTurnsToThePageBeforeAndFromTheFirstToTheTitle) {
+    const struct {
+        Page page;
+        Page leadsTo;
+    } steps[] = {
+        {Page::TUTORIAL_4, Page::TUTORIAL_3},
+        {Page::TUTORIAL_2, Page::TUTORIAL_1},
+        {Page::TUTORIAL_1, Page::TITLE},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(Enums::Name(step.page));
+        Open(step.page);
+        Press("back");
+        EXPECT_EQ(SceneManager::ActiveSceneIndex(), Index(step.leadsTo));
+    }
+}
+
 TEST_F(TutorialTest, TheBackKeysLeaveAnyPageForTheTitle) {
     for (const Key key : {Key::ESCAPE, Key::BACK}) {
         for (const Page page : {Page::TUTORIAL_2, Page::TUTORIAL_4}) {

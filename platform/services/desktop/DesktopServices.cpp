@@ -5,7 +5,6 @@
 #include "platform/core/MainThread.h"
 #include "platform/core/Time.h"
 #include "platform/services/desktop/EventLog.h"
-#include "platform/services/desktop/LeaderboardScreen.h"
 #include "platform/services/desktop/LocalLeaderboard.h"
 
 namespace platform {
@@ -131,10 +130,19 @@ public:
             MainThread::Post([ok, done = std::move(done)] { done(ok); });
         }
     }
-    void ShowLeaderboard(const std::string&) override {
-        if (_signedIn) {
-            LeaderboardScreen::Open(_board.Load());
-        }
+    // No screen of its own: the game shows the entries it is handed.
+    void ShowLeaderboard(const std::string&) override {}
+    bool HasLeaderboardScreen() const override { return false; }
+    void LoadScores(const std::string&,
+                    std::function<void(std::vector<LeaderboardEntry>)> done) override {
+        std::vector<LeaderboardEntry> entries =
+            _signedIn ? _board.Load() : std::vector<LeaderboardEntry>{};
+        MainThread::Post([weak = weak_from_this(), entries = std::move(entries),
+                          done = std::move(done)]() mutable {
+            if (weak.lock() && done) {
+                done(std::move(entries));
+            }
+        });
     }
 
 private:

@@ -6,12 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+#include "platform/services/Services.h"
 
-struct LeaderboardEntry final {
-    int score = 0;
-    std::string date;  // ISO 8601, UTC
-};
+namespace platform {
 
 class LocalLeaderboard final {
 public:

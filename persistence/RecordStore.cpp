@@ -1,0 +1,209 @@
+// The running game's record and the kept games.
+#include "persistence/RecordStore.h"
+
+#include <algorithm>
+#include <array>
+
+#include "game/Replay.h"
+#include "persistence/StoreFiles.h"
+#include "platform/core/Log.h"
+#include "platform/storage/Storage.h"
+
+namespace RecordStore {
+namespace {
+
+constexpr std::array<uint8_t, 4> kMagic = {'O', 'Z', 'R', 'K'};
+constexpr uint8_t kVersion = 1;
+constexpr size_t kMaxKeptBytes = 6 + (KEPT_RECENT + 1) * (5 + Record::MAX_BYTES);
+
+// Found unreadable once in a launch: not written over for the rest of it.
+bool runningUnreadable = false;
+bool keptUnreadable = false;
+
+bool Matches(const Rules::Game& game, const SessionData& stored) {
+    if (game.Score != stored.Score || game.Rerolls != stored.Rerolls ||
+        game.Board != stored.State) {
+        return false;
+    }
+    std::vector<Rules::Face> deck(game.Deck.size());
+    for (const UnplacedState& u : stored.Unplaced) {
+        if (u.DeckIndex < 0 || static_cast<size_t>(u.DeckIndex) >= deck.size()) {
+            return false;
+        }
+        deck[static_cast<size_t>(u.DeckIndex)] = {u.DiceColor, u.DiceValue};
+    }
+    return deck == game.Deck;
+}
+
+}  // namespace
+
+std::string RunningPath() {
+    return platform::Storage::PathInData("/record.dat");
+}
+
+std::string KeptPath() {
+    return platform::Storage::PathInData("/records.dat");
+}
+
+void WriteRunning(const Record& record) {
+    if (!runningUnreadable) {
+        StoreFiles::Write(RunningPath(), record.Encode());
+    }
+}
+
+void RemoveRunning() {
+    if (!runningUnreadable) {
+        StoreFiles::Remove(RunningPath());
+    }
+}
+
+std::optional<Record> LoadRunning() {
+    const std::string path = RunningPath();
+    const StoreFiles::Loaded loaded =
+        StoreFiles::Read(path, "the stored game goes on without its record", Record::MAX_BYTES);
+    runningUnreadable = loaded.Result == StoreFiles::Loaded::Found::UNREADABLE;
+    if (loaded.Result != StoreFiles::Loaded::Found::BYTES) {
+        return std::nullopt;
+    }
+    RecordParse parsed = ParseRecord(loaded.Bytes);
+    if (!parsed.record) {
+        StoreFiles::SetAside(path, parsed.error, "the stored game goes on without its record");
+        return std::nullopt;
+    }
+    return std::move(parsed.record);
+}
+
+std::optional<ResumePoint> Resume(const Record& record, const SessionData& stored) {
+    for (const Rules::Game& game : Replay::StoredGames(record)) {
+        if (Matches(game, stored)) {
+            return ResumePoint{record, game.Dice};
+        }
+    }
+    if (!record.Moves.empty()) {
+        Record shorter = record;
+        shorter.Moves.pop_back();
+        for (const Rules::Game& game : Replay::StoredGames(shorter)) {
+            if (Matches(game, stored)) {
+                return ResumePoint{shorter, game.Dice};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<Kept> WithGame(std::vector<Kept> kept, Kept game) {
+    game.bestOnly = false;
+    kept.push_back(std::move(game));
+    const auto recent =
+        std::count_if(kept.begin(), kept.end(), [](const Kept& k) { return !k.bestOnly; });
+    if (static_cast<size_t>(recent) > KEPT_RECENT) {
+        std::find_if(kept.begin(), kept.end(), [](const Kept& k) {
+            return !k.bestOnly;
+        })->bestOnly = true;
+    }
+    // The first of the highest scores is the best; a later game must beat it, not tie it.
+    const auto best = std::max_element(
+        kept.begin(), kept.end(), [](const Kept& a, const Kept& b) { return a.score < b.score; });
+    const Kept* bestGame = &*best;
+    std::vector<Kept> out;
+    for (Kept& k : kept) {
+        if (!k.bestOnly || &k == bestGame) {
+            out.push_back(std::move(k));
+        }
+    }
+    return out;
+}
+
+std::vector<uint8_t> EncodeKept(const std::vector<Kept>& kept) {
+    std::vector<uint8_t> out(kMagic.begin(), kMagic.end());
+    out.push_back(kVersion);
+    out.push_back(static_cast<uint8_t>(kept.size()));
+    for (const Kept& k : kept) {
+        const std::vector<uint8_t> bytes = k.record.Encode();
+        out.push_back(k.bestOnly ? 1 : 0);
+        for (int i = 0; i < 4; ++i) {
+            out.push_back(static_cast<uint8_t>(bytes.size() >> (8 * i)));
+        }
+        out.insert(out.end(), bytes.begin(), bytes.end());
+    }
+    return out;
+}
+
+std::optional<std::vector<Kept>> DecodeKept(std::span<const uint8_t> bytes, std::string& error) {
+    if (bytes.size() < 6 || !std::equal(kMagic.begin(), kMagic.end(), bytes.begin())) {
+        error = "not a list of games";
+        return std::nullopt;
+    }
+    if (bytes[4] != kVersion) {
+        error = "list version " + std::to_string(bytes[4]) + " is not known";
+        return std::nullopt;
+    }
+    const size_t count = bytes[5];
+    if (count > KEPT_RECENT + 1) {
+        error = "a list of " + std::to_string(count) + " games is longer than the game keeps";
+        return std::nullopt;
+    }
+    std::vector<Kept> kept;
+    size_t at = 6;
+    for (size_t i = 0; i < count; ++i) {
+        if (bytes.size() - at < 5 || bytes[at] > 1) {
+            error = "game " + std::to_string(i + 1) + " is cut short or damaged";
+            return std::nullopt;
+        }
+        Kept k;
+        k.bestOnly = bytes[at] == 1;
+        size_t length = 0;
+        for (int b = 0; b < 4; ++b) {
+            length |= static_cast<size_t>(bytes[at + 1 + static_cast<size_t>(b)]) << (8 * b);
+        }
+        at += 5;
+        if (length > bytes.size() - at) {
+            error = "game " + std::to_string(i + 1) + " runs past the end of the list";
+            return std::nullopt;
+        }
+        RecordParse parsed = ParseRecord(bytes.subspan(at, length));
+        if (!parsed.record) {
+            error = "game " + std::to_string(i + 1) + ": " + parsed.error;
+            return std::nullopt;
+        }
+        at += length;
+        k.record = std::move(*parsed.record);
+        const Replay::Result r = Replay::Run(k.record, false);
+        k.score = r.ending == Replay::Ending::UNKNOWN_RULES ? -1 : r.score;
+        kept.push_back(std::move(k));
+    }
+    if (at != bytes.size()) {
+        error = "the list has bytes past its last game";
+        return std::nullopt;
+    }
+    return kept;
+}
+
+std::vector<Kept> LoadKept() {
+    const std::string path = KeptPath();
+    const StoreFiles::Loaded loaded =
+        StoreFiles::Read(path, "the games played before are not kept", kMaxKeptBytes);
+    keptUnreadable = loaded.Result == StoreFiles::Loaded::Found::UNREADABLE;
+    if (loaded.Result != StoreFiles::Loaded::Found::BYTES) {
+        return {};
+    }
+    std::string error;
+    auto kept = DecodeKept(loaded.Bytes, error);
+    if (!kept) {
+        StoreFiles::SetAside(path, error, "keeping the games from now on");
+        return {};
+    }
+    return std::move(*kept);
+}
+
+void Keep(const Record& record) {
+    std::vector<Kept> kept = LoadKept();
+    if (keptUnreadable) {
+        return;
+    }
+    const Replay::Result r = Replay::Run(record, false);
+    kept = WithGame(std::move(kept), Kept{record, r.score, false});
+    StoreFiles::Write(KeptPath(), EncodeKept(kept));
+}
+
+}  // namespace RecordStore

@@ -1,0 +1,142 @@
+// The record files: the keeping rule of the last twenty games and the best, the kept list's
+// bytes (round trip and damage), and finding where a stored game's record leads.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/Replay.h"
+#include "game/RulesGame.h"
+#include "persistence/RecordStore.h"
+
+namespace {
+
+RecordStore::Kept Game(uint64_t seed, int score) {
+    return {Record{Rules::RULES_VERSION, seed, {}}, score, false};
+}
+
+std::vector<uint64_t> Seeds(const std::vector<RecordStore::Kept>& kept) {
+    std::vector<uint64_t> out;
+    for (const auto& k : kept) {
+        out.push_back(k.record.Seed);
+    }
+    return out;
+}
+
+TEST(RecordStoreTest, TheLastTwentyGamesAreKeptAndTheBestBeyondThem) {
+    std::vector<RecordStore::Kept> kept;
+    // Game 1 scores 50, the best by far; games 2..30 score their number.
+    kept = RecordStore::WithGame(kept, Game(1, 50));
+    for (uint64_t seed = 2; seed <= 30; ++seed) {
+        kept = RecordStore::WithGame(kept, Game(seed, static_cast<int>(seed)));
+    }
+    ASSERT_EQ(kept.size(), 21u);
+    EXPECT_EQ(kept.front().record.Seed, 1u);
+    EXPECT_TRUE(kept.front().bestOnly);
+    EXPECT_EQ(kept[1].record.Seed, 11u);
+    EXPECT_EQ(kept.back().record.Seed, 30u);
+
+    // A new best among the last twenty lets the old one go; a tie does not take its place.
+    kept = RecordStore::WithGame(kept, Game(31, 50));
+    EXPECT_EQ(kept.front().record.Seed, 1u) << "a tie is no new best";
+    kept = RecordStore::WithGame(kept, Game(32, 51));
+    ASSERT_EQ(kept.size(), 20u);
+    EXPECT_EQ(Seeds(kept).front(), 13u);
+    EXPECT_FALSE(kept.front().bestOnly);
+}
+
+TEST(RecordStoreTest, TheKeptListRoundTripsAndRefusesDamage) {
+    std::vector<RecordStore::Kept> kept;
+    Record played{Rules::RULES_VERSION, 9, {Move::Place(0, 1, 1), Move::Reroll()}};
+    kept.push_back({played, 0, true});
+    kept.push_back({Record{Rules::RULES_VERSION, 10, {}}, 0, false});
+    const std::vector<uint8_t> bytes = RecordStore::EncodeKept(kept);
+    std::string error;
+    const auto back = RecordStore::DecodeKept(bytes, error);
+    ASSERT_TRUE(back) << error;
+    ASSERT_EQ(back->size(), 2u);
+    EXPECT_EQ((*back)[0].record, played);
+    EXPECT_TRUE((*back)[0].bestOnly);
+    // Scores come from replaying, whatever the list was given.
+    EXPECT_EQ((*back)[0].score, Replay::Run(played).score);
+
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<uint8_t> tooMany = bytes, badFlag = bytes, longer = bytes, badRecord = bytes;
+    tooMany[5] = 22;
+    badFlag[6] = 2;
+    longer.push_back(0);
+    badRecord[11] = 'X';  // the first record's magic
+    std::vector<uint8_t> pastEnd = bytes;
+    pastEnd[7] = 0xFF;
+    const Case cases[] = {
+        {"nothing", {}},
+        {"cut short", {bytes.begin(), bytes.end() - 3}},
+        {"more games than kept", tooMany},
+        {"an unknown flag", badFlag},
+        {"bytes after the last game", longer},
+        {"a game that is no record", badRecord},
+        {"a length past the end", pastEnd},
+    };
+    for (const Case& c : cases) {
+        std::string why;
+        EXPECT_FALSE(RecordStore::DecodeKept(c.bytes, why)) << c.what;
+        EXPECT_FALSE(why.empty()) << c.what;
+    }
+}
+
+SessionData Stored(const Rules::Game& g) {
+    SessionData s{g.Score, g.Rerolls, g.Board, {}};
+    for (size_t i = 0; i < g.Deck.size(); ++i) {
+        if (g.Deck[i].color != Enums::DiceColor::NONE) {
+            s.Unplaced.push_back({static_cast<int32_t>(i), g.Deck[i].color, g.Deck[i].value});
+        }
+    }
+    return s;
+}
+
+TEST(RecordStoreTest, AStoredGameResumesFromTheRecordThatLeadsToIt) {
+    // A game of a few moves, and the games as stored after its last move and half way through it.
+    Rules::Game g = Rules::NewGame(3);
+    Record record{Rules::RULES_VERSION, 3, {}};
+    for (int i = 0; i < 4; ++i) {
+        for (int s = 0; s < 16; ++s) {
+            const int slot = static_cast<int>(record.Moves.size() % 3);
+            if (Rules::WhyNotPlace(g, slot, s / 4 + 1, s % 4 + 1).empty()) {
+                record.Moves.push_back(Move::Place(slot, s / 4 + 1, s % 4 + 1));
+                Rules::Place(g, slot, s / 4 + 1, s % 4 + 1);
+                break;
+            }
+        }
+    }
+    ASSERT_EQ(record.Moves.size(), 4u);
+    const SessionData after = Stored(g);
+    const std::vector<Rules::Game> stored = Replay::StoredGames(record);
+    ASSERT_EQ(stored.size(), 3u);
+
+    auto atEnd = RecordStore::Resume(record, after);
+    ASSERT_TRUE(atEnd);
+    EXPECT_EQ(atEnd->record, record);
+    Rules::Game copy = g;
+    EXPECT_EQ(atEnd->dice.NextU32(), copy.Dice.NextU32()) << "the stream goes on where it was";
+    for (const Rules::Game& partway : stored) {
+        EXPECT_TRUE(RecordStore::Resume(record, Stored(partway)));
+    }
+
+    // A record a move ahead of its game (the game's own write did not land) goes back a move.
+    Record ahead = record;
+    ahead.Moves.push_back(Move::Reroll());
+    const auto back = RecordStore::Resume(ahead, after);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->record, record);
+
+    // Another game's record, or a stored game changed by hand, leads nowhere.
+    EXPECT_FALSE(RecordStore::Resume(Record{Rules::RULES_VERSION, 4, record.Moves}, after));
+    SessionData edited = after;
+    edited.Score += 100;
+    EXPECT_FALSE(RecordStore::Resume(record, edited));
+}
+
+}  // namespace

@@ -1,0 +1,83 @@
+// A game played in the browser reaches a real leaderboard service: the service (built by the dev
+// preset) runs on a SQLite file in a temporary folder, the page is told of it by ?leaderboard=,
+// and the finished game's record, replayed by the service, is found on the shared board.
+import assert from 'node:assert/strict';
+import {spawn} from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import {after, before, test} from 'node:test';
+
+import {REPO, dump, launch, openGame, phoneContext, serveBuild, untilDump} from './browser.mjs';
+
+const SERVICE = process.env.OZRITH_LEADERBOARD_BIN ||
+    path.join(REPO, 'build/dev/server/ozrith-leaderboard');
+
+// Starts the service on a free port; resolves with its address once it listens.
+function startService(folder) {
+    const child = spawn(SERVICE, ['--sqlite', path.join(folder, 'boards.db'), '--port', '0', '--quiet'],
+        {stdio: ['ignore', 'pipe', 'inherit']});
+    return new Promise((resolve, reject) => {
+        let out = '';
+        child.on('error', reject);
+        child.on('exit', (code) => reject(new Error(`the leaderboard service ended (${code})`)));
+        child.stdout.on('data', (chunk) => {
+            out += chunk;
+            const m = /listening on (127\.0\.0\.1:\d+)/.exec(out);
+            if (m) resolve({child, url: `http://${m[1]}`});
+        });
+    });
+}
+
+// Asks the service until `fn` holds for its answer, for at most ten seconds.
+async function until(url, fn) {
+    const deadline = Date.now() + 10000;
+    for (;;) {
+        const body = await (await fetch(url)).json();
+        if (fn(body)) return body;
+        if (Date.now() > deadline) throw new Error(`not so in time: ${JSON.stringify(body)}`);
+        await new Promise((r) => setTimeout(r, 50));
+    }
+}
+
+let folder;
+let service;
+let site;
+let browser;
+before(async () => {
+    if (!fs.existsSync(SERVICE)) {
+        throw new Error(`no leaderboard service at ${SERVICE}: cmake --build --preset dev`);
+    }
+    folder = fs.mkdtempSync(path.join(os.tmpdir(), 'ozrith-board-'));
+    service = await startService(folder);
+    site = await serveBuild();
+    browser = await launch();
+});
+after(async () => {
+    await browser?.close();
+    await site?.close();
+    if (service) {
+        service.child.removeAllListeners('exit');
+        service.child.kill('SIGTERM');
+    }
+    if (folder) fs.rmSync(folder, {recursive: true, force: true});
+});
+
+test('a game played in the browser is on the shared board, checked by replay', async () => {
+    const context = await browser.newContext(phoneContext());
+    const {page, console} = await openGame(context,
+        {url: site.url, query: `?seed=21&leaderboard=${encodeURIComponent(service.url)}`});
+    await untilDump(page, (d) => d.scene === 'TITLE' && d.buttons.some((b) => b.text === 'Play'));
+    // The driver plays it all at once, through real touches; the requests go as the page runs on.
+    await page.evaluate(() => window.ozrith.run(['tap button:Play', 'until PLAY', 'autoplay',
+        'until GAME_OVER']));
+    const score = (await dump(page)).score;
+
+    const board = await until(`${service.url}/v1/boards/all`, (b) => b.entries.length === 1);
+    assert.equal(board.entries[0].score, score);
+    assert.equal(board.entries[0].rank, 1);
+    const record = await until(`${service.url}/v1/records/${board.entries[0].record}`, (r) => !!r.text);
+    assert.ok(record.moves > 0);
+    assert.deepEqual(console.errors(), []);
+    await context.close();
+});

@@ -1,0 +1,61 @@
+// The games service's board and the dates of the list.
+#include "ui/LeaderboardBoard.h"
+
+#include <utility>
+
+#include "platform/services/Services.h"
+
+namespace {
+
+void LoadBoard(const std::string& id, std::function<void(std::vector<LeaderboardRow>)> done) {
+    platform::Services::GamesLoadScores(
+        id, [done = std::move(done)](std::vector<platform::LeaderboardEntry> entries) {
+            std::vector<LeaderboardRow> rows;
+            rows.reserve(entries.size());
+            for (size_t i = 0; i < entries.size(); ++i) {
+                // A shared board ranks its own rows (ties share a rank, the player's own may
+                // come after a gap); a local one is ranked by its order.
+                rows.push_back(LeaderboardRow{
+                    .rank = entries[i].rank > 0 ? entries[i].rank : static_cast<int>(i) + 1,
+                    .score = entries[i].score,
+                    .date = entries[i].date,
+                    .isPlayer = entries[i].isPlayer});
+            }
+            if (done) {
+                done(std::move(rows));
+            }
+        });
+}
+
+}  // namespace
+
+void GamesServiceBoard::Load(std::function<void(std::vector<LeaderboardRow>)> done) {
+    LoadBoard(_id, std::move(done));
+}
+
+void DailyBoard::Load(std::function<void(std::vector<LeaderboardRow>)> done) {
+    LoadBoard(platform::Services::DAILY_BOARD, std::move(done));
+}
+
+std::string LeaderboardDay(const std::string& iso) {
+    static constexpr const char* MONTHS[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const auto digits = [&](size_t from, size_t count) {
+        int value = 0;
+        for (size_t i = from; i < from + count; ++i) {
+            if (i >= iso.size() || iso[i] < '0' || iso[i] > '9') {
+                return -1;
+            }
+            value = value * 10 + (iso[i] - '0');
+        }
+        return value;
+    };
+    const int year = digits(0, 4);
+    const int month = digits(5, 2);
+    const int day = digits(8, 2);
+    if (year < 0 || month < 1 || month > 12 || day < 1 || day > 31 || iso[4] != '-' ||
+        iso[7] != '-') {
+        return iso;
+    }
+    return std::to_string(day) + " " + MONTHS[month - 1] + " " + std::to_string(year);
+}

@@ -1,0 +1,54 @@
+// What the leaderboard screen lists: boards of ranked rows, each board a tab of the screen. A
+// board answers once, later, with its rows; a row may carry an action (a button at its end).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct LeaderboardRow final {
+    int rank = 0;
+    int score = 0;
+    std::string date{};        // ISO 8601, UTC; shown as a day
+    bool isPlayer = false;     // the player's own entry, picked out on the list
+    std::string actionText{};  // the row's button, when it has an action
+    std::function<void()> action{};
+};
+
+class LeaderboardBoard {
+public:
+    virtual ~LeaderboardBoard() = default;
+    // The tab's name.
+    virtual std::string Name() const = 0;
+    // What the empty board says, telling the player how to get on it.
+    virtual std::string EmptyText() const = 0;
+    virtual void Load(std::function<void(std::vector<LeaderboardRow>)> done) = 0;
+};
+
+// The games service's board: its entries, best first, ranked in that order.
+class GamesServiceBoard final : public LeaderboardBoard {
+public:
+    explicit GamesServiceBoard(std::string leaderboardId) : _id(std::move(leaderboardId)) {}
+    std::string Name() const override { return "Best Scores"; }
+    std::string EmptyText() const override {
+        return "No scores yet.\nFinish a game and your\nscore is the first here.";
+    }
+    void Load(std::function<void(std::vector<LeaderboardRow>)> done) override;
+
+private:
+    std::string _id;
+};
+
+// Today's daily game: the same dice for every player, on a board of its own.
+class DailyBoard final : public LeaderboardBoard {
+public:
+    std::string Name() const override { return "Today"; }
+    std::string EmptyText() const override {
+        return "No one has played\ntoday's game yet.\nThe first place is yours.";
+    }
+    void Load(std::function<void(std::vector<LeaderboardRow>)> done) override;
+};
+
+// "2026-12-24T18:03:00Z" as "24 Dec 2026"; anything that is not such a date as it is.
+std::string LeaderboardDay(const std::string& iso);
