@@ -41,6 +41,9 @@
 //   Page.consoleErrors()           -> texts of the errors among them; consoleWarnings() likewise.
 //   Page.openTab()                 -> a second Page on the same storage (same profile/session);
 //                                  it opens blank: goto() it. bringToFront() makes a tab the shown one.
+//                                  (WebKitGTK: a second window, as its background tabs are hidden.
+//                                  A page left with goto() stays in its back/forward cache with its
+//                                  IndexedDB connection: a write from another page may then wait.)
 //   Page.setOffline(bool)          cuts the page's network (WebKitGTK: its harness proxy refuses
 //                                  every request; navigator.onLine stays true there).
 //   Page.close()                   closes a tab; closing the first page ends its whole storage.
@@ -836,7 +839,7 @@ class WebKitPage extends Page {
     }
 
     async openTab() {
-        const {handle} = await this.cmd('POST', '/window/new', {type: 'tab'});
+        const {handle} = await this.cmd('POST', '/window/new', {type: 'window'});
         const tab = new WebKitPage(this.session, handle, this.owner);
         return tab;
     }
@@ -916,7 +919,8 @@ class WebKitBrowser {
         const session = new WebKitSession(url, j.value.sessionId, proxy);
         await session.raw('POST', '/timeouts', {script: 180000, pageLoad: 120000});
         await session.raw('POST', '/window/rect', {width: phone.width, height: phone.height + WEBKIT_TOOLBAR});
-        const page = new WebKitPage(session, null, null);
+        const page = new WebKitPage(session, await session.raw('GET', '/window'), null);
+        session.current = page.handle;
         page.browser = this;
         this.sessions.add(page);
         return page;

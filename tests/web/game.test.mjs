@@ -80,6 +80,10 @@ eachEngine((engine) => {
         assert.equal(await page.evaluate(() => !document.querySelector('canvas').dispatchEvent(
             new MouseEvent('contextmenu', {bubbles: true, cancelable: true}))), true);
         assert.deepEqual(await page.consoleErrors(), []);
+        // The start-up notes of the stand-in services are information, and name the browser.
+        assert.deepEqual(await page.consoleWarnings(), []);
+        const notes = (await page.console()).map((m) => m.text).filter((t) => /stand-in/.test(t));
+        assert.ok(notes.length >= 3 && notes.every((t) => t.includes('browser stand-in')), notes.join(' | '));
     }));
 
     test(`${engine}: a finger drags the first deck die onto a free space: placed, scored nothing, the deck one short`, () => withPage(async (page) => {

@@ -31,20 +31,12 @@ async function siteCopy() {
     }};
 }
 
-// Waits, a frame at a time (at most 1200 of them), until the page's caches are exactly NAMES.
+// Waits until the page's caches are exactly NAMES.
 async function untilCaches(page, names) {
-    const keys = await page.evaluate(async (names) => {
-        let keys = [];
-        for (let frame = 0; frame < 1200; frame++) {
-            keys = (await caches.keys()).sort();
-            if (JSON.stringify(keys) === JSON.stringify(names)) {
-                break;
-            }
-            await new Promise((resolve) => requestAnimationFrame(resolve));
-        }
-        return keys;
-    }, names);
-    assert.deepEqual(keys, names);
+    const matches = async (names) => JSON.stringify((await caches.keys()).sort()) === JSON.stringify(names);
+    if (!(await page.waitFor(matches, names).catch(() => false))) {
+        assert.deepEqual(await page.evaluate(async () => (await caches.keys()).sort()), names);
+    }
 }
 
 async function untilControlled(page) {
