@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import {after, before, test} from 'node:test';
 
 import {
-    cssPoint, dropPoint, dump, eachEngine, frames, launch, openGame, serveBuild, storedFiles, storeFile, tapButton,
+    cssPoint, dropPoint, dump, eachEngine, frames, launch, openGame, serveBuild, storedFiles, storeFile,
     untilDump, untilReady,
 } from './browser.mjs';
 
@@ -47,10 +47,10 @@ const settled = (d) => d.states[0] === 'PLAY' &&
 // From the title to a game with points (only a game with points is kept), waiting for the player.
 async function storedGame(page) {
     await untilDump(page, (d) => d.scene === 'TITLE' && d.buttons.some((b) => b.text === 'Play'));
-    await tapButton(page, 'Play');
-    await untilDump(page, (d) => d.states[0] === 'PLAY' && d.dice.every((x) => !x.appearing));
+    // Started by the driver: the touches themselves are the other tests' business.
     await page.evaluate(() => {
         const o = window.ozrith;
+        o.run(['tap button:Play', 'until PLAY', 'frames 60']);
         for (let i = 0; i < 80 && o.dump().score === 0; i++) {
             o.run(['autoplay 1', 'until PLAY']);
         }
@@ -251,8 +251,10 @@ eachEngine((engine) => {
             const root = await browser.newPage({init: locks ? [] : [noWebLocks]});
             try {
                 await root.goto(server.url + 'favicon.svg');
+                // A tab in the background gets no frames in every engine: the one in use is shown.
                 const open = async () => {
                     const tab = await root.openTab();
+                    await tab.bringToFront();
                     await tab.goto(server.url);
                     await untilReady(tab);
                     return tab;
@@ -268,6 +270,7 @@ eachEngine((engine) => {
                 // The second tab ends the stored game and plays on; the first plays a move.
                 await second.evaluate(() => window.ozrith.run(['tap button:pause', 'until PAUSED', 'frames 30', 'tap button:Exit']));
                 await untilDump(second, (d) => d.scene === 'TITLE');
+                await first.bringToFront();
                 const moved = game(await oneMove(first));
                 await first.evaluate(() => window.ozrith.synced());
                 assert.equal((await storage(second)).writes, 0);
@@ -275,6 +278,7 @@ eachEngine((engine) => {
                 const errors = [...await first.consoleErrors(), ...await second.consoleErrors()];
                 // The first tab goes; the second, reloaded, takes the saves and finds the first's game.
                 await first.close();
+                await second.bringToFront();
                 await second.waitFor(() => !navigator.locks ||
                     navigator.locks.query().then((q) => q.held.length === 0), null, {timeout: 20000});
                 assert.deepEqual(game(await reloaded(second)), moved);
