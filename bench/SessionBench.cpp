@@ -226,6 +226,12 @@ bool RunSession(int width, int height) {
         "  outside scene loads: median main-thread CPU %.2f ms, %d frames over twice it, "
         "the worst %.2f x; most texture memory %.1f MB\n",
         median * 1000.0, over, worst, static_cast<double>(peakTextures) / 1e6);
+    std::printf("  the heaviest frames outside scene loads (CPU ms, pictures and texts made):");
+    for (size_t k = 0; k < byCpu.size() && k < 8; ++k) {
+        const Sample& s = game[byCpu[k]];
+        std::printf(" %.1f (%d, %d)", s.cpu * 1000.0, s.sprites, s.texts);
+    }
+    std::printf("\n");
     return true;
 }
 
