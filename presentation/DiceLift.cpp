@@ -28,6 +28,22 @@ void DiceLift::Awake() {
     if (_shadowRenderer != nullptr) {
         _shadowRenderer->SetColor({1.0f, 1.0f, 1.0f, 0.0f});
     }
+    for (const char* part : {"Body", "Rim", "Pattern", "Dots", "Shadow"}) {
+        if (platform::GameObject* o = GetGameObject().FindChild(part)) {
+            if (auto* sprite = o->GetComponent<platform::SpriteRenderer>()) {
+                _parts.push_back(sprite);
+            }
+        }
+    }
+    SetRasterScale(1.0f);
+}
+
+void DiceLift::SetRasterScale(float scale) {
+    // Every picture of the die is rasterized for its held size from the start, so lifting it
+    // makes no second texture: resting, it is drawn a little smaller than its pictures.
+    for (platform::SpriteRenderer* sprite : _parts) {
+        sprite->SetRasterScale(HELD_SCALE / scale);
+    }
 }
 
 void DiceLift::Update() {
@@ -42,6 +58,7 @@ void DiceLift::Update() {
     const float k = _lift * _lift * (3.0f - 2.0f * _lift);
     const float s = 1.0f + (HELD_SCALE - 1.0f) * k;
     GetTransform().SetLocalScale({s, s, 1.0f});
+    SetRasterScale(s);
     if (_shadow != nullptr) {
         _shadow->GetTransform().SetLocalPosition(SHADOW_OFFSET * (k / s));
     }

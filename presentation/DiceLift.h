@@ -2,6 +2,8 @@
 // space it would land on glows. Let go, it settles back to its own size.
 #pragma once
 
+#include <vector>
+
 #include "platform/scene/Component.h"
 
 class Dice;
@@ -23,7 +25,10 @@ public:
     float Lift() const { return _lift; }
 
 private:
+    void SetRasterScale(float scale);
+
     Dice* _dice = nullptr;
+    std::vector<platform::SpriteRenderer*> _parts;
     platform::GameObject* _shadow = nullptr;
     platform::SpriteRenderer* _shadowRenderer = nullptr;
     float _lift = 0.0f;  // 0 resting, 1 fully held

@@ -80,8 +80,10 @@ void SpriteRenderer::EmitSimple(FrameBuilder& out, const Affine2D& m, float) {
                              m.Apply({-hw, hh})};
     const float u0 = _flipX ? 1.0f : 0.0f, u1 = 1.0f - u0;
     const float vBottom = _flipY ? 0.0f : 1.0f, vTop = 1.0f - vBottom;
-    out.AddQuad(Request(_spriteId, info.width, info.height, AxisScale(m)), corners,
-                {u0, u1, u1, u0}, {vBottom, vBottom, vTop, vTop}, _color);
+    const Vec2 scale = AxisScale(m);
+    out.AddQuad(Request(_spriteId, info.width, info.height,
+                        {scale.x * _rasterScale, scale.y * _rasterScale}),
+                corners, {u0, u1, u1, u0}, {vBottom, vBottom, vTop, vTop}, _color);
 }
 
 void SpriteRenderer::EmitSliced(FrameBuilder& out, const Affine2D& m, float) {

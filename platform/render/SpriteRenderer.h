@@ -42,6 +42,10 @@ public:
     void SetSize(Vec2 s) { _size = s; }
     // The picture's own size in world units (its artboard).
     Vec2 NaturalSize() const;
+    // A simple sprite's picture is rasterized this much larger than it is drawn: one that is
+    // about to grow (a held die) keeps the one texture all the way.
+    float RasterScale() const { return _rasterScale; }
+    void SetRasterScale(float k) { _rasterScale = k; }
 
     void Emit(FrameBuilder& out, const Affine2D& toScreen, float pixelsPerUnit) override;
 
@@ -57,6 +61,7 @@ private:
     bool _flipY = false;
     DrawMode _drawMode = DrawMode::SIMPLE;
     Vec2 _size{0.0f, 0.0f};
+    float _rasterScale = 1.0f;
 };
 
 }  // namespace platform
