@@ -128,6 +128,9 @@ json Probe::Dump() {
         }
     }
     d["score"] = game != nullptr ? game->Score : 0;
+    // The game's record as text (what ?replay= and --replay take), while it has one.
+    d["record"] = game != nullptr && game->HasRecord ? nlohmann::json(game->GameRecord.ToText())
+                                                     : nlohmann::json(nullptr);
     d["multiplier"] = game != nullptr ? game->ScoreMultiplier : 0;
     d["rerolls"] = Deck::Instance != nullptr ? Deck::Instance->Rerolls : 0;
     d["palette"] = game != nullptr ? std::string(Enums::Name(game->Palette)) : "";

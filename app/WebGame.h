@@ -8,6 +8,7 @@
 
 #include "app/Autoplay.h"
 #include "app/CommandLine.h"
+#include "app/ReplayPlayer.h"
 #include "platform/Engine.h"
 #include "platform/audio/web/WebAudioBackend.h"
 #include "platform/core/DisplayPacing.h"
@@ -52,6 +53,9 @@ struct WebGame final {
     std::unique_ptr<platform::WebAudioBackend> audio;
     std::unique_ptr<platform::Engine> engine;
     std::optional<Autoplay> bot;
+    // ?replay=: the record's moves made by touch, at ?speed= times the game's pace.
+    std::optional<ReplayPlayer> replay;
+    double owed = 0.0;
     platform::DisplayPacer pacer;
     int framesSinceResize = -1;  // -1: no new size waiting for a layout
     bool started = false;

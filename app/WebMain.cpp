@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@
 #include "game/Enums.h"
 #include "game/GameManager.h"
 #include "game/GameSeed.h"
+#include "game/Record.h"
+#include "game/Replay.h"
 #include "persistence/StoreFiles.h"
 #include "platform/Engine.h"
 #include "platform/audio/web/WebAudioBackend.h"
@@ -84,6 +87,32 @@ constexpr int kSettleFrames = 12;
 // A die lands in well under a second; a page being hidden gives it at most this many frames.
 constexpr int kLandingFrames = 120;
 
+// Where a replay keeps the files its game writes: in memory only, never copied to IndexedDB.
+constexpr const char* kReplayFolder = "/ozrith-replay";
+
+// The record ?replay= carries, if it is one this build can play; a bad one is named and the game
+// starts as usual.
+std::optional<Record> ReadReplay(const std::string& text) {
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    RecordParse parsed = ParseRecordText(text);
+    if (!parsed.record) {
+        Log::Line("?replay= is not a record (" + parsed.error + "); the game starts as usual");
+        return std::nullopt;
+    }
+    const Replay::Result checked = Replay::Run(*parsed.record, false);
+    if (checked.ending == Replay::Ending::UNKNOWN_RULES) {
+        Log::Line("?replay= cannot be played: " + checked.why);
+        return std::nullopt;
+    }
+    if (checked.ending == Replay::Ending::ILLEGAL_MOVE) {
+        Log::Line("?replay= move " + std::to_string(*checked.illegalMove + 1) + " is not legal (" +
+                  checked.why + "); the replay stops before it");
+    }
+    return std::move(parsed.record);
+}
+
 std::vector<std::string> QueryArgs() {
     std::vector<std::string> args;
     const int n = ozrith_web_query_arg_count();
@@ -125,6 +154,8 @@ app::Options ReadSettings(const std::vector<std::string>& args) {
         o.signIn = o.signIn && p.signIn;
         o.autoplay = o.autoplay || p.autoplay;
         o.leaderboard = p.leaderboard.empty() ? o.leaderboard : p.leaderboard;
+        o.replay = p.replay.empty() ? o.replay : p.replay;
+        o.speed = p.speed != 1.0 ? p.speed : o.speed;
     }
     return o;
 }
@@ -176,11 +207,20 @@ EM_BOOL Frame(double nowMs, void*) {
     if (seconds <= 0.0) {
         return EM_TRUE;
     }
-    if (g.bot) {
-        g.bot->Step();
+    if (g.replay) {
+        // At a speed above 1 several game frames run for each one shown (below 1, some wait).
+        for (g.owed += g.options.speed; g.owed >= 1.0; g.owed -= 1.0) {
+            g.replay->Step();
+            g.engine->Frame(static_cast<float>(seconds));
+            Input::BeginFrame();
+        }
+    } else {
+        if (g.bot) {
+            g.bot->Step();
+        }
+        g.engine->Frame(static_cast<float>(seconds));
+        Input::BeginFrame();
     }
-    g.engine->Frame(static_cast<float>(seconds));
-    Input::BeginFrame();
     // The first frame the page is told of is the first one drawn with every picture in it.
     if (!g.started && g.device->Drawn()) {
         g.started = true;
@@ -237,28 +277,35 @@ int main() {
     const app::Options& o = g.options;
 
     Assets::SetRoot(kAssetFolder);
-    Storage::SetDataPath(WebStorage::DATA_FOLDER);
-    Storage::RemoveStaleTemporaries(WebStorage::DATA_FOLDER, StoreFiles::GAME_FILES);
-    WebStorage::Attach();
+    std::optional<Record> replay = ReadReplay(o.replay);
+    if (replay) {
+        // Watching a game never touches the player's saves: a folder in memory, kept nowhere.
+        Storage::EnsureFolder(kReplayFolder);
+        Storage::SetDataPath(kReplayFolder);
+    } else {
+        Storage::SetDataPath(WebStorage::DATA_FOLDER);
+        Storage::RemoveStaleTemporaries(WebStorage::DATA_FOLDER, StoreFiles::GAME_FILES);
+        WebStorage::Attach();
+    }
     Random::Seed(o.seed ? *o.seed : Random::EntropySeed());
     // The dice have a stream of their own, seeded per game; the seed given replays the first.
-    GameSeed::Set(o.seed);
+    GameSeed::Set(replay ? std::optional<uint64_t>(replay->Seed) : o.seed);
     if (o.trace) {
         Trace::SetSink(app::PrintTrace);
     }
 
     Services::Set services =
-        MakeWebServices(DesktopServiceOptions{.dataFolder = WebStorage::DATA_FOLDER,
+        MakeWebServices(DesktopServiceOptions{.dataFolder = Storage::DataPath(),
                                               .signIn = o.signIn,
                                               .privacyUrl = OZRITH_PRIVACY_URL,
                                               .standIn = "browser stand-in"});
-    services.deviceId = LoadDeviceId(WebStorage::DATA_FOLDER);
+    services.deviceId = LoadDeviceId(Storage::DataPath());
     // The address's service, else the build's; with neither, the local stand-in.
     const std::string leaderboard = o.leaderboard.empty() ? OZRITH_LEADERBOARD_URL : o.leaderboard;
     if (!leaderboard.empty() && o.signIn) {
         services.games = MakeWebRemoteLeaderboard(
             WebRemoteLeaderboardOptions{.url = leaderboard,
-                                        .dataFolder = WebStorage::DATA_FOLDER,
+                                        .dataFolder = Storage::DataPath(),
                                         .deviceId = services.deviceId,
                                         .name = "Player " + services.deviceId.substr(0, 4)});
     }
@@ -293,7 +340,9 @@ int main() {
                                                      .height = render->OutputHeight()});
     ApplySafeArea();
     g.engine->Start(static_cast<int>(Enums::Scene::TITLE));
-    if (o.autoplay) {
+    if (replay) {
+        g.replay.emplace(*replay, Replay::Run(*replay, false).moves);
+    } else if (o.autoplay) {
         g.bot.emplace();
         g.bot->SetRestartWhenOver(true);
     }

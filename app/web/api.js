@@ -27,12 +27,13 @@ mergeInto(LibraryManager.library, {
     args: null,
     arg: 0,
 
-    // ?seed=N&size=WxH&safe-area=T,B&trace=1&no-sign-in&autoplay=1, as command-line words.
+    // ?seed=N&size=WxH&safe-area=T,B&trace=1&no-sign-in&autoplay=1&replay=RECORD&speed=N, as
+    // command-line words (RECORD is a game's record as text, the dump's "record").
     parseQuery: function () {
       var words = [];
       var params = new URLSearchParams(window.location.search);
       var valued = { 'seed': '--seed', 'size': '--size', 'safe-area': '--safe-area',
-                     'leaderboard': '--leaderboard' };
+                     'leaderboard': '--leaderboard', 'replay': '--replay', 'speed': '--speed' };
       var flags = { 'trace': '--trace', 'no-sign-in': '--no-sign-in', 'autoplay': '--autoplay' };
       params.forEach(function (value, key) {
         if (valued[key]) {
