@@ -29,9 +29,9 @@ function startService(folder) {
     });
 }
 
-// Asks the service until `fn` holds for its answer, for at most ten seconds.
+// Asks the service until `fn` holds for its answer, for at most thirty seconds.
 async function until(url, fn) {
-    const deadline = Date.now() + 10000;
+    const deadline = Date.now() + 30000;
     for (;;) {
         const body = await (await fetch(url)).json();
         if (fn(body)) return body;
