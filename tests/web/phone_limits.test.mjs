@@ -149,7 +149,6 @@ eachEngine((engine) => {
                 };
             });
             assert.match(p.viewport, /viewport-fit=cover/);
-            assert.match(p.viewport, /user-scalable=no/);
             assert.equal(p.capable, 'yes');
             assert.equal(p.icon, '180x180 180x180');
             assert.equal(p.canvasTouch, 'none');

@@ -1,0 +1,224 @@
+// The page audit: a mobile audit (simulated mid-range phone and slow 4G, as the audit tool
+// defines its mobile run) of the served web build, beside the same audit of a bare page (one
+// canvas drawn by a line of script, and a heading) served the same way, taking turns, so the
+// figures have their floor in the same run. A benchmark, not a test: it builds nothing and
+// asserts nothing.
+//
+//   (cd tools/audit && PUPPETEER_SKIP_DOWNLOAD=1 npm ci)      once
+//   node tools/audit/audit.mjs [--runs N] [--build DIR] [--json FILE]
+//
+// DIR defaults to build/web (build it with the web preset first). Each audit gets a fresh
+// headless Chromium (Debian's, or CHROMIUM_PATH) with a profile of its own, software WebGL and
+// none of the browser's own network traffic; the pages are served on 127.0.0.1 on free ports.
+// Printed per audit: the four category scores, total blocking time, cumulative layout shift and
+// largest contentful paint; then the range over the runs, and what the game's page lost points
+// on, so a cause can be found.
+import {spawn} from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import {fileURLToPath} from 'node:url';
+
+import lighthouse from 'lighthouse';
+
+import {CHROMIUM_ARGS, findChromium} from '../../tests/web/browser.mjs';
+import {startServer} from '../serve.mjs';
+
+const REPO = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+const CATEGORIES = ['performance', 'accessibility', 'best-practices', 'seo'];
+
+// The floor: what any page with one canvas scores on this machine in this run.
+const BARE_PAGE = `<!doctype html>
+<html lang="en">
+<head>
+  <meta charset="utf-8">
+  <meta name="viewport" content="width=device-width, initial-scale=1">
+  <link rel="icon" href="data:,">
+  <title>Bare page</title>
+  <meta name="description" content="One canvas and a heading, the floor of the page audit.">
+  <style>html, body { margin: 0; background: #000; color: #fff; font: 16px sans-serif; }
+  canvas { display: block; width: 100vw; height: 50vh; }</style>
+</head>
+<body>
+  <h1>Bare page</h1>
+  <canvas id="c" width="390" height="422"></canvas>
+  <script>
+    var g = document.getElementById('c').getContext('2d');
+    g.fillStyle = '#4a8';
+    g.fillRect(40, 40, 310, 342);
+  </script>
+</body>
+</html>
+`;
+
+function parseArgs(argv) {
+    const options = {runs: 3, build: path.join(REPO, 'build/web'), json: null};
+    for (let i = 0; i < argv.length; i++) {
+        const a = argv[i];
+        const value = () => {
+            if (i + 1 >= argv.length) throw new Error(`${a} needs a value`);
+            return argv[++i];
+        };
+        if (a === '--runs') {
+            options.runs = Number(value());
+            if (!Number.isInteger(options.runs) || options.runs < 1) throw new Error(`bad run count: ${argv[i]}`);
+        } else if (a === '--build') {
+            options.build = path.resolve(value());
+        } else if (a === '--json') {
+            options.json = path.resolve(value());
+        } else {
+            throw new Error(`unknown option ${a}`);
+        }
+    }
+    if (!fs.existsSync(path.join(options.build, 'index.html'))) {
+        throw new Error(`no index.html in ${options.build}: cmake --preset web && cmake --build --preset web`);
+    }
+    return options;
+}
+
+// A headless Chromium with its debugging port on a free port of 127.0.0.1; resolves once it
+// listens. The sandbox needs an unprivileged user: it is turned off only when running as root.
+async function startChromium(profile) {
+    const args = [
+        '--headless',
+        ...CHROMIUM_ARGS,
+        '--remote-debugging-address=127.0.0.1',
+        '--remote-debugging-port=0',
+        `--user-data-dir=${profile}`,
+        '--disable-extensions',
+        '--disable-default-apps',
+        '--mute-audio',
+        ...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : []),
+        'about:blank',
+    ];
+    const child = spawn(findChromium(), args, {stdio: ['ignore', 'ignore', 'pipe']});
+    const port = await new Promise((resolve, reject) => {
+        let text = '';
+        const timer = setTimeout(() => reject(new Error('chromium did not open its debugging port in 30 s')), 30000);
+        child.stderr.on('data', (chunk) => {
+            text += chunk;
+            const m = /DevTools listening on ws:\/\/[^:]+:(\d+)\//.exec(text);
+            if (m) {
+                clearTimeout(timer);
+                resolve(Number(m[1]));
+            }
+        });
+        child.once('exit', (code) => {
+            clearTimeout(timer);
+            reject(new Error(`chromium exited (${code}) before opening its debugging port`));
+        });
+    });
+    child.stderr.resume();
+    return {
+        port,
+        close: async () => {
+            if (child.exitCode !== null || child.signalCode !== null) return;
+            const gone = new Promise((resolve) => child.once('exit', resolve));
+            child.kill('SIGTERM');
+            const late = setTimeout(() => child.kill('SIGKILL'), 5000);
+            await gone;
+            clearTimeout(late);
+        },
+    };
+}
+
+async function audit(url) {
+    const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'ozrith-audit-'));
+    const chrome = await startChromium(profile);
+    try {
+        const result = await lighthouse(url, {
+            port: chrome.port,
+            output: 'json',
+            logLevel: 'error',
+            onlyCategories: CATEGORIES,
+        });
+        const lhr = result.lhr;
+        if (lhr.runtimeError) {
+            throw new Error(`${url}: ${lhr.runtimeError.code}: ${lhr.runtimeError.message}`);
+        }
+        const num = (id) => lhr.audits[id]?.numericValue ?? NaN;
+        const lost = [];
+        for (const id of CATEGORIES) {
+            for (const ref of lhr.categories[id].auditRefs) {
+                const a = lhr.audits[ref.id];
+                if (ref.weight > 0 && a.score !== null && a.score < 1) {
+                    lost.push(`${id}: ${a.id} (${a.score}) ${a.displayValue || ''}`.trim());
+                }
+            }
+        }
+        return {
+            scores: Object.fromEntries(CATEGORIES.map((id) => [id, lhr.categories[id].score])),
+            tbt: num('total-blocking-time'),
+            cls: num('cumulative-layout-shift'),
+            lcp: num('largest-contentful-paint'),
+            fcp: num('first-contentful-paint'),
+            lost,
+            warnings: lhr.runWarnings,
+        };
+    } finally {
+        await chrome.close();
+        fs.rmSync(profile, {recursive: true, force: true});
+    }
+}
+
+const pad = (s, n) => String(s).padEnd(n);
+const score = (v) => (v === null || v === undefined ? ' -  ' : v.toFixed(2));
+
+function line(name, r) {
+    return `${pad(name, 6)} ${CATEGORIES.map((c) => score(r.scores[c])).join('  ')}   ` +
+        `TBT ${pad(Math.round(r.tbt) + ' ms', 7)} CLS ${r.cls.toFixed(3)}  LCP ${Math.round(r.lcp)} ms  ` +
+        `FCP ${Math.round(r.fcp)} ms`;
+}
+
+function range(values, fmt) {
+    const lo = Math.min(...values);
+    const hi = Math.max(...values);
+    return lo === hi ? fmt(lo) : `${fmt(lo)}–${fmt(hi)}`;
+}
+
+async function main() {
+    const options = parseArgs(process.argv.slice(2));
+    const bareRoot = fs.mkdtempSync(path.join(os.tmpdir(), 'ozrith-bare-'));
+    fs.writeFileSync(path.join(bareRoot, 'index.html'), BARE_PAGE);
+    const game = await startServer({root: options.build, host: '127.0.0.1', port: 0});
+    const bare = await startServer({root: bareRoot, host: '127.0.0.1', port: 0});
+    const results = {game: [], bare: []};
+    try {
+        console.log(`page   ${CATEGORIES.map((c) => c.slice(0, 4)).join('  ')}`);
+        for (let run = 0; run < options.runs; run++) {
+            // Taking turns, so a change in the machine's load falls on both.
+            for (const [name, server] of run % 2 === 0 ? [['game', game], ['bare', bare]] : [['bare', bare], ['game', game]]) {
+                const r = await audit(server.url);
+                results[name].push(r);
+                console.log(line(name, r));
+            }
+        }
+    } finally {
+        await game.close();
+        await bare.close();
+        fs.rmSync(bareRoot, {recursive: true, force: true});
+    }
+
+    console.log(`\nover ${options.runs} run(s):`);
+    for (const name of ['game', 'bare']) {
+        const rs = results[name];
+        const cats = CATEGORIES.map((c) => `${c} ${range(rs.map((r) => r.scores[c]), (v) => v.toFixed(2))}`);
+        console.log(`${pad(name, 6)} ${cats.join(', ')}; TBT ${range(rs.map((r) => Math.round(r.tbt)), String)} ms, ` +
+            `CLS ${range(rs.map((r) => r.cls), (v) => v.toFixed(3))}, LCP ${range(rs.map((r) => Math.round(r.lcp)), String)} ms`);
+    }
+    const lost = [...new Set(results.game.flatMap((r) => r.lost))];
+    if (lost.length) {
+        console.log('\nthe game page lost points on:');
+        for (const l of lost) console.log(`  ${l}`);
+    }
+    const warnings = [...new Set(results.game.flatMap((r) => r.warnings))];
+    for (const w of warnings) console.log(`warning: ${w}`);
+    if (options.json) {
+        fs.writeFileSync(options.json, JSON.stringify(results, null, 2) + '\n');
+    }
+}
+
+main().then(() => process.exit(0), (e) => {
+    console.error(`audit: ${e.message}`);
+    process.exit(1);
+});
