@@ -137,12 +137,14 @@ async function audit(url) {
             throw new Error(`${url}: ${lhr.runtimeError.code}: ${lhr.runtimeError.message}`);
         }
         const num = (id) => lhr.audits[id]?.numericValue ?? NaN;
+        // The page as it really loaded here, before the phone and its network are simulated.
+        const observed = lhr.audits.metrics?.details?.items?.[0] ?? {};
         const lost = [];
         for (const id of CATEGORIES) {
             for (const ref of lhr.categories[id].auditRefs) {
                 const a = lhr.audits[ref.id];
                 if (ref.weight > 0 && a.score !== null && a.score < 1) {
-                    lost.push(`${id}: ${a.id} (${a.score}) ${a.displayValue || ''}`.trim());
+                    lost.push({key: `${id}: ${a.id}`, value: `${a.score}${a.displayValue ? ` (${a.displayValue})` : ''}`});
                 }
             }
         }
@@ -152,12 +154,16 @@ async function audit(url) {
             cls: num('cumulative-layout-shift'),
             lcp: num('largest-contentful-paint'),
             fcp: num('first-contentful-paint'),
+            observedFcp: observed.observedFirstContentfulPaint ?? NaN,
+            observedLcp: observed.observedLargestContentfulPaint ?? NaN,
+            lcpElement: lhr.audits['largest-contentful-paint-element']?.details?.items?.[0]?.items?.[0]?.node?.selector ?? null,
             lost,
             warnings: lhr.runWarnings,
         };
     } finally {
         await chrome.close();
-        fs.rmSync(profile, {recursive: true, force: true});
+        // The browser's helper processes may still be writing the profile for a moment.
+        fs.rmSync(profile, {recursive: true, force: true, maxRetries: 10, retryDelay: 200});
     }
 }
 
@@ -167,7 +173,8 @@ const score = (v) => (v === null || v === undefined ? ' -  ' : v.toFixed(2));
 function line(name, r) {
     return `${pad(name, 6)} ${CATEGORIES.map((c) => score(r.scores[c])).join('  ')}   ` +
         `TBT ${pad(Math.round(r.tbt) + ' ms', 7)} CLS ${r.cls.toFixed(3)}  LCP ${Math.round(r.lcp)} ms  ` +
-        `FCP ${Math.round(r.fcp)} ms`;
+        `FCP ${Math.round(r.fcp)} ms  (as loaded here: FCP ${Math.round(r.observedFcp)} ms, LCP ` +
+        `${Math.round(r.observedLcp)} ms${r.lcpElement ? ` on ${r.lcpElement}` : ''})`;
 }
 
 function range(values, fmt) {
@@ -184,6 +191,7 @@ async function main() {
     const bare = await startServer({root: bareRoot, host: '127.0.0.1', port: 0});
     const results = {game: [], bare: []};
     try {
+        console.log(`load average ${os.loadavg().map((l) => l.toFixed(0)).join(' ')}`);
         console.log(`page   ${CATEGORIES.map((c) => c.slice(0, 4)).join('  ')}`);
         for (let run = 0; run < options.runs; run++) {
             // Taking turns, so a change in the machine's load falls on both.
@@ -199,6 +207,7 @@ async function main() {
         fs.rmSync(bareRoot, {recursive: true, force: true});
     }
 
+    console.log(`load average ${os.loadavg().map((l) => l.toFixed(0)).join(' ')}`);
     console.log(`\nover ${options.runs} run(s):`);
     for (const name of ['game', 'bare']) {
         const rs = results[name];
@@ -206,10 +215,13 @@ async function main() {
         console.log(`${pad(name, 6)} ${cats.join(', ')}; TBT ${range(rs.map((r) => Math.round(r.tbt)), String)} ms, ` +
             `CLS ${range(rs.map((r) => r.cls), (v) => v.toFixed(3))}, LCP ${range(rs.map((r) => Math.round(r.lcp)), String)} ms`);
     }
-    const lost = [...new Set(results.game.flatMap((r) => r.lost))];
-    if (lost.length) {
-        console.log('\nthe game page lost points on:');
-        for (const l of lost) console.log(`  ${l}`);
+    const lost = new Map();
+    for (const {key, value} of results.game.flatMap((r) => r.lost)) {
+        lost.set(key, [...(lost.get(key) || []), value]);
+    }
+    if (lost.size) {
+        console.log('\nthe game page lost points on (score and value in each run that lost them):');
+        for (const [key, values] of lost) console.log(`  ${key}: ${values.join(', ')}`);
     }
     const warnings = [...new Set(results.game.flatMap((r) => r.warnings))];
     for (const w of warnings) console.log(`warning: ${w}`);
