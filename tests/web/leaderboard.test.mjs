@@ -8,7 +8,7 @@ import os from 'node:os';
 import path from 'node:path';
 import {after, before, test} from 'node:test';
 
-import {REPO, dump, launch, openGame, phoneContext, serveBuild, untilDump} from './browser.mjs';
+import {REPO, dump, eachEngine, launch, openGame, serveBuild, untilDump} from './browser.mjs';
 
 const SERVICE = process.env.OZRITH_LEADERBOARD_BIN ||
     path.join(REPO, 'build/dev/server/ozrith-leaderboard');
@@ -43,7 +43,6 @@ async function until(url, fn) {
 let folder;
 let service;
 let site;
-let browser;
 before(async () => {
     if (!fs.existsSync(SERVICE)) {
         throw new Error(`no leaderboard service at ${SERVICE}: cmake --build --preset dev`);
@@ -51,10 +50,8 @@ before(async () => {
     folder = fs.mkdtempSync(path.join(os.tmpdir(), 'ozrith-board-'));
     service = await startService(folder);
     site = await serveBuild();
-    browser = await launch();
 });
 after(async () => {
-    await browser?.close();
     await site?.close();
     if (service) {
         service.child.removeAllListeners('exit');
@@ -63,21 +60,35 @@ after(async () => {
     if (folder) fs.rmSync(folder, {recursive: true, force: true});
 });
 
-test('a game played in the browser is on the shared board, checked by replay', async () => {
-    const context = await browser.newContext(phoneContext());
-    const {page, console} = await openGame(context,
-        {url: site.url, query: `?seed=21&leaderboard=${encodeURIComponent(service.url)}`});
-    await untilDump(page, (d) => d.scene === 'TITLE' && d.buttons.some((b) => b.text === 'Play'));
-    // The driver plays it all at once, through real touches; the requests go as the page runs on.
-    await page.evaluate(() => window.ozrith.run(['tap button:Play', 'until PLAY', 'autoplay',
-        'until GAME_OVER']));
-    const score = (await dump(page)).score;
+eachEngine((engine) => {
+    let browser;
+    before(async () => {
+        browser = await launch(engine);
+    });
+    after(async () => {
+        await browser?.close();
+    });
 
-    const board = await until(`${service.url}/v1/boards/all`, (b) => b.entries.length === 1);
-    assert.equal(board.entries[0].score, score);
-    assert.equal(board.entries[0].rank, 1);
-    const record = await until(`${service.url}/v1/records/${board.entries[0].record}`, (r) => !!r.text);
-    assert.ok(record.moves > 0);
-    assert.deepEqual(console.errors(), []);
-    await context.close();
+    test(`${engine}: a game played in the browser is on the shared board, checked by replay`, async () => {
+        // Each engine plays its own seed, so each finds a game of its own on the one board.
+        const seed = {chromium: 21, firefox: 22, webkit: 23}[engine];
+        const page = await openGame(browser,
+            {url: site.url, query: `?seed=${seed}&leaderboard=${encodeURIComponent(service.url)}`});
+        try {
+            await untilDump(page, (d) => d.scene === 'TITLE' && d.buttons.some((b) => b.text === 'Play'));
+            // The driver plays it all at once, through real touches; the requests go as the page runs on.
+            await page.evaluate(() => window.ozrith.run(['tap button:Play', 'until PLAY', 'autoplay',
+                'until GAME_OVER']));
+            const score = (await dump(page)).score;
+
+            const board = await until(`${service.url}/v1/boards/all?limit=100`,
+                (b) => b.entries.some((e) => e.score === score));
+            const entry = board.entries.find((e) => e.score === score);
+            const record = await until(`${service.url}/v1/records/${entry.record}`, (r) => !!r.text);
+            assert.ok(record.moves > 0);
+            assert.deepEqual(await page.consoleErrors(), []);
+        } finally {
+            await page.close();
+        }
+    });
 });
