@@ -50,7 +50,7 @@ async function storedGame(page) {
     // Started by the driver: the touches themselves are the other tests' business.
     await page.evaluate(() => {
         const o = window.ozrith;
-        o.run(['tap button:Play', 'until PLAY', 'frames 60']);
+        o.run(['frames 90', 'tap button:Play', 'until PLAY', 'frames 60']);
         for (let i = 0; i < 80 && o.dump().score === 0; i++) {
             o.run(['autoplay 1', 'until PLAY']);
         }
