@@ -50,7 +50,7 @@ async function storedGame(page) {
     // Started by the driver: the touches themselves are the other tests' business.
     await page.evaluate(() => {
         const o = window.ozrith;
-        o.run(['tap button:Play', 'until PLAY', 'frames 60']);
+        o.run(['frames 90', 'tap button:Play', 'until PLAY', 'frames 60']);
         for (let i = 0; i < 80 && o.dump().score === 0; i++) {
             o.run(['autoplay 1', 'until PLAY']);
         }
@@ -246,7 +246,9 @@ eachEngine((engine) => {
     }, {init: [noIndexedDB]}));
 
     for (const locks of [true, false]) {
-        test(`${engine}: two tabs, ${locks ? 'with Web Locks' : 'without Web Locks'}: the first keeps the saves, the second says so and stores nothing`, async () => {
+        // WebKitGTK's driver cannot show a second tab: it stays hidden, gets no frames, and the game in it never starts.
+        const skip = engine === 'webkit' && 'a second tab of WebKitGTK\'s driver stays hidden and never starts the game';
+        test(`${engine}: two tabs, ${locks ? 'with Web Locks' : 'without Web Locks'}: the first keeps the saves, the second says so and stores nothing`, {skip}, async () => {
             // The tabs share the storage of a plain page of the origin, which stays open throughout.
             const root = await browser.newPage({init: locks ? [] : [noWebLocks]});
             try {

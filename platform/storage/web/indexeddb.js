@@ -23,6 +23,7 @@ mergeInto(LibraryManager.library, {
     DB_VERSION: 21,
     STORE: 'FILE_DATA',
     LOCK: 'ozrith-saves',
+    JOURNAL: 'ozrith-saves-journal',
     NOTICE_FULL: "Progress can't be saved in this browser",
     NOTICE_GUEST: "The game is open in another tab: progress here isn't saved",
 
@@ -190,6 +191,7 @@ mergeInto(LibraryManager.library, {
         return S.readAll(db).then(function (files) {
           S.loaded = files;
           if (both[1]) {
+            S.replayJournal(files);
             S.db = db;
             S.mode = 'owner';
             if (navigator.storage && navigator.storage.persist) {
@@ -213,6 +215,70 @@ mergeInto(LibraryManager.library, {
       });
     },
 
+    // What a page going away could not be sure had landed is also kept in localStorage, which
+    // is written at once (a browser may drop a transaction still running as the page goes).
+    // The next visit that owns the saves takes it over what IndexedDB had; it goes once a write
+    // back leaves nothing unstored.
+    writeJournal: function () {
+      var S = OzrithStorage;
+      var c = S.changes();
+      if (c.puts.length === 0 && c.removes.length === 0) return;
+      var entries = {};
+      c.puts.forEach(function (p) {
+        var text = '';
+        for (var i = 0; i < p.bytes.length; i += 0x8000) {
+          text += String.fromCharCode.apply(null, p.bytes.subarray(i, i + 0x8000));
+        }
+        entries[p.path] = btoa(text);
+      });
+      c.removes.forEach(function (path) { entries[path] = null; });
+      try {
+        localStorage.setItem(S.JOURNAL, JSON.stringify(entries));
+      } catch (e) {
+        // no room or no localStorage: the transaction is all there is
+      }
+    },
+
+    replayJournal: function (files) {
+      var S = OzrithStorage;
+      var entries = null;
+      try {
+        entries = JSON.parse(localStorage.getItem(S.JOURNAL) || 'null');
+      } catch (e) {
+        entries = null;
+      }
+      if (!entries || typeof entries !== 'object') return;
+      var prefix = S.folder + '/';
+      S.journalTaken = {};
+      S.journalRemoved = {};
+      Object.keys(entries).forEach(function (path) {
+        if (!path.startsWith(prefix) || path.indexOf('/', prefix.length) >= 0) return;
+        var name = path.slice(prefix.length);
+        if (entries[path] === null) {
+          if (files[name]) S.journalRemoved[path] = files[name];
+          delete files[name];
+          return;
+        }
+        try {
+          var text = atob(entries[path]);
+          var bytes = new Uint8Array(text.length);
+          for (var i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
+          S.journalTaken[path] = files[name] || null;
+          files[name] = bytes;
+        } catch (e) {
+          // a damaged entry: IndexedDB's version stands
+        }
+      });
+    },
+
+    clearJournal: function () {
+      try {
+        localStorage.removeItem(OzrithStorage.JOURNAL);
+      } catch (e) {
+        // no localStorage
+      }
+    },
+
     // Once the module exists (preRun): the stored files go into the folder.
     install: function () {
       var S = OzrithStorage;
@@ -224,11 +290,23 @@ mergeInto(LibraryManager.library, {
         var path = S.folder + '/' + name;
         try {
           FS.writeFile(path, files[name]);
-          S.stored[path] = files[name];
+          var taken = S.journalTaken && path in S.journalTaken;
+          if (!taken) {
+            S.stored[path] = files[name];
+          } else if (S.journalTaken[path]) {
+            S.stored[path] = S.journalTaken[path];  // so the journal's version is written back
+          }
         } catch (e) {
           S.warnOnce('install ' + name, 'cannot load the saved ' + name + ' (' + e + ')');
         }
       });
+      if (S.journalTaken) {
+        // What the journal brought is stored now (IndexedDB's versions count as stored).
+        Object.keys(S.journalRemoved).forEach(function (path) {
+          S.stored[path] = S.journalRemoved[path];
+        });
+        S.sync();
+      }
       S.watchHidden();
     },
 
@@ -316,7 +394,10 @@ mergeInto(LibraryManager.library, {
         return;
       }
       var c = S.changes();
-      if (c.puts.length === 0 && c.removes.length === 0) return;
+      if (c.puts.length === 0 && c.removes.length === 0) {
+        if (S.inFlight === 0) S.clearJournal();  // everything is in IndexedDB
+        return;
+      }
       if (!S.db) {
         // The connection went (a failure, a timeout): a new one, then the write back.
         S.inFlight++;
@@ -352,6 +433,10 @@ mergeInto(LibraryManager.library, {
             console.log('ozrith: the saved games are stored again');
           }
           S.retryMs = 1000;
+          if (S.inFlight === 0) {
+            var left = S.changes();
+            if (left.puts.length === 0 && left.removes.length === 0) S.clearJournal();
+          }
         }
         S.afterWriteBack();
       };
@@ -421,6 +506,7 @@ mergeInto(LibraryManager.library, {
         }
         S.scheduled = false;
         S.writeBack(true);
+        S.writeJournal();
       };
       document.addEventListener('visibilitychange', function () {
         if (document.visibilityState === 'hidden') going();
