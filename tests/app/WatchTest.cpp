@@ -47,6 +47,24 @@ std::map<std::string, std::vector<uint8_t>> Files(const std::string& folder) {
     return out;
 }
 
+// The names of the files made, changed or removed between the two.
+std::vector<std::string> Changed(const std::map<std::string, std::vector<uint8_t>>& before,
+                                 const std::map<std::string, std::vector<uint8_t>>& after) {
+    std::vector<std::string> out;
+    for (const auto& [name, bytes] : after) {
+        const auto it = before.find(name);
+        if (it == before.end() || it->second != bytes) {
+            out.push_back(name);
+        }
+    }
+    for (const auto& [name, bytes] : before) {
+        if (!after.contains(name)) {
+            out.push_back(name);
+        }
+    }
+    return out;
+}
+
 class WatchTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -122,7 +140,7 @@ TEST_F(WatchTest, AKeptGamePlaysToItsEndAndThePlayersFilesStayByteForByte) {
     EXPECT_EQ(platform::Storage::DataPath(), dir.Path());
     Run("frames 30");
     EXPECT_EQ(app::Probe::Dump()["scene"], "TITLE");
-    EXPECT_EQ(Files(dir.Path()), before);
+    EXPECT_EQ(Changed(before, Files(dir.Path())), std::vector<std::string>{});
 
     // Escape part way through: back at the title, still nothing changed, and the next game
     // the player starts is a game of their own, not the watched one's dice.
@@ -138,7 +156,7 @@ TEST_F(WatchTest, AKeptGamePlaysToItsEndAndThePlayersFilesStayByteForByte) {
     EXPECT_FALSE(watcher.Active());
     EXPECT_EQ(app::Probe::Dump()["scene"], "TITLE");
     EXPECT_EQ(platform::Storage::DataPath(), dir.Path());
-    EXPECT_EQ(Files(dir.Path()), before);
+    EXPECT_EQ(Changed(before, Files(dir.Path())), std::vector<std::string>{});
     Run("tap button:Play\nuntil PLAY");
     ASSERT_NE(GameManager::Instance, nullptr);
     EXPECT_NE(GameManager::Instance->GameRecord.Seed, kept[0].record.Seed);
