@@ -23,9 +23,11 @@
 #include "app/CommandLine.h"
 #include "app/Driver.h"
 #include "app/Probe.h"
+#include "app/ReplayFolder.h"
 #include "app/ReplayPlayer.h"
 #include "app/Script.h"
 #include "app/Signals.h"
+#include "app/Watcher.h"
 #include "app/WindowLoop.h"
 #include "game/Enums.h"
 #include "game/GameSeed.h"
@@ -45,6 +47,7 @@
 #include "platform/services/desktop/RemoteLeaderboard.h"
 #include "platform/storage/Storage.h"
 #include "scenes/Scenes.h"
+#include "services/LeaderboardManager.h"
 
 using namespace platform;
 
@@ -196,25 +199,6 @@ std::optional<Record> LoadRecord(const std::string& path, std::string& error) {
     return parsed.record;
 }
 
-// A folder of its own for a replay, so that watching a game never touches the player's saves;
-// removed when the replay ends.
-struct ReplayFolder {
-    std::string path;
-    ReplayFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "ozrith-replay-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) {
-            path = pattern;
-        }
-    }
-    ~ReplayFolder() {
-        if (!path.empty()) {
-            std::error_code ec;
-            std::filesystem::remove_all(path, ec);
-        }
-    }
-};
-
 }  // namespace
 
 int Run(const std::vector<std::string>& args) {
@@ -350,6 +334,15 @@ int Run(const std::vector<std::string>& args) {
         ~ServicesReset() { Services::Reset(); }
     } servicesReset;
 
+    // The leaderboard screen's "Watch" (a replay launch is watching already).
+    Watcher watcher;
+    if (!replay) {
+        LeaderboardManager::Watch = [&watcher](const Record& record) { watcher.Request(record); };
+    }
+    struct WatchReset {
+        ~WatchReset() { LeaderboardManager::Watch = nullptr; }
+    } watchReset;
+
     Scenes::RegisterAll();
     std::string error;
     RecordingAudioBackend silent;
@@ -372,6 +365,7 @@ int Run(const std::vector<std::string>& args) {
             return RunHeadlessReplay(engine, *replay, replayMoves, printLine);
         }
         Driver driver(engine, printLine);
+        driver.SetBeforeFrame([&watcher] { watcher.Step(); });
         const DriverResult result = driver.Run(script);
         Trace::SetSink(nullptr);
         if (result.exitCode != 0) {
@@ -424,7 +418,16 @@ int Run(const std::vector<std::string>& args) {
             }
         };
     }
-    RunWindowLoop(engine, *device, feed, o.speed);
+    RunWindowLoop(
+        engine, *device,
+        [&watcher, &feed] {
+            if (watcher.Active()) {
+                watcher.Step();
+            } else if (feed) {
+                feed();
+            }
+        },
+        o.speed);
     Trace::SetSink(nullptr);
     if (const int signal = Signals::StopRequested(); signal != 0) {
         return Signals::ExitStatusFor(signal);

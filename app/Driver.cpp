@@ -50,6 +50,9 @@ Driver::Driver(Engine& engine, std::function<void(const std::string&)> out)
     : _engine(engine), _out(std::move(out)) {}
 
 void Driver::Step() {
+    if (_beforeFrame) {
+        _beforeFrame();
+    }
     _engine.Frame(FRAME_TIME);
     Input::BeginFrame();
 }

@@ -24,6 +24,8 @@ public:
     DriverResult Run(const ParsedScript& script);
     // Called after every frame the bot plays (the soak test checks its invariants here).
     void SetAfterFrame(std::function<void()> check) { _afterFrame = std::move(check); }
+    // Called before every frame once its input is in (a watched replay feeds its touches here).
+    void SetBeforeFrame(std::function<void()> feed) { _beforeFrame = std::move(feed); }
 
     // The fixed frame time of headless runs.
     static constexpr float FRAME_TIME = 1.0f / 60.0f;
@@ -36,6 +38,7 @@ private:
     platform::Engine& _engine;
     std::function<void(const std::string&)> _out;
     std::function<void()> _afterFrame;
+    std::function<void()> _beforeFrame;
 };
 
 }  // namespace app

@@ -13,6 +13,10 @@ void PlayOnce(uint64_t seed) {
     once = seed;
 }
 
+void ClearOnce() {
+    once.reset();
+}
+
 void Set(std::optional<uint64_t> seed) {
     next = seed;
 }

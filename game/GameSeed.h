@@ -10,5 +10,7 @@ namespace GameSeed {
 void Set(std::optional<uint64_t> seed);
 // The next game only plays this seed (the daily game); the games after it go on as before.
 void PlayOnce(uint64_t seed);
+// Forgets a PlayOnce seed no game has taken yet (a replay left before its game began).
+void ClearOnce();
 uint64_t Next();
 }  // namespace GameSeed

@@ -25,6 +25,11 @@ void SaveManager::OnDestroy() {
     platform::ReleaseInstance(Instance, this);
 }
 
+void SaveManager::Reload() {
+    Data = LoadData().value_or(::SaveData{});
+    ApplyMuted();
+}
+
 std::string SaveManager::GetSaveDataPath() {
     return platform::Storage::PathInData("/save.dat");
 }

@@ -33,6 +33,9 @@ public:
     void ToggleColorblind(bool on);
 
     static std::string GetSaveDataPath();
+    // Reads the settings and best score again, as at launch (the data folder came back from a
+    // replay's folder of its own).
+    void Reload();
 
 private:
     void ApplyMuted();

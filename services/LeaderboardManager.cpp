@@ -65,7 +65,7 @@ void LeaderboardManager::ShowLeaderboard() {
         return;
     }
     std::vector<std::unique_ptr<LeaderboardBoard>> boards;
-    boards.push_back(std::make_unique<GamesServiceBoard>(id));
+    boards.push_back(std::make_unique<GamesServiceBoard>(id, Watch));
     if (platform::Services::GamesHasDailyBoard()) {
         boards.push_back(std::make_unique<DailyBoard>());
     }

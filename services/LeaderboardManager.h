@@ -9,6 +9,7 @@
 #include "platform/scene/Component.h"
 #include "platform/scene/Scene.h"
 #include "platform/services/Services.h"
+#include "ui/LeaderboardBoard.h"
 
 class LeaderboardManager final : public platform::Component {
 public:
@@ -16,6 +17,8 @@ public:
 
     // Scene data: the game's own leaderboard screen, for a games service without one.
     platform::Template ScreenTemplate;
+    // How the screen's "Watch" plays a kept game; set by the app, none: no row offers it.
+    static inline WatchRecord Watch{};
 
     void Awake() override;
     void Start() override;

@@ -1,36 +1,59 @@
 // The games service's board and the dates of the list.
 #include "ui/LeaderboardBoard.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/services/Services.h"
 
 namespace {
 
-void LoadBoard(const std::string& id, std::function<void(std::vector<LeaderboardRow>)> done) {
-    platform::Services::GamesLoadScores(
-        id, [done = std::move(done)](std::vector<platform::LeaderboardEntry> entries) {
-            std::vector<LeaderboardRow> rows;
-            rows.reserve(entries.size());
-            for (size_t i = 0; i < entries.size(); ++i) {
-                // A shared board ranks its own rows (ties share a rank, the player's own may
-                // come after a gap); a local one is ranked by its order.
-                rows.push_back(LeaderboardRow{
-                    .rank = entries[i].rank > 0 ? entries[i].rank : static_cast<int>(i) + 1,
-                    .score = entries[i].score,
-                    .date = entries[i].date,
-                    .isPlayer = entries[i].isPlayer});
-            }
-            if (done) {
-                done(std::move(rows));
-            }
-        });
+void LoadBoard(const std::string& id, std::function<void(std::vector<LeaderboardRow>)> done,
+               WatchRecord watch = {}) {
+    platform::Services::GamesLoadScores(id, [done = std::move(done), watch = std::move(watch)](
+                                                std::vector<platform::LeaderboardEntry> entries) {
+        std::vector<LeaderboardRow> rows;
+        rows.reserve(entries.size());
+        for (size_t i = 0; i < entries.size(); ++i) {
+            // A shared board ranks its own rows (ties share a rank, the player's own may
+            // come after a gap); a local one is ranked by its order.
+            rows.push_back(LeaderboardRow{
+                .rank = entries[i].rank > 0 ? entries[i].rank : static_cast<int>(i) + 1,
+                .score = entries[i].score,
+                .date = entries[i].date,
+                .isPlayer = entries[i].isPlayer});
+        }
+        // Only the local board's scores are this player's own games, kept on this device.
+        const bool local =
+            std::all_of(entries.begin(), entries.end(), [](const auto& e) { return e.rank == 0; });
+        if (watch && local && !rows.empty()) {
+            OfferWatch(rows, RecordStore::LoadKept(), watch);
+        }
+        if (done) {
+            done(std::move(rows));
+        }
+    });
 }
 
 }  // namespace
 
 void GamesServiceBoard::Load(std::function<void(std::vector<LeaderboardRow>)> done) {
-    LoadBoard(_id, std::move(done));
+    LoadBoard(_id, std::move(done), _watch);
+}
+
+void OfferWatch(std::vector<LeaderboardRow>& rows, const std::vector<RecordStore::Kept>& kept,
+                const WatchRecord& watch) {
+    std::vector<bool> taken(kept.size(), false);
+    for (LeaderboardRow& row : rows) {
+        for (size_t i = kept.size(); i-- > 0;) {
+            if (!taken[i] && kept[i].score >= 0 && kept[i].score == row.score) {
+                taken[i] = true;
+                row.actionText = "Watch";
+                row.action = [watch, record = kept[i].record] { watch(record); };
+                break;
+            }
+        }
+    }
 }
 
 void DailyBoard::Load(std::function<void(std::vector<LeaderboardRow>)> done) {

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "game/Record.h"
+#include "persistence/RecordStore.h"
+
 struct LeaderboardRow final {
     int rank = 0;
     int score = 0;
@@ -26,10 +29,15 @@ public:
     virtual void Load(std::function<void(std::vector<LeaderboardRow>)> done) = 0;
 };
 
-// The games service's board: its entries, best first, ranked in that order.
+// Plays a game's record for the player to watch.
+using WatchRecord = std::function<void(const Record&)>;
+
+// The games service's board: its entries, best first, ranked in that order. Given a way to
+// watch, a row of the local board whose game is among the kept records gets "Watch".
 class GamesServiceBoard final : public LeaderboardBoard {
 public:
-    explicit GamesServiceBoard(std::string leaderboardId) : _id(std::move(leaderboardId)) {}
+    explicit GamesServiceBoard(std::string leaderboardId, WatchRecord watch = {})
+        : _id(std::move(leaderboardId)), _watch(std::move(watch)) {}
     std::string Name() const override { return "Best Scores"; }
     std::string EmptyText() const override {
         return "No scores yet.\nFinish a game and your\nscore is the first here.";
@@ -38,7 +46,13 @@ public:
 
 private:
     std::string _id;
+    WatchRecord _watch;
 };
+
+// The kept games behind a local board's rows: each row takes the newest kept game of its score
+// that no row above it took, and those rows get "Watch".
+void OfferWatch(std::vector<LeaderboardRow>& rows, const std::vector<RecordStore::Kept>& kept,
+                const WatchRecord& watch);
 
 // Today's daily game: the same dice for every player, on a board of its own.
 class DailyBoard final : public LeaderboardBoard {
