@@ -195,11 +195,7 @@ eachEngine((engine) => {
         }
     });
 
-    // Firefox (every time) and WebKitGTK (now and then) finish loading the stored files before the
-    // WebAssembly memory exists, so the first write throws and the game starts without its saves;
-    // the saves' own start fixes that.
-    const racesItsSaves = engine !== 'chromium' && {todo: 'the stored files may load before the module can take them'};
-    test(`${engine}: a reload resumes the game as it was; a damaged session is set aside for the title`, racesItsSaves || {}, () => withPage(async (page) => {
+    test(`${engine}: a reload resumes the game as it was; a damaged session is set aside for the title`, () => withPage(async (page) => {
         await startGame(page);
         // A game is kept once it has points: the bot plays on until the first line shatters.
         await page.evaluate(() => {

@@ -303,7 +303,9 @@ eachEngine((engine) => {
         assert.deepEqual(stored['notes.txt'], [1, 2, 3]);
         assert.ok('session.dat' in stored);
         const puts = await page.evaluate(() => window.puts);
-        assert.ok(puts.length > 0 && puts.every((key) => key === '/ozrith/session.dat'), puts.join());
+        // A move changes the stored game and its record, nothing else.
+        const changed = new Set(['/ozrith/session.dat', '/ozrith/record.dat']);
+        assert.ok(puts.length > 0 && puts.every((key) => changed.has(key)), puts.join());
     }, {init: [troubledStore]}));
 
     test(`${engine}: a move released just before a reload is kept`, () => withPage(async (page) => {
