@@ -958,6 +958,33 @@ export async function launch(engine = 'chromium') {
 // ---- the game page ------------------------------------------------------------------------
 
 // Opens the game in a fresh page and waits until its store is loaded and its first frame drawn.
+// The placement rule as a player reads it: an empty space whose every die beside it (not
+// diagonally) shares the die's colour or value; special dice go anywhere and bar nothing.
+const SPECIAL = new Set(['WILDCARD', 'COUNTDOWN', 'CLEAR_ALL']);
+
+export function mayTake(board, x, y, die) {
+    const at = (x, y) => board.find((s) => s.key === `${x}-${y}`);
+    const space = at(x, y);
+    if (!space || space.hasDice) return false;
+    if (SPECIAL.has(die.color)) return true;
+    return [[x + 1, y], [x - 1, y], [x, y + 1], [x, y - 1]].every(([nx, ny]) => {
+        const n = at(nx, ny);
+        return !n || !n.hasDice || SPECIAL.has(n.color) || n.color === die.color || n.value === die.value;
+    });
+}
+
+// The first deck die, by slot, and the first space (row by row) it may take; null when none fits.
+export function firstMove(d) {
+    for (const die of d.dice.filter((x) => !x.placed).sort((a, b) => a.deckIndex - b.deckIndex)) {
+        for (let y = 1; y <= 4; y++) {
+            for (let x = 1; x <= 4; x++) {
+                if (mayTake(d.board, x, y, die)) return {die, x, y};
+            }
+        }
+    }
+    return null;
+}
+
 export async function openGame(browser, {url, query = '', phone, init} = {}) {
     const page = await browser.newPage({phone, init});
     await page.goto(url + query);

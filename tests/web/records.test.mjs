@@ -4,31 +4,9 @@
 import assert from 'node:assert/strict';
 import {after, before, test} from 'node:test';
 
-import {cssPoint, dropPoint, eachEngine, frames, launch, openGame, serveBuild, storedFiles, tapButton, untilDump} from './browser.mjs';
-
-const SPECIAL = new Set(['WILDCARD', 'COUNTDOWN', 'CLEAR_ALL']);
-
-function mayTake(board, x, y, die) {
-    const at = (x, y) => board.find((s) => s.key === `${x}-${y}`);
-    const space = at(x, y);
-    if (!space || space.hasDice) return false;
-    if (SPECIAL.has(die.color)) return true;
-    return [[x + 1, y], [x - 1, y], [x, y + 1], [x, y - 1]].every(([nx, ny]) => {
-        const n = at(nx, ny);
-        return !n || !n.hasDice || SPECIAL.has(n.color) || n.color === die.color || n.value === die.value;
-    });
-}
-
-function firstMove(d) {
-    for (const die of d.dice.filter((x) => !x.placed).sort((a, b) => a.deckIndex - b.deckIndex)) {
-        for (let y = 1; y <= 4; y++) {
-            for (let x = 1; x <= 4; x++) {
-                if (mayTake(d.board, x, y, die)) return {die, x, y};
-            }
-        }
-    }
-    return null;
-}
+import {
+    cssPoint, dropPoint, eachEngine, firstMove, frames, launch, openGame, serveBuild, storedFiles, tapButton, untilDump,
+} from './browser.mjs';
 
 const settled = (d) => d.states[0] === 'GAME_OVER' ||
     (d.states[0] === 'PLAY' && d.dice.every((x) => !x.appearing && !x.shattering && !x.pendingShatter));

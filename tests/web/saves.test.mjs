@@ -6,8 +6,7 @@ import assert from 'node:assert/strict';
 import {after, before, test} from 'node:test';
 
 import {
-    cssPoint, dropPoint, dump, eachEngine, frames, launch, openGame, serveBuild, storedFiles, storeFile,
-    untilDump, untilReady,
+    cssPoint, dropPoint, dump, eachEngine, firstMove, frames, launch, openGame, serveBuild, storedFiles, storeFile, untilDump, untilReady,
 } from './browser.mjs';
 
 const FULL = "Progress can't be saved in this browser";
@@ -20,26 +19,6 @@ before(async () => {
 after(async () => {
     await server?.close();
 });
-
-const SPECIAL = new Set(['WILDCARD', 'COUNTDOWN', 'CLEAR_ALL']);
-
-// A deck die and an empty space it may take: every die beside it shares its colour or value.
-function firstMove(d) {
-    const at = (x, y) => d.board.find((s) => s.key === `${x}-${y}`);
-    const fits = (x, y, die) => SPECIAL.has(die.color) || [[x + 1, y], [x - 1, y], [x, y + 1], [x, y - 1]].every(
-        ([nx, ny]) => {
-            const n = at(nx, ny);
-            return !n || !n.hasDice || SPECIAL.has(n.color) || n.color === die.color || n.value === die.value;
-        });
-    for (const die of d.dice.filter((x) => !x.placed).sort((a, b) => a.deckIndex - b.deckIndex)) {
-        for (let y = 1; y <= 4; y++) {
-            for (let x = 1; x <= 4; x++) {
-                if (!at(x, y).hasDice && fits(x, y, die)) return {die, x, y};
-            }
-        }
-    }
-    return null;
-}
 
 const settled = (d) => d.states[0] === 'PLAY' &&
     d.dice.every((x) => !x.appearing && !x.shattering && !x.pendingShatter);
