@@ -223,7 +223,8 @@ eachEngine((engine) => {
         // Garbage in place of the session, written while no game runs on the origin.
         await page.goto('about:blank');
         const plain = await page.openTab();
-        await plain.goto(server.url + 'manifest.webmanifest');
+        // A picture of the origin: a page every engine shows (Firefox offers a manifest as a download).
+        await plain.goto(server.url + 'favicon.svg');
         const garbage = Array.from({length: 300}, (_, i) => (i * 37 + 11) % 256);
         await storeFile(plain, 'session.dat', garbage);
         await plain.close();
