@@ -4,8 +4,9 @@
 OZRITH_BUILD_PACKAGES="cmake make g++ pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev
   libsdl2-mixer-dev libcli11-dev nlohmann-json3-dev fonts-lato fonts-dosis
   libcpp-httplib-dev libsqlite3-dev libpqxx-dev libssl-dev"
-# postgresql: the leaderboard service's tests start a server of their own from it.
-OZRITH_TEST_PACKAGES="googletest libgtest-dev libgmock-dev mono-mcs mono-runtime postgresql"
+# postgresql: the leaderboard service's tests start a server of their own from it; libbenchmark-dev:
+# the release build that plays the replay agreement games configures the benchmarks too.
+OZRITH_TEST_PACKAGES="googletest libgtest-dev libgmock-dev libbenchmark-dev mono-mcs mono-runtime postgresql"
 # The browser build (web.sh, and test.sh for the browser tests): the compiler and the font subsetter.
 OZRITH_WEB_PACKAGES="emscripten python3 python3-fonttools python3-brotli"
 # The three browser engines the browser tests drive (test.sh): Chromium headless; Firefox ESR and
