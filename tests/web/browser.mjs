@@ -985,6 +985,25 @@ export function firstMove(d) {
     return null;
 }
 
+// A game is kept once it has points: from PLAY the bot places dice until the first line shatters.
+// A random seed can deal a game the bot loses before it scores; that one is left and another begun.
+export function playUntilScored(page) {
+    return page.evaluate(() => {
+        const o = window.ozrith;
+        const state = () => o.dump().states[0];
+        for (let i = 0; i < 400 && o.dump().score === 0; i++) {
+            o.run(['autoplay 1']);
+            for (let f = 0; f < 3600 && state() !== 'PLAY' && state() !== 'GAME_OVER'; f++) {
+                o.run(['frames 1']);
+            }
+            if (state() === 'GAME_OVER') {
+                o.run(['frames 120', 'tap button:Exit', 'frames 120', 'tap button:Play', 'until PLAY', 'frames 60']);
+            }
+        }
+        return o.dump().score;
+    });
+}
+
 export async function openGame(browser, {url, query = '', phone, init} = {}) {
     const page = await browser.newPage({phone, init});
     await page.goto(url + query);

@@ -4,8 +4,8 @@ import assert from 'node:assert/strict';
 import {after, before, test} from 'node:test';
 
 import {
-    cssPoint, dropPoint, deckDie, dump, eachEngine, frames, launch, openGame, serveBuild, storedFiles, storeFile,
-    tapButton, untilDump, untilReady,
+    cssPoint, dropPoint, deckDie, dump, eachEngine, frames, launch, openGame, playUntilScored, serveBuild, storedFiles,
+    storeFile, tapButton, untilDump, untilReady,
 } from './browser.mjs';
 
 let server;
@@ -197,13 +197,7 @@ eachEngine((engine) => {
 
     test(`${engine}: a reload resumes the game as it was; a damaged session is set aside for the title`, () => withPage(async (page) => {
         await startGame(page);
-        // A game is kept once it has points: the bot plays on until the first line shatters.
-        await page.evaluate(() => {
-            const o = window.ozrith;
-            for (let i = 0; i < 80 && o.dump().score === 0; i++) {
-                o.run(['autoplay 1', 'until PLAY']);
-            }
-        });
+        await playUntilScored(page);
         const played = await untilDump(page, (d) => d.states[0] === 'PLAY' && d.score > 0 &&
             d.dice.every((x) => !x.appearing && !x.shattering && !x.pendingShatter));
         await page.evaluate(() => window.ozrith.synced());

@@ -6,7 +6,8 @@ import assert from 'node:assert/strict';
 import {after, before, test} from 'node:test';
 
 import {
-    cssPoint, dropPoint, dump, eachEngine, firstMove, frames, launch, openGame, serveBuild, storedFiles, storeFile, untilDump, untilReady,
+    cssPoint, dropPoint, dump, eachEngine, firstMove, frames, launch, openGame, playUntilScored, serveBuild, storedFiles,
+    storeFile, untilDump, untilReady,
 } from './browser.mjs';
 
 const FULL = "Progress can't be saved in this browser";
@@ -27,13 +28,8 @@ const settled = (d) => d.states[0] === 'PLAY' &&
 async function storedGame(page) {
     await untilDump(page, (d) => d.scene === 'TITLE' && d.buttons.some((b) => b.text === 'Play'));
     // Started by the driver: the touches themselves are the other tests' business.
-    await page.evaluate(() => {
-        const o = window.ozrith;
-        o.run(['frames 90', 'tap button:Play', 'until PLAY', 'frames 60']);
-        for (let i = 0; i < 80 && o.dump().score === 0; i++) {
-            o.run(['autoplay 1', 'until PLAY']);
-        }
-    });
+    await page.evaluate(() => window.ozrith.run(['frames 90', 'tap button:Play', 'until PLAY', 'frames 60']));
+    await playUntilScored(page);
     const d = await untilDump(page, settled);
     await page.evaluate(() => window.ozrith.synced());
     return d;
