@@ -29,6 +29,9 @@ constexpr float STAND_Y = -1.15f;
 constexpr float STAND_HALF_HEIGHT = 0.75f;
 constexpr float STAND_WIDTH = 1.2f;
 constexpr float STAND_PITCH_SHARE = 0.86f;
+// The shown reroll button's place below the deck's row: its side's lower edge 0.15 above the
+// safe area's bottom edge, its face just under the stands' plates.
+constexpr float REROLL_BUTTON_Y = -1.3f;
 
 }  // namespace
 
@@ -37,7 +40,9 @@ void Deck::Awake() {
     if (!_active) {
         return;
     }
-    _rerollButtonShown = {0.0f, -1.15f, 0.0f};
+    // Lower than the stands' row, on the step in front of their feet, so the button reads as
+    // standing in front of the stands and leaves their plates and the dice on them in view.
+    _rerollButtonShown = {0.0f, REROLL_BUTTON_Y, 0.0f};
     _rerollButtonHidden = {0.0f, -3.15f, 0.0f};
     if (UIButtonPrefab) {
         platform::GameObject* button =

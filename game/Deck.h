@@ -48,7 +48,7 @@ private:
 
     std::vector<DiceStand*> _stands;
     UIButton* _rerollButton = nullptr;
-    platform::Vec3 _rerollButtonShown{0.0f, -1.15f, 0.0f};
+    platform::Vec3 _rerollButtonShown{0.0f, -1.3f, 0.0f};
     platform::Vec3 _rerollButtonHidden{0.0f, -3.15f, 0.0f};
     bool _active = false;
 };

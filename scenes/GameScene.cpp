@@ -12,6 +12,7 @@
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextRenderer.h"
 #include "platform/scene/Scene.h"
+#include "presentation/DeckLedge.h"
 #include "presentation/DiceLift.h"
 #include "presentation/PaletteManager.h"
 #include "scenes/DiceTemplates.h"
@@ -74,6 +75,39 @@ GameObject* DiceStand(GameObject* parent) {
     return o;
 }
 
+// The reroll button stands on the step in front of the stands: a soft shadow behind it falls on
+// the step and the stands' feet.
+// Narrower than the menus' buttons, so more of the stands shows on either side of it.
+GameObject* RerollButton(GameObject* parent) {
+    constexpr Vec2 FACE{2.8f, 0.9f};
+    GameObject* o = Button(parent);
+    for (const char* part : {"Top", "Bottom"}) {
+        o->FindChild(part)->GetComponent<SpriteRenderer>()->SetSize(FACE);
+    }
+    auto* touch = o->GetComponent<BoxCollider2D>();
+    touch->SetSize({FACE.x, touch->Size().y});
+    GameObject* shadow = Scene::CreateGameObject("Shadow", o);
+    shadow->GetTransform().SetLocalPosition({0.05f, -0.1f, 0.0f});
+    shadow->AddComponent<SpriteRenderer>(SpriteDef{.sprite = "button_shadow",
+                                                   .layer = "UI",
+                                                   .order = -1,
+                                                   .drawMode = DrawMode::SLICED,
+                                                   .size = {FACE.x + 0.4f, 1.2f}});
+    return o;
+}
+
+GameObject* DeckLedge(GameObject* parent) {
+    GameObject* o = Scene::CreateGameObject("DeckLedge", parent);
+    // In front of the stands (order 0 on "Default"), behind the dice and the board.
+    o->AddComponent<SpriteRenderer>(SpriteDef{.sprite = "deck_ledge",
+                                              .layer = "Default",
+                                              .order = 1,
+                                              .drawMode = DrawMode::SLICED,
+                                              .size = {7.0f, 0.6f}});
+    o->AddComponent<::DeckLedge>();
+    return o;
+}
+
 }  // namespace Templates
 
 void GameScene::Build() {
@@ -105,9 +139,10 @@ void GameScene::Build() {
         GameObject* o = Scene::CreateGameObject("Deck");
         auto* deck = o->AddComponent<Deck>();
         deck->DiceStandPrefab = Templates::DiceStand;
-        deck->UIButtonPrefab = Templates::Button;
+        deck->UIButtonPrefab = Templates::RerollButton;
         return o;
     });
+    Scene::Instantiate(Templates::DeckLedge);
     Scene::CreateGameObject("GameManager")->AddComponent<GameManager>();
     Scene::Instantiate(Templates::Hud);
 }

@@ -252,10 +252,11 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ScreenshotsTest,
                              return name;
                          });
 
-// Every die colour on the board beside empty tiles, and nothing that would clear.
+// Every die colour on the board beside empty tiles, and nothing that would clear; at 80 points
+// the deck has all six stands, the widest it gets, behind the reroll button.
 SessionData EveryColourOnTheBoard() {
     SessionData data;
-    data.Score = 40;
+    data.Score = 80;
     data.Rerolls = 1;
     data.State = Rules::EmptyRecord();
     Put(data, 1, 4, DiceColor::RED, 5);

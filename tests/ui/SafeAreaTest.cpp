@@ -18,10 +18,14 @@ struct Bounds {
     float bottom = 1e9f, top = -1e9f;
 };
 
-// The vertical extent of everything a shown button draws.
+// The vertical extent of everything a shown button draws but a soft shadow behind it, which
+// may fall into the bottom band.
 Bounds Extent(platform::GameObject& button) {
     Bounds b;
     for (auto* sprite : button.GetComponentsInChildren<platform::SpriteRenderer>(false)) {
+        if (sprite->GetGameObject().Name() == "Shadow") {
+            continue;
+        }
         const platform::Vec2 size = sprite->GetDrawMode() == platform::DrawMode::SIMPLE
                                         ? sprite->NaturalSize()
                                         : sprite->Size();
@@ -90,7 +94,8 @@ TEST_F(SafeAreaTest, TheTitleAndTheHudKeepToTheSafeArea) {
         EXPECT_EQ(ExpectButtonsInsideTheSafeArea(), 2);  // pause and reroll
         if (c.safeTop == 0 && c.safeBottom == 0) {
             EXPECT_NEAR(ButtonY("pause"), h - 0.75f, 1e-4f);
-            EXPECT_NEAR(ButtonY("Reroll (3)"), -h + 0.75f, 1e-4f);
+            // Low on the step in front of the stands, under their plates.
+            EXPECT_NEAR(ButtonY("Reroll (3)"), -h + 0.6f, 1e-4f);
         }
     }
 }
