@@ -5,6 +5,7 @@
 
 #include "persistence/SaveManager.h"
 #include "platform/scene/GameObject.h"
+#include "ui/UIButton.h"
 #include "ui/UILabel.h"
 #include "ui/UIToggle.h"
 
@@ -21,19 +22,19 @@ struct OptionRow {
 constexpr float LABEL_X = -2.5f;
 constexpr float TOGGLE_X = 1.0f;
 // The whole row answers a touch, from a little left of its label to a little right of its
-// switch, and one row's pitch high (48 CSS pixels on a phone), so rows never overlap.
+// switch, and one row's pitch high (a finger's width on any phone), so rows never overlap.
 constexpr float ROW_LEFT = -2.7f;
 constexpr float ROW_RIGHT = 1.6f;
-constexpr float ROW_PITCH = 0.8f;
+constexpr float ROW_PITCH = UIButton::MIN_TOUCH;
 
 constexpr std::array<OptionRow, 5> ROWS{{
-    {"Sound", 1.8f, [](const SaveData& d) { return !d.SoundMuted; }, &SaveManager::ToggleSound},
-    {"Music", 1.0f, [](const SaveData& d) { return !d.MusicMuted; }, &SaveManager::ToggleMusic},
-    {"Haptics", 0.2f, [](const SaveData& d) { return !d.DisableHaptics; },
+    {"Sound", 1.75f, [](const SaveData& d) { return !d.SoundMuted; }, &SaveManager::ToggleSound},
+    {"Music", 0.65f, [](const SaveData& d) { return !d.MusicMuted; }, &SaveManager::ToggleMusic},
+    {"Haptics", -0.45f, [](const SaveData& d) { return !d.DisableHaptics; },
      &SaveManager::ToggleHaptics},
-    {"Screenshake", -0.6f, [](const SaveData& d) { return !d.DisableScreenshake; },
+    {"Screenshake", -1.55f, [](const SaveData& d) { return !d.DisableScreenshake; },
      &SaveManager::ToggleScreenshake},
-    {"Colorblind", -1.4f, [](const SaveData& d) { return d.Colorblind; },
+    {"Colorblind", -2.65f, [](const SaveData& d) { return d.Colorblind; },
      &SaveManager::ToggleColorblind},
 }};
 

@@ -36,6 +36,8 @@ constexpr const char* RED = "#F64F4F";
 constexpr const char* GREEN = "#2AAD1E";
 constexpr const char* OVERLAY_LAYER = "Overlay UI";
 constexpr float CORNER_INSET = 0.75f;
+// How far below the middle the options sheet reaches: under the last settings row.
+constexpr float SHEET_BOTTOM = 3.45f;
 constexpr float CORNER_SCALE = 0.9f;
 constexpr float OPTIONS_OVERLAY_ALPHA = 0.85f;
 constexpr float OPTIONS_FADE_TIME = 0.5f;
@@ -241,7 +243,7 @@ void TitleManager::ShowOptions() {
     GameObject* sheet = &_optionsPanel->GetGameObject();
     // Below the corner buttons however far a notch pushes them down.
     const float top = std::min(4.4f, Util::GetSafeTopInUnits() - CORNER_INSET - 0.75f);
-    _optionsPanel->Frame({0.0f, (top - 2.45f) / 2.0f, 0.0f}, {6.1f, top + 2.45f});
+    _optionsPanel->Frame({0.0f, (top - SHEET_BOTTOM) / 2.0f, 0.0f}, {6.1f, top + SHEET_BOTTOM});
     const auto label = [&](Vec3 position, const std::string& text) {
         if (!LabelTemplate) {
             return;

@@ -360,7 +360,7 @@ void UI::ShowPause() {
 
     // The sheet holds the header and the settings; the two buttons stand below it, on it too,
     // so nothing of the game underneath answers a touch while it is open.
-    _panel = MakePanel({0.0f, 0.85f, 0.0f}, {SHEET_WIDTH, 6.7f});
+    _panel = MakePanel({0.0f, 0.375f, 0.0f}, {SHEET_WIDTH, 7.65f});
     MakeLabel(BigLabelPrefab, {0.0f, 3.45f, 0.0f}, "PAUSED");
     const int highScore =
         SaveManager::Instance != nullptr ? SaveManager::Instance->Data.HighScore : 0;

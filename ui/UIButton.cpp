@@ -85,6 +85,23 @@ void UIButton::Awake() {
     SetColor(Color);
 }
 
+void UIButton::Start() {
+    if (_collider == nullptr) {
+        return;
+    }
+    const platform::Affine2D m = GetTransform().LocalToWorld();
+    const float sx = m.ApplyVector({1.0f, 0.0f, 0.0f}).Magnitude();
+    const float sy = m.ApplyVector({0.0f, 1.0f, 0.0f}).Magnitude();
+    platform::Vec2 size = _collider->Size();
+    if (sx > 0.0f) {
+        size.x = std::max(size.x, MIN_TOUCH / sx);
+    }
+    if (sy > 0.0f) {
+        size.y = std::max(size.y, MIN_TOUCH / sy);
+    }
+    _collider->SetSize(size);
+}
+
 void UIButton::Update() {
     const float dt = platform::Time::DeltaTime();
 

@@ -24,7 +24,13 @@ public:
     std::string Text;
     platform::Color Color = platform::Color::White();
 
+    // Every control's touch area is at least this on each side, in world units, however small
+    // it is drawn: 58 CSS pixels on a 360 x 740 phone, 9 mm on a 5.2-inch 720 x 1280 one.
+    static constexpr float MIN_TOUCH = 1.1f;
+
     void Awake() override;
+    // The touch area grows to MIN_TOUCH on each side at the scale the button is drawn.
+    void Start() override;
     void Update() override;
 
     // Shows the label with this text and hides the icon.

@@ -215,10 +215,19 @@ void UILeaderboard::ShowRows(const std::vector<LeaderboardRow>& rows) {
         }
         return;
     }
-    const float pitch = std::min(ROW_PITCH, (_rowsTop - _rowsBottom) / ROWS_SHOWN);
-    const size_t shown = std::min(rows.size(), static_cast<size_t>(ROWS_SHOWN));
+    // Ten places, closer when the screen is short; a board whose rows have an action (Watch)
+    // gives each row a finger's height, and shows as many places as fit so.
+    const float span = _rowsTop - _rowsBottom;
+    const bool actions =
+        std::any_of(rows.begin(), rows.begin() + std::min(rows.size(), size_t{10}),
+                    [](const LeaderboardRow& row) { return static_cast<bool>(row.action); });
+    const float pitch = actions ? UIButton::MIN_TOUCH : std::min(ROW_PITCH, span / ROWS_SHOWN);
+    const size_t places =
+        actions ? std::clamp(static_cast<size_t>(span / pitch + 1e-3f), size_t{1}, size_t{10})
+                : static_cast<size_t>(ROWS_SHOWN);
+    const size_t shown = std::min(rows.size(), places);
     // The places still open, numbered and dim, so a short list reads as a board to climb.
-    for (size_t i = shown; i < static_cast<size_t>(ROWS_SHOWN); ++i) {
+    for (size_t i = shown; i < places; ++i) {
         const float y = _rowsTop - pitch * (static_cast<float>(i) + 0.5f);
         Text(_list, std::to_string(i + 1) + ".", {RANK_X, y, 0.0f}, 0.36f, -1, false, 0.3f);
         Text(_list, "-", {SCORE_RIGHT_X, y, 0.0f}, 0.4f, 1, false, 0.3f);

@@ -58,8 +58,8 @@ TEST_F(OptionsMenuTest, RowsStandInPlaceShowingWhetherEachFeatureIsOn) {
         bool on;
     };
     const Row rows[] = {
-        {"Sound", 1.8f, true},         {"Music", 1.0f, false},      {"Haptics", 0.2f, true},
-        {"Screenshake", -0.6f, false}, {"Colorblind", -1.4f, true},
+        {"Sound", 1.75f, true},         {"Music", 0.65f, false},      {"Haptics", -0.45f, true},
+        {"Screenshake", -1.55f, false}, {"Colorblind", -2.65f, true},
     };
     const auto& children = menu->Children();
     ASSERT_EQ(children.size(), 10u);
@@ -83,8 +83,8 @@ TEST_F(OptionsMenuTest, FlippingSoundOffReachesTheStoreAtOnceAndTheKnobFollows) 
     GameObject* sound = menu->Children()[1];
     const auto* track = sound->FindChild("Body")->GetComponent<platform::SpriteRenderer>();
 
-    touch.MouseDown({1.0f, 1.8f, 0.0f});
-    touch.MouseUp({1.0f, 1.8f, 0.0f});
+    touch.MouseDown({1.0f, 1.75f, 0.0f});
+    touch.MouseUp({1.0f, 1.75f, 0.0f});
     EXPECT_TRUE(store->Data.SoundMuted);
     EXPECT_TRUE(platform::Storage::FileExists(SaveManager::GetSaveDataPath()));
     EXPECT_GT(track->GetColor().g, 0.0f);  // still fading from green
@@ -103,10 +103,10 @@ TEST_F(OptionsMenuTest, TheWholeRowIsTheTargetAndRowsNeverOverlap) {
         Vec3 at;
         bool musicMuted, hapticsDisabled;
     } taps[] = {
-        {{-2.3f, 1.0f, 0.0f}, true, false},  // on the "Music" label
-        {{0.0f, 0.25f, 0.0f}, true, true},   // between label and switch of "Haptics"
-        {{1.0f, 0.62f, 0.0f}, false, true},  // just inside the music row's lower edge
-        {{2.2f, 0.2f, 0.0f}, false, true},   // beyond the row's end: nothing
+        {{-2.3f, 0.65f, 0.0f}, true, false},  // on the "Music" label
+        {{0.0f, -0.4f, 0.0f}, true, true},    // between label and switch of "Haptics"
+        {{1.0f, 0.12f, 0.0f}, false, true},   // just inside the music row's lower edge
+        {{2.2f, -0.45f, 0.0f}, false, true},  // beyond the row's end: nothing
     };
     for (const auto& tap : taps) {
         touch.MouseDown(tap.at);
@@ -119,7 +119,7 @@ TEST_F(OptionsMenuTest, TheWholeRowIsTheTargetAndRowsNeverOverlap) {
 
 TEST_F(OptionsMenuTest, ColorblindIsShownAndStoredAsItIs) {
     GameObject* menu = Open();
-    touch.Tap({1.0f, -1.4f, 0.0f});
+    touch.Tap({1.0f, -2.65f, 0.0f});
     EXPECT_TRUE(menu->Children()[9]->GetComponent<UIToggle>()->On);
     EXPECT_TRUE(store->Data.Colorblind);
 }
