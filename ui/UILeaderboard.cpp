@@ -33,9 +33,9 @@ constexpr float ROW_PITCH = 0.72f;
 // Columns, from the sheet's centre: the rank from its left edge, the score right-aligned to its
 // column's end, the day from its left edge; a row's action at the right.
 constexpr float RANK_X = -2.45f;
-constexpr float SCORE_RIGHT_X = -0.5f;
-constexpr float DATE_X = -0.2f;
-constexpr float ACTION_X = 2.3f;
+constexpr float SCORE_RIGHT_X = -0.6f;
+constexpr float DATE_X = -0.35f;
+constexpr float ACTION_X = 2.22f;
 // A row's button is the small one scaled to the row.
 constexpr float ACTION_SCALE = 0.55f;
 // Between the sheet and the top corners' buttons, however the safe area cuts the top.
@@ -148,7 +148,8 @@ void UILeaderboard::Build() {
     // Ten rows at their pitch, closer when the screen is short; the sheet reaches down to just
     // above Back, over the screen's own buttons.
     const float lowest = backY + 0.8f;
-    _rowsBottom = std::max(lowest + 0.3f, _rowsTop - ROWS_SHOWN * ROW_PITCH);
+    _rowsFloor = lowest + 0.3f;
+    _rowsBottom = std::max(_rowsFloor, _rowsTop - ROWS_SHOWN * ROW_PITCH);
     const float sheetBottom = lowest;
     if (_panel != nullptr) {
         const float bottom = sheetBottom;
@@ -217,10 +218,10 @@ void UILeaderboard::ShowRows(const std::vector<LeaderboardRow>& rows) {
     }
     // Ten places, closer when the screen is short; a board whose rows have an action (Watch)
     // gives each row a finger's height, and shows as many places as fit so.
-    const float span = _rowsTop - _rowsBottom;
     const bool actions =
         std::any_of(rows.begin(), rows.begin() + std::min(rows.size(), size_t{10}),
                     [](const LeaderboardRow& row) { return static_cast<bool>(row.action); });
+    const float span = _rowsTop - (actions ? _rowsFloor : _rowsBottom);
     const float pitch = actions ? UIButton::MIN_TOUCH : std::min(ROW_PITCH, span / ROWS_SHOWN);
     const size_t places =
         actions ? std::clamp(static_cast<size_t>(span / pitch + 1e-3f), size_t{1}, size_t{10})

@@ -56,5 +56,7 @@ private:
     float _top = 0.0f;
     float _rowsTop = 0.0f;
     float _rowsBottom = 0.0f;
+    // The lowest the rows may reach, just above Back.
+    float _rowsFloor = 0.0f;
     bool _closing = false;
 };
