@@ -113,6 +113,15 @@ void Deck::OnStateStart(State state) {
         case State::ROLL_DICE:
             RollDice();
             break;
+        case State::PAUSED:
+            // It steps down out of sight under the pause menu, whose buttons stand where it
+            // stands; PLAY starting again brings it back.
+            if (_rerollButton != nullptr) {
+                _rerollButton->DisableTouch();
+                _rerollButton->MoveTo(_rerollButtonHidden, Const::REROLL_BUTTON_MOVE_TIME,
+                                      Enums::EasingMethod::QUADRATIC_IN);
+            }
+            break;
         case State::GAME_OVER:
             if (_rerollButton != nullptr) {
                 _rerollButton->GetGameObject().SetActive(false);

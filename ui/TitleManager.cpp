@@ -104,6 +104,17 @@ void TitleManager::Update() {
     if (OptionsOpen() && platform::Input::GetKeyDown(platform::Key::ESCAPE)) {
         CloseOptions();
     }
+    const float target = OptionsOpen() ? 0.0f : 1.0f;
+    if (_menuOpacity != target) {
+        const float step = platform::Time::DeltaTime() / OPTIONS_FADE_TIME;
+        _menuOpacity = target < _menuOpacity ? std::max(target, _menuOpacity - step)
+                                             : std::min(target, _menuOpacity + step);
+        for (UIButton* button : {_playButton, _tutorialButton, _dailyButton}) {
+            if (button != nullptr) {
+                button->SetOpacity(_menuOpacity);
+            }
+        }
+    }
 }
 
 UIButton* TitleManager::MakeButton(const platform::Template& prefab, Vec3 position,

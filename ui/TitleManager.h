@@ -53,6 +53,9 @@ private:
     UIButton* _playButton = nullptr;
     UIButton* _tutorialButton = nullptr;
     UIButton* _dailyButton = nullptr;
+    // How much of Play, How To Play and Daily Game shows: none while the settings are up, so
+    // only their own Back stands below the sheet.
+    float _menuOpacity = 1.0f;
     // The options sheet while it is open; everything of the overlay stands on it.
     UIPanel* _optionsPanel = nullptr;
     bool _waitForTransition = false;

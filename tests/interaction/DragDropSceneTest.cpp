@@ -155,9 +155,17 @@ TEST_F(DragDropSceneTest, NoDieLiftsFromTheBoardNorWhileTheGameIsPausedOrRolling
     EXPECT_EQ(Top(), State::PAUSED);
     EXPECT_FALSE(DeckDie(0)->Placed);
     EXPECT_TRUE(Sounds(mark).empty());
-    // The pause menu's sheet covers the reroll button too: a tap on it is not even refused.
-    Run("frames 40\ntap button:Reroll\nframes 2");
+    // The reroll button steps down out of sight under the pause menu: a tap where it stood is
+    // not even refused.
+    const platform::Vec3 rerollAt =
+        Deck::Instance->GetTransform().Position() + platform::Vec3{0.0f, -1.3f, 0.0f};
+    Run("frames 40\ntap " + std::to_string(rerollAt.x) + " " + std::to_string(rerollAt.y) +
+        "\nframes 2");
     EXPECT_EQ(Top(), State::PAUSED);
+    const nlohmann::json paused = Dump();
+    for (const auto& b : paused["buttons"]) {
+        EXPECT_FALSE(b["text"].get<std::string>().starts_with("Reroll"));
+    }
     EXPECT_TRUE(Sounds(mark).empty());
     Run("frames 30\ntap button:Resume\nframes 31\ntap button:Reroll\nuntil ROLL_DICE");
 

@@ -42,6 +42,7 @@
 #include "ui/DiceBackground.h"
 #include "ui/Overlay.h"
 #include "ui/TitleManager.h"
+#include "ui/UIButton.h"
 #include "ui/UILabel.h"
 #include "ui/UILeaderboard.h"
 
@@ -185,6 +186,19 @@ TEST_F(TitleTest, TheLeaderboardButtonShowsOnlyOnceSignedIn) {
     }
 }
 
+// The opacity of the face of the shown button labelled `text`.
+float FaceAlpha(const std::string& text) {
+    for (platform::GameObject* o : platform::Scene::Objects()) {
+        const auto* label = o->GetComponentInChildren<platform::TextRenderer>();
+        if (o->GetComponent<UIButton>() != nullptr && o->ActiveInHierarchy() && label != nullptr &&
+            label->Text() == text) {
+            return o->FindChild("Top")->GetComponent<platform::SpriteRenderer>()->GetColor().a;
+        }
+    }
+    ADD_FAILURE() << "no button " << text;
+    return -1.0f;
+}
+
 TEST_F(TitleTest, TheOptionsOverlayGreysTheTitleButtonsOutUntilBackOrEscape) {
     Launch();
     Run("frames 2");
@@ -199,6 +213,10 @@ TEST_F(TitleTest, TheOptionsOverlayGreysTheTitleButtonsOutUntilBackOrEscape) {
                 EXPECT_FALSE(b["touch"]) << b["text"];
             }
         }
+        // Only the sheet's own Back stands below it: the big buttons have faded away.
+        for (const char* text : {"Play", "How To Play", "Daily Game"}) {
+            EXPECT_NEAR(FaceAlpha(text), 0.0f, 0.05f) << text;
+        }
         // The overlay stands over "Play": a tap where it lies must not start a game.
         Run("tap button:Play\nframes 5");
         EXPECT_EQ(GameLoads(), 0);
@@ -208,8 +226,9 @@ TEST_F(TitleTest, TheOptionsOverlayGreysTheTitleButtonsOutUntilBackOrEscape) {
         } else {
             Run(close);
         }
-        Run("frames 30");
+        Run("frames 31");
         EXPECT_FALSE(TitleManager::Instance->OptionsOpen());
+        EXPECT_FLOAT_EQ(FaceAlpha("Play"), 1.0f);
         EXPECT_EQ(ButtonTexts(), (std::vector<std::string>{"leaderboard", "options", "Play",
                                                            "How To Play", "Daily Game"}));
         const json closed = Dump();
