@@ -150,6 +150,7 @@ void UILeaderboard::Build() {
     const float lowest = backY + 0.8f;
     _rowsBottom = std::max(lowest + 0.3f, _rowsTop - ROWS_SHOWN * ROW_PITCH);
     const float sheetBottom = lowest;
+    _sheetBottom = sheetBottom;
     if (_panel != nullptr) {
         const float bottom = sheetBottom;
         _panel->Frame({0.0f, (_top + bottom) / 2.0f, 0.0f}, {SHEET_WIDTH, _top - bottom});
@@ -257,6 +258,19 @@ void UILeaderboard::ShowRows(const std::vector<LeaderboardRow>& rows) {
     if (_panel != nullptr) {
         _panel->Refresh();
     }
+}
+
+void UILeaderboard::Say(const std::string& line) {
+    if (!IsOpen() || line.empty()) {
+        return;
+    }
+    if (Instance->_line != nullptr) {
+        platform::Scene::Destroy(Instance->_line);
+    }
+    Instance->_line =
+        Instance->Text(&Instance->GetGameObject(), line,
+                       {0.0f, (Instance->_rowsBottom + Instance->_sheetBottom) / 2.0f, 0.0f}, 0.3f,
+                       0, false, 0.9f);
 }
 
 void UILeaderboard::Close() {
