@@ -1,6 +1,7 @@
 // A game played in the browser reaches a real leaderboard service: the service (built by the dev
 // preset) runs on a SQLite file in a temporary folder, the page is told of it by ?leaderboard=,
-// and the finished game's record, replayed by the service, is found on the shared board.
+// the finished game's record, replayed by the service, is found on the shared board, and "Watch"
+// on the leaderboard screen plays it again from the service's copy.
 import assert from 'node:assert/strict';
 import {spawn} from 'node:child_process';
 import fs from 'node:fs';
@@ -8,7 +9,9 @@ import os from 'node:os';
 import path from 'node:path';
 import {after, before, test} from 'node:test';
 
-import {REPO, dump, eachEngine, launch, openGame, serveBuild, untilDump} from './browser.mjs';
+import {
+    REPO, dump, eachEngine, frames, launch, openGame, serveBuild, storedFiles, tapButton, untilDump,
+} from './browser.mjs';
 
 const SERVICE = process.env.OZRITH_LEADERBOARD_BIN ||
     path.join(REPO, 'build/dev/server/ozrith-leaderboard');
@@ -69,7 +72,7 @@ eachEngine((engine) => {
         await browser?.close();
     });
 
-    test(`${engine}: a game played in the browser is on the shared board, checked by replay`, async () => {
+    test(`${engine}: a game played in the browser is on the shared board, checked by replay, and watched from it`, async () => {
         // Each engine plays its own seed, so each finds a game of its own on the one board.
         const seed = {chromium: 21, firefox: 22, webkit: 23}[engine];
         const page = await openGame(browser,
@@ -86,6 +89,36 @@ eachEngine((engine) => {
             const entry = board.entries.find((e) => e.score === score);
             const record = await until(`${service.url}/v1/records/${entry.record}`, (r) => !!r.text);
             assert.ok(record.moves > 0);
+
+            // Back at the title, the player's stored files once they have settled.
+            await page.evaluate(() => window.ozrith.run(['frames 120', 'tap button:Exit', 'frames 120']));
+            let stored = await storedFiles(page);
+            for (let same = false; !same;) {
+                await frames(page, 10);
+                const again = await storedFiles(page);
+                same = JSON.stringify(again) === JSON.stringify(stored);
+                stored = again;
+            }
+            assert.ok(stored['records.dat']);
+
+            // "Watch" on the shared board's row, by touch: the record comes from the service and
+            // plays by itself to its end, then the title is back.
+            await page.evaluate(() => window.ozrith.run(['tap button:leaderboard']));
+            await tapButton(page, 'Watch');
+            await untilDump(page, (d) => d.scene === 'GAME');
+            const watched = await page.evaluate(() => {
+                const o = window.ozrith;
+                let over = null;
+                for (let f = 0; f < 20000 && !(over && o.dump().scene === 'TITLE'); f++) {
+                    o.run(['frames 1']);
+                    const d = o.dump();
+                    if (d.states[0] === 'GAME_OVER') over = {score: d.score, record: d.record};
+                }
+                return {over, scene: o.dump().scene};
+            });
+            assert.deepEqual(watched, {over: {score, record: record.text}, scene: 'TITLE'});
+            await frames(page, 30);
+            assert.deepEqual(await storedFiles(page), stored);
             assert.deepEqual(await page.consoleErrors(), []);
         } finally {
             await page.close();
