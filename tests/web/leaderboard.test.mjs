@@ -43,37 +43,41 @@ async function until(url, fn) {
     }
 }
 
+function stopService(service) {
+    if (service) {
+        service.child.removeAllListeners('exit');
+        service.child.kill('SIGTERM');
+    }
+}
+
 let folder;
-let service;
 let site;
 before(async () => {
     if (!fs.existsSync(SERVICE)) {
         throw new Error(`no leaderboard service at ${SERVICE}: cmake --build --preset dev`);
     }
     folder = fs.mkdtempSync(path.join(os.tmpdir(), 'ozrith-board-'));
-    service = await startService(folder);
     site = await serveBuild();
 });
 after(async () => {
     await site?.close();
-    if (service) {
-        service.child.removeAllListeners('exit');
-        service.child.kill('SIGTERM');
-    }
     if (folder) fs.rmSync(folder, {recursive: true, force: true});
 });
 
 eachEngine((engine) => {
+    // A board of each engine's own, so the one game on it is the one this engine played.
+    let service;
     let browser;
     before(async () => {
+        service = await startService(fs.mkdtempSync(path.join(folder, `${engine}-`)));
         browser = await launch(engine);
     });
     after(async () => {
         await browser?.close();
+        stopService(service);
     });
 
     test(`${engine}: a game played in the browser is on the shared board, checked by replay, and watched from it`, async () => {
-        // Each engine plays its own seed, so each finds a game of its own on the one board.
         const seed = {chromium: 21, firefox: 22, webkit: 23}[engine];
         const page = await openGame(browser,
             {url: site.url, query: `?seed=${seed}&leaderboard=${encodeURIComponent(service.url)}`});
