@@ -25,16 +25,15 @@ std::string Watcher::Request(const Record& record) {
         checked.ending == Replay::Ending::ILLEGAL_MOVE) {
         _failure = checked.why;
         platform::Log::Line("this game cannot be watched: " + checked.why);
-        return checked.ending == Replay::Ending::UNKNOWN_RULES
-                   ? "This game was played by other rules."
-                   : "This game does not replay.";
+        return checked.ending == Replay::Ending::UNKNOWN_RULES ? "Played under other rules."
+                                                               : "This game does not replay.";
     }
     _folder.emplace();
     if (_folder->path.empty()) {
         _folder.reset();
         _failure = "no folder for the replay";
         platform::Log::Line("cannot make a folder for the replay; the game is not watched");
-        return "This game cannot be watched now.";
+        return "Cannot watch a game now.";
     }
     _failure.clear();
     _pending = record;

@@ -75,7 +75,7 @@ void WatchShared(const std::string& recordId, const WatchRecord& watch) {
             return;
         }
         if (!text) {
-            UILeaderboard::Say("This game could not be fetched. Try again later.");
+            UILeaderboard::Say("Could not fetch this game.");
             return;
         }
         RecordParse parsed = ParseRecordText(*text);

@@ -265,8 +265,7 @@ TEST_F(SharedWatchTest, AnEntryOfTheSharedBoardIsWatchedToTheSameScoreOrSaysWhyN
     OpenSharedBoard();
     service.reset();
     Run("tap button:Watch");
-    ASSERT_TRUE(
-        FramesUntil([] { return ScreenSays("This game could not be fetched. Try again later."); }));
+    ASSERT_TRUE(FramesUntil([] { return ScreenSays("Could not fetch this game."); }));
     EXPECT_TRUE(UILeaderboard::IsOpen());
     EXPECT_FALSE(watcher.Active());
     EXPECT_EQ(platform::Storage::DataPath(), dir.Path());
@@ -310,9 +309,9 @@ TEST_F(UnwatchableTest, ARecordThatCannotBeFetchedOrReplayedIsOneLineAndTheBoard
         std::optional<std::string> text;
         std::string line;
     } cases[] = {
-        {std::nullopt, "This game could not be fetched. Try again later."},
+        {std::nullopt, "Could not fetch this game."},
         {"not a record", "This game cannot be watched."},
-        {otherRules.ToText(), "This game was played by other rules."},
+        {otherRules.ToText(), "Played under other rules."},
         {illegal.ToText(), "This game does not replay."},
     };
     for (const auto& c : cases) {
