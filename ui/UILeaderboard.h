@@ -61,6 +61,5 @@ private:
     float _top = 0.0f;
     float _rowsTop = 0.0f;
     float _rowsBottom = 0.0f;
-    float _sheetBottom = 0.0f;
     bool _closing = false;
 };
