@@ -1,9 +1,9 @@
 // Watching a game from the leaderboard screen (a kept one, or any player's from a shared board):
-// the game's record played by ReplayPlayer,
-// as `--replay` plays one, in a data folder of its own with the games service and analytics
-// left out, so that the watched game's end reaches none of the player's saves, scores or
-// counts. When the replay has shown its end (or on Back/Escape) the player's folder and services
-// come back and the title shows again.
+// the game's record played by ReplayPlayer, as `--replay` plays one, in a data folder of its own
+// with the games service and analytics left out, so that the watched game's end reaches none of
+// the player's saves, scores or counts. When the replay has shown its end (or on Back/Escape) the
+// player's folder and services come back and the title shows again. In the browser the folder is
+// in memory, outside the folder the page keeps in IndexedDB.
 #pragma once
 
 #include <optional>
