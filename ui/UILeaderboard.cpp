@@ -38,6 +38,8 @@ constexpr float DATE_X = -0.35f;
 constexpr float ACTION_X = 2.22f;
 // A row's button is the small one scaled to the row.
 constexpr float ACTION_SCALE = 0.55f;
+// Under the rows, room for a line to the player (just under them) clear of the sheet's frame.
+constexpr float LINE_ROOM = 0.8f;
 // Between the sheet and the top corners' buttons, however the safe area cuts the top.
 constexpr float CLEAR_OF_CORNERS = 1.55f;
 
@@ -148,8 +150,9 @@ void UILeaderboard::Build() {
     // Ten rows at their pitch, closer when the screen is short; the sheet reaches down to just
     // above Back, over the screen's own buttons.
     const float lowest = backY + 0.8f;
-    _rowsFloor = lowest + 0.3f;
+    _rowsFloor = lowest + LINE_ROOM;
     _rowsBottom = std::max(_rowsFloor, _rowsTop - ROWS_SHOWN * ROW_PITCH);
+    _listBottom = _rowsBottom;
     const float sheetBottom = lowest;
     if (_panel != nullptr) {
         const float bottom = sheetBottom;
@@ -199,6 +202,7 @@ void UILeaderboard::ShowRows(const std::vector<LeaderboardRow>& rows) {
         return;
     }
     if (rows.empty()) {
+        _listBottom = _rowsBottom;
         // An empty podium over the words that say how to climb it.
         const float middle = (_rowsTop + _rowsBottom) / 2.0f;
         GameObject* podium = platform::Scene::CreateGameObject("Podium", _list);
@@ -227,6 +231,7 @@ void UILeaderboard::ShowRows(const std::vector<LeaderboardRow>& rows) {
         actions ? std::clamp(static_cast<size_t>(span / pitch + 1e-3f), size_t{1}, size_t{10})
                 : static_cast<size_t>(ROWS_SHOWN);
     const size_t shown = std::min(rows.size(), places);
+    _listBottom = actions ? _rowsTop - pitch * static_cast<float>(places) : _rowsBottom;
     // The places still open, numbered and dim, so a short list reads as a board to climb.
     for (size_t i = shown; i < places; ++i) {
         const float y = _rowsTop - pitch * (static_cast<float>(i) + 0.5f);
@@ -267,6 +272,18 @@ void UILeaderboard::ShowRows(const std::vector<LeaderboardRow>& rows) {
     if (_panel != nullptr) {
         _panel->Refresh();
     }
+}
+
+void UILeaderboard::Say(const std::string& line) {
+    if (!IsOpen() || line.empty()) {
+        return;
+    }
+    if (Instance->_line != nullptr) {
+        platform::Scene::Destroy(Instance->_line);
+    }
+    Instance->_line =
+        Instance->Text(&Instance->GetGameObject(), line,
+                       {0.0f, Instance->_listBottom - 0.35f, 0.0f}, 0.3f, 0, false, 0.9f);
 }
 
 void UILeaderboard::Close() {
