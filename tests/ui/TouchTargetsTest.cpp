@@ -100,7 +100,7 @@ protected:
 
 TEST_F(TouchTargetsTest, EveryControlOnEveryScreenIsAFingerWide) {
     // As the app does: a kept game's row offers "Watch".
-    LeaderboardManager::Watch = [](const Record&) {};
+    LeaderboardManager::Watch = [](const Record&) { return std::string(); };
     const Phone phones[] = {
         {"a 360 x 740 CSS px phone", 1080, 2220, 0, 0, 3.0f, 6.0f},
         {"a 6.4-inch 9:19.5 phone", 1080, 2340, 0, 0, 3.0f, 6.4f},
