@@ -44,7 +44,7 @@ void TutorialManager::SetupPageDots() {
     }
     // Four dots just above the button, under the page's last line, this page's in bone white,
     // the others dim.
-    const float y = -Util::GetScreenHeightInUnits() / 2 + 1.97f;
+    const float y = -Util::GetScreenHeightInUnits() / 2 + 2.02f;
     for (int page = 1; page <= LAST_STEP; ++page) {
         platform::GameObject* dot = platform::Scene::Instantiate(PageDotPrefab, &GetGameObject());
         dot->GetTransform().SetLocalPosition({(static_cast<float>(page) - 2.5f) * 0.45f, y, 0.0f});
