@@ -2,6 +2,7 @@
 #include "ui/UIButton.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "game/Const.h"
@@ -89,9 +90,9 @@ void UIButton::Start() {
     if (_collider == nullptr) {
         return;
     }
-    const platform::Affine2D m = GetTransform().LocalToWorld();
-    const float sx = m.ApplyVector({1.0f, 0.0f, 0.0f}).Magnitude();
-    const float sy = m.ApplyVector({0.0f, 1.0f, 0.0f}).Magnitude();
+    // The button's own scale only: a sheet popping open around it is not yet at its size.
+    const Vec3 scale = GetTransform().LocalScale();
+    const float sx = std::fabs(scale.x), sy = std::fabs(scale.y);
     platform::Vec2 size = _collider->Size();
     if (sx > 0.0f) {
         size.x = std::max(size.x, MIN_TOUCH / sx);

@@ -29,7 +29,7 @@ public:
     static constexpr float MIN_TOUCH = 1.1f;
 
     void Awake() override;
-    // The touch area grows to MIN_TOUCH on each side at the scale the button is drawn.
+    // The touch area grows to MIN_TOUCH on each side at the button's own scale.
     void Start() override;
     void Update() override;
 

@@ -14,9 +14,12 @@
 #include "platform/render/TextRenderer.h"
 #include "platform/scene/Scene.h"
 #include "presentation/ScreenMeasures.h"
+#include "scenes/UiTemplates.h"
 #include "services/LeaderboardManager.h"
 #include "support/GameSceneFixture.h"
+#include "ui/LeaderboardBoard.h"
 #include "ui/UIButton.h"
+#include "ui/UILeaderboard.h"
 #include "ui/UIToggle.h"
 
 namespace {
@@ -27,6 +30,20 @@ struct Phone {
     int safeTop, safeBottom;
     float pixelRatio;  // device pixels a CSS pixel
     float diagonalInches;
+};
+
+// A board that answers its rows at once.
+class FixedBoard final : public LeaderboardBoard {
+public:
+    FixedBoard(std::string name, std::vector<LeaderboardRow> rows)
+        : _name(std::move(name)), _rows(std::move(rows)) {}
+    std::string Name() const override { return _name; }
+    std::string EmptyText() const override { return "Nothing yet"; }
+    void Load(std::function<void(std::vector<LeaderboardRow>)> done) override { done(_rows); }
+
+private:
+    std::string _name;
+    std::vector<LeaderboardRow> _rows;
 };
 
 struct Rect {
@@ -92,7 +109,7 @@ protected:
                 const Rect& s = targets[j];
                 const float across = std::min(r.right, s.right) - std::max(r.left, s.left);
                 const float up = std::min(r.top, s.top) - std::max(r.bottom, s.bottom);
-                EXPECT_FALSE(across > 0.5f && up > 0.5f) << r.name << " overlaps " << s.name;
+                EXPECT_FALSE(across > 0.5f && up > 0.5f) << r.name << " overlaps " << s.name << " " << r.bottom << ".." << r.top << " " << s.bottom << ".." << s.top;
             }
         }
     }
@@ -138,6 +155,23 @@ TEST_F(TouchTargetsTest, EveryControlOnEveryScreenIsAFingerWide) {
         // has "Watch".
         Run("tap button:Exit\nframes 90\ntap button:leaderboard\nframes 30");
         ExpectFingerSized(phone, "leaderboard", 2);
+        // A shared board beside the local one: two tabs, and a full board where every row
+        // offers Watch.
+        Run("tap button:Back\nframes 30");
+        std::vector<LeaderboardRow> rows;
+        for (int rank = 1; rank <= 10; ++rank) {
+            rows.push_back({.rank = rank,
+                            .score = 200 - rank,
+                            .date = "2026-12-26",
+                            .actionText = "Watch",
+                            .action = [] {}});
+        }
+        std::vector<std::unique_ptr<LeaderboardBoard>> boards;
+        boards.push_back(std::make_unique<FixedBoard>("Best Scores", rows));
+        boards.push_back(std::make_unique<FixedBoard>("Today", rows));
+        UILeaderboard::Open(Templates::LeaderboardScreen, std::move(boards));
+        Run("frames 30");
+        ExpectFingerSized(phone, "a shared board", 6);
     }
     LeaderboardManager::Watch = nullptr;
 }
