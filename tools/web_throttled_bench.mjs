@@ -4,12 +4,12 @@
 // and its WebGL calls) is timed one frame at a time; reported per game: median, p95, p99, the
 // heaviest, and the frames over 8 and 16.7 ms.
 // Usage: node tools/web_throttled_bench.mjs [--rate N]   (after cmake --build --preset web)
-import {launch, phoneContext, serveBuild, untilReady} from '../tests/web/browser.mjs';
+import {launchChromium, phoneContext, serveBuild} from '../tests/web/browser.mjs';
 
 const args = process.argv.slice(2);
 const rate = args.includes('--rate') ? Number(args[args.indexOf('--rate') + 1]) : 4;
 
-const browser = await launch();
+const browser = await launchChromium();
 const server = await serveBuild();
 try {
     const context = await browser.newContext(phoneContext());
@@ -17,7 +17,8 @@ try {
     const cdp = await context.newCDPSession(page);
     await cdp.send('Emulation.setCPUThrottlingRate', {rate});
     await page.goto(server.url + '?seed=3');
-    await untilReady(page);
+    await page.waitForFunction(() => window.ozrith && window.ozrith.ready, null, {timeout: 120000});
+    await page.evaluate(() => window.ozrith.ready.then(() => true));
     const games = await page.evaluate(() => {
         const o = window.ozrith;
         const timed = () => {

@@ -35,10 +35,11 @@
   Module['ozrithStarted'] = function (info) {
     performance.mark('ozrith:first-frame');
     loaded();
-    // What the first frame did not need waits until it is on the screen.
+    // What the first frame did not need waits until it is on the screen, each in a task of its
+    // own: the sound's context, then the other pictures one at a time.
     requestAnimationFrame(function () {
+      setTimeout(function () { OzrithAudio.start(); }, 0);
       setTimeout(function () {
-        OzrithAudio.start();
         OzrithRender.decodeRest().then(function () { settle.resolve(info); });
       }, 0);
     });
@@ -75,6 +76,15 @@
   var saves = Promise.resolve().then(function () { return OzrithStorage.load(dataFolder); });
   Module['preRun'] = Module['preRun'] || [];
   Module['preRun'].push(function () {
+    // The canvas at its size on the screen before the game makes its WebGL context, so the
+    // drawing buffer is made once.
+    var canvas = Module['canvas'];
+    if (canvas) {
+      var box = canvas.getBoundingClientRect();
+      var ratio = window.devicePixelRatio || 1;
+      canvas.width = Math.max(1, Math.round(box.width * ratio));
+      canvas.height = Math.max(1, Math.round(box.height * ratio));
+    }
     addRunDependency('ozrith-boot');
     Promise.all([saves.then(function () {
       OzrithStorage.install();

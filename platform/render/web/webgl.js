@@ -1,8 +1,9 @@
 // The render device's browser side: the sprites as SVG images and the fonts as FontFaces. The
 // fonts and the SVG texts are loaded before the game starts (it measures its text and reads the
 // pictures' sizes while it builds the first scene); an image is decoded when a frame first needs
-// it, the rest one after another once the first frame is up. A frame that needs a picture still
-// being decoded is not drawn: the canvas keeps the frame before it.
+// it, the rest one after another once the first frame is up. Pictures become textures a band of
+// rows at a time (WebRenderDevice shares the bands out between frames), each band rasterized into
+// a canvas of its own that is let go as soon as its pixels are uploaded.
 mergeInto(LibraryManager.library, {
   $OzrithRender__deps: ['$FS'],
   $OzrithRender: {
@@ -50,14 +51,15 @@ mergeInto(LibraryManager.library, {
     },
 
     // The decoded image of a sprite, decoded once however often it is asked for. A picture the
-    // browser cannot read is named once and then drawn as nothing, as a missing one is.
+    // browser cannot read is named once and then drawn as nothing, as a missing one is. The image
+    // reads its SVG from a data: address: an object URL costs a synchronous round trip to the
+    // browser for each picture and stays registered until revoked, a data: address neither.
     decode: function (path) {
       var R = OzrithRender;
       if (R.decoding[path]) return R.decoding[path];
       var img = new Image();
       var text = R.sources[path];
-      var url = text === undefined ? '' : URL.createObjectURL(new Blob([text], { type: 'image/svg+xml' }));
-      img.src = url;
+      if (text !== undefined) img.src = 'data:image/svg+xml;charset=utf-8,' + encodeURIComponent(text);
       R.decoding[path] = img.decode().then(function () {
         R.images[path] = img;
         return img;
@@ -69,16 +71,28 @@ mergeInto(LibraryManager.library, {
       return R.decoding[path];
     },
 
-    // Decodes the pictures no frame has needed yet, one at a time so frames go on being drawn.
+    // Decodes the pictures no frame has needed yet, one at a time and each in a task of its own
+    // (a picture decoded from a data: address can be done before the task ends), so frames go on
+    // being drawn.
     decodeRest: function () {
       var R = OzrithRender;
-      return Object.keys(R.sources).reduce(function (chain, path) {
-        return chain.then(function () { return R.decode(path); });
-      }, Promise.resolve());
+      var paths = Object.keys(R.sources);
+      return new Promise(function (resolve) {
+        (function next(i) {
+          if (i >= paths.length) {
+            resolve();
+            return;
+          }
+          R.decode(paths[i]).then(function () {
+            setTimeout(function () { next(i + 1); }, 0);
+          });
+        })(0);
+      });
     },
 
-    // A canvas of its own for each picture or text: phones cap the memory of all canvases
-    // together (iOS refuses any more past it), so none is kept once its pixels are uploaded.
+    // A canvas of its own for each band of a picture or a text: phones cap the memory of all
+    // canvases together (iOS refuses any more past it), so none is kept once its pixels are
+    // uploaded.
     context2d: function (w, h) {
       var c = OzrithRender.scratch = document.createElement('canvas');
       c.width = w;
@@ -86,10 +100,11 @@ mergeInto(LibraryManager.library, {
       return c.getContext('2d');
     },
 
-    upload: function () {
+    // The scratch canvas into the bound texture, its top row at row y.
+    upload: function (y) {
       var c = OzrithRender.scratch;
       GLctx.pixelStorei(0x9241 /* UNPACK_PREMULTIPLY_ALPHA_WEBGL */, true);
-      GLctx.texImage2D(GLctx.TEXTURE_2D, 0, GLctx.RGBA, GLctx.RGBA, GLctx.UNSIGNED_BYTE, c);
+      GLctx.texSubImage2D(GLctx.TEXTURE_2D, 0, 0, y, GLctx.RGBA, GLctx.UNSIGNED_BYTE, c);
       GLctx.pixelStorei(0x9241, false);
       // A canvas's memory goes when it has no size, whenever the collector comes.
       c.width = 0;
@@ -146,25 +161,27 @@ mergeInto(LibraryManager.library, {
     return 0;
   },
 
-  ozrith_web_sprite_upload__deps: ['$OzrithRender'],
-  // The whole picture at w x h, stretched to that shape, or the part of it that starts at
-  // (cropX, cropY) in pixels of the whole at w x h, texelW x texelH large. The browser draws the
-  // SVG as vectors at the target size, so a part of a huge picture stays sharp.
-  ozrith_web_sprite_upload: function (path, w, h, cropX, cropY, texelW, texelH) {
+  ozrith_web_sprite_band__deps: ['$OzrithRender'],
+  // Rows y to y + rows of the texture the picture makes at w x h (or of its part that starts at
+  // (cropX, cropY) in pixels of the whole at w x h, texelW wide), rasterized and uploaded into the
+  // bound texture. The browser draws the SVG as vectors at the target size, so every band comes
+  // out as the same rows of the whole would.
+  ozrith_web_sprite_band: function (path, w, h, cropX, cropY, texelW, y, rows) {
     var img = OzrithRender.images[UTF8ToString(path)];
     if (!img) return 0;
-    var g = OzrithRender.context2d(texelW, texelH);
-    if (texelW === w && texelH === h) {
+    var g = OzrithRender.context2d(texelW, rows);
+    var sx = img.naturalWidth / w, sy = img.naturalHeight / h;
+    if (cropX === 0 && cropY === 0 && y === 0 && texelW === w && rows === h) {
       g.drawImage(img, 0, 0, w, h);
     } else {
-      var sx = img.naturalWidth / w, sy = img.naturalHeight / h;
-      g.drawImage(img, cropX * sx, cropY * sy, texelW * sx, texelH * sy, 0, 0, texelW, texelH);
+      g.drawImage(img, cropX * sx, (cropY + y) * sy, texelW * sx, rows * sy, 0, 0, texelW, rows);
     }
-    OzrithRender.upload();
+    OzrithRender.upload(y);
     return 1;
   },
 
-  // White text on a clear canvas of the measured size, baseline at the font's ascent.
+  // White text on a clear canvas of the measured size, baseline at the font's ascent, into the
+  // bound texture.
   ozrith_web_text_upload__deps: ['$OzrithRender'],
   ozrith_web_text_upload: function (family, px, text, w, h) {
     var font = OzrithRender.font(UTF8ToString(family), px);
@@ -174,7 +191,7 @@ mergeInto(LibraryManager.library, {
     g.fillStyle = '#ffffff';
     g.textBaseline = 'alphabetic';
     g.fillText(UTF8ToString(text), 0, Math.round(m.fontBoundingBoxAscent));
-    OzrithRender.upload();
+    OzrithRender.upload(0);
     return 1;
   },
 
