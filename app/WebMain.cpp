@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -89,6 +90,8 @@ constexpr int kSettleFrames = 12;
 constexpr int kLandingFrames = 120;
 // What a held frame gives the making of its pictures: nothing else runs in it.
 constexpr double kHeldBudgetMs = 8.0;
+// What a start-up task gives reading the sprites' files.
+constexpr double kReadBudgetMs = 8.0;
 
 // Where a replay keeps the files its game writes: in memory only, never copied to IndexedDB.
 constexpr const char* kReplayFolder = "/ozrith-replay";
@@ -291,7 +294,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void ozrith_web_page_hidden() {
 }
 
 // The start-up, one browser task a step. main() reads the settings, the saves' folder and the
-// services; then the WebGL context, the input and the sound; then the engine; then the title.
+// services; then the WebGL context, the input and the sound; then the engine; then the sprites'
+// files, a few a task; then the title.
 namespace {
 
 std::optional<Record> gReplay;  // ?replay=, until the title is up
@@ -309,6 +313,28 @@ void StartTitle(void*) {
     emscripten_request_animation_frame_loop(Frame, nullptr);
 }
 
+// Every sprite's size and borders (reading one parses its SVG file), so building a scene reads
+// none: the first game's scene would otherwise read thirty on one frame.
+void ReadSprites(void*) {
+    static std::vector<std::string> names;
+    static size_t next = 0;
+    if (names.empty()) {
+        std::error_code error;
+        for (const auto& entry :
+             std::filesystem::directory_iterator(Assets::PathOf("sprites"), error)) {
+            if (entry.path().extension() == ".svg") {
+                names.push_back(entry.path().stem().string());
+            }
+        }
+        std::sort(names.begin(), names.end());
+    }
+    const double start = emscripten_get_now();
+    while (next < names.size() && emscripten_get_now() - start < kReadBudgetMs) {
+        Assets::SpriteId(names[next++]);
+    }
+    emscripten_async_call(next < names.size() ? ReadSprites : StartTitle, nullptr, 0);
+}
+
 void StartEngine(void*) {
     WebGame& g = G();
     RenderDevice* render = g.fixedLayout ? static_cast<RenderDevice*>(g.fixedLayout.get())
@@ -320,7 +346,7 @@ void StartEngine(void*) {
                                                      .width = render->OutputWidth(),
                                                      .height = render->OutputHeight()});
     ApplySafeArea();
-    emscripten_async_call(StartTitle, nullptr, 0);
+    emscripten_async_call(ReadSprites, nullptr, 0);
 }
 
 void StartDevices(void*) {
