@@ -89,9 +89,9 @@ constexpr int kSettleFrames = 12;
 // A die lands in well under a second; a page being hidden gives it at most this many frames.
 constexpr int kLandingFrames = 120;
 // What a held frame gives the making of its pictures: nothing else runs in it.
-constexpr double kHeldBudgetMs = 8.0;
+constexpr double kHeldBudgetMs = 5.0;
 // What a start-up task gives reading the sprites' files.
-constexpr double kReadBudgetMs = 8.0;
+constexpr double kReadBudgetMs = 5.0;
 
 // Where a replay keeps the files its game writes: in memory only, never copied to IndexedDB.
 constexpr const char* kReplayFolder = "/ozrith-replay";

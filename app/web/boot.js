@@ -35,13 +35,31 @@
   Module['ozrithStarted'] = function (info) {
     performance.mark('ozrith:first-frame');
     loaded();
-    // What the first frame did not need waits until it is on the screen, each in a task of its
-    // own: the sound's context, then the other pictures one at a time.
+    // What the first frame did not need waits until it is on the screen: the other pictures,
+    // one a task, and the sound's context, which takes a phone a few hundred milliseconds to
+    // make. Where the browser lets sound play before the player's first touch it is made then;
+    // elsewhere at that first touch, click or key, when it can play at last.
     requestAnimationFrame(function () {
-      setTimeout(function () { OzrithAudio.start(); }, 0);
       setTimeout(function () {
         OzrithRender.decodeRest().then(function () { settle.resolve(info); });
       }, 0);
+      var gestures = ['touchend', 'pointerup', 'mousedown', 'keydown', 'click'];
+      var startSound = function () {
+        gestures.forEach(function (type) { window.removeEventListener(type, startSound, true); });
+        OzrithAudio.start();
+        // Made inside the gesture: the context's own listeners start with the next one.
+        var A = OzrithAudio;
+        if (A.ctx) {
+          A.unlocked = true;
+          if (A.ctx.state !== 'running' && document.visibilityState !== 'hidden') A.ctx.resume();
+        }
+      };
+      var allowed = navigator.getAutoplayPolicy && navigator.getAutoplayPolicy('audiocontext') === 'allowed';
+      if (allowed) {
+        setTimeout(function () { OzrithAudio.start(); }, 0);
+      } else {
+        gestures.forEach(function (type) { window.addEventListener(type, startSound, true); });
+      }
     });
   };
   Module['ozrithFail'] = function (message) {

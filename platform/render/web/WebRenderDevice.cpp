@@ -39,7 +39,7 @@ constexpr const char* kCanvas = "#canvas";
 
 // What a frame gives the making of pictures; a frame the page holds gives more, as nothing else
 // runs in it. Well under a frame's time on a phone four times slower than this machine.
-constexpr double kFrameBudgetMs = 4.0;
+constexpr double kFrameBudgetMs = 3.0;
 // A band of a large picture has about this many pixels (a tenth of a phone's screen): a few
 // milliseconds on a slow phone, the first band of a picture a little more (the browser lays out
 // its SVG then).

@@ -1,7 +1,7 @@
 // The render device's browser side: the sprites as SVG images and the fonts as FontFaces. The
 // fonts and the SVG texts are loaded before the game starts (it measures its text and reads the
 // pictures' sizes while it builds the first scene); an image is decoded when a frame first needs
-// it, the rest one after another once the first frame is up. Pictures become textures a band of
+// it, the rest once the first frame is up, one picture a task. Pictures become textures a band of
 // rows at a time (WebRenderDevice shares the bands out between frames), each band rasterized into
 // a canvas of its own that is let go as soon as its pixels are uploaded.
 mergeInto(LibraryManager.library, {
@@ -9,6 +9,10 @@ mergeInto(LibraryManager.library, {
   $OzrithRender: {
     images: {},       // sprite path in the file system -> decoded <img>
     decoding: {},     // sprite path -> Promise of its decoded <img>
+    queue: [],        // sprite paths waiting to be decoded, those a frame asked for first
+    queued: {},
+    timer: null,
+    rest: [],         // what decodeRest() waits on
     sources: {},      // sprite path -> its SVG text
     scratch: null,    // the 2D canvas of the rasterization under way, released once uploaded
     measurer: null,   // a 1 x 1 2D canvas that only measures text
@@ -71,23 +75,46 @@ mergeInto(LibraryManager.library, {
       return R.decoding[path];
     },
 
-    // Decodes the pictures no frame has needed yet, one at a time and each in a task of its own
-    // (a picture decoded from a data: address can be done before the task ends), so frames go on
-    // being drawn.
+    // Decoding an SVG lays out a document of its own, and one read from a data: address is
+    // decoded at once, inside the call: so pictures are decoded one a task, those a frame waits
+    // for (`soon`) ahead of the others.
+    want: function (path, soon) {
+      var R = OzrithRender;
+      if (R.decoding[path]) return;
+      if (R.queued[path]) {
+        if (!soon) return;
+        R.queue.splice(R.queue.indexOf(path), 1);
+      }
+      R.queued[path] = true;
+      if (soon) R.queue.unshift(path);
+      else R.queue.push(path);
+      if (R.timer === null) R.timer = setTimeout(R.decodeNext, 0);
+    },
+
+    decodeNext: function () {
+      var R = OzrithRender;
+      R.timer = null;
+      var path = R.queue.shift();
+      if (path === undefined) return;
+      delete R.queued[path];
+      R.decode(path).then(R.restDone);
+      if (R.queue.length) R.timer = setTimeout(R.decodeNext, 0);
+    },
+
+    restDone: function () {
+      var R = OzrithRender;
+      if (R.queue.length) return;
+      var all = Object.keys(R.sources).every(function (p) { return R.images[p] !== undefined; });
+      if (all) R.rest.splice(0).forEach(function (resolve) { resolve(); });
+    },
+
+    // Decodes the pictures no frame has needed yet; settles once every picture is decoded.
     decodeRest: function () {
       var R = OzrithRender;
-      var paths = Object.keys(R.sources);
-      return new Promise(function (resolve) {
-        (function next(i) {
-          if (i >= paths.length) {
-            resolve();
-            return;
-          }
-          R.decode(paths[i]).then(function () {
-            setTimeout(function () { next(i + 1); }, 0);
-          });
-        })(0);
-      });
+      var promise = new Promise(function (resolve) { R.rest.push(resolve); });
+      Object.keys(R.sources).forEach(function (path) { R.want(path, false); });
+      R.restDone();
+      return promise;
     },
 
     // A canvas of its own for each band of a picture or a text: phones cap the memory of all
@@ -157,7 +184,7 @@ mergeInto(LibraryManager.library, {
   ozrith_web_sprite_ready: function (path) {
     var name = UTF8ToString(path);
     if (OzrithRender.images[name] !== undefined) return 1;
-    OzrithRender.decode(name);
+    OzrithRender.want(name, true);
     return 0;
   },
 
