@@ -2,8 +2,10 @@
 // Textures are rasterized by the browser and cached like the SDL device's. The browser has one
 // thread for the page, so a picture is made a band of rows at a time, each frame giving the
 // making a few milliseconds: a frame never waits for a large picture. Until a picture is made, a
-// frame draws the nearest size of it already made; a frame with a picture that has none is not
-// drawn at all (the canvas keeps the one before) and the page holds the game until it can be.
+// frame draws the nearest size of it already made. A scene's first frames, whose pictures have
+// no size yet, are not drawn at all (the canvas keeps the frame before, under the curtain) and
+// the page holds the game until they can be; once the scene is on the screen, a picture it shows
+// for the first time (small ones, as a rule) is made on that frame.
 #include "platform/render/web/WebRenderDevice.h"
 
 #include <GLES2/gl2.h>
@@ -130,6 +132,7 @@ struct WebRenderDevice::Impl {
     bool drawn = false;    // the last frame submitted was drawn
     bool waiting = false;  // it was not: a picture it shows has no size made yet
     DrawList held;         // that frame, to draw once its pictures are made
+    bool shown = false;    // the scene's first frame was drawn
 
     // A texture in the making: rows [0, row) are uploaded. A picture has one size in the making
     // at a time; `needed` when a frame waits for it with no other size to draw.
@@ -331,10 +334,25 @@ struct WebRenderDevice::Impl {
         }
     }
 
+    // Finishes every picture a frame waits for that can be made now.
+    void MakeNeeded() {
+        emscripten_webgl_make_context_current(context);
+        for (auto job = jobs.begin(); job != jobs.end();) {
+            if (!job->needed || !CanMake(*job)) {
+                ++job;
+                continue;
+            }
+            while (!Step(*job)) {
+            }
+            job = jobs.erase(job);
+        }
+    }
+
     // The pictures the scene held at the end of its last visit go in the making now, before its
     // first frames need them.
     void StartScene(int scene, int width, int height) {
         DropJobs();
+        shown = false;
         const auto& plan = textures.StartScene(scene, width, height, DeleteTexture);
         if (lost) {
             return;
@@ -379,6 +397,15 @@ struct WebRenderDevice::Impl {
         for (size_t i = 0; i < list.batches.size(); ++i) {
             whole = Lookup(list.batches[i].texture, resolved[i]) && whole;
         }
+        if (!whole && shown && !partial) {
+            // A scene on the screen never waits (a finger may be on it): a picture it shows for
+            // the first time is made on this frame, and one still being decoded shows once it is.
+            MakeNeeded();
+            for (size_t i = 0; i < list.batches.size(); ++i) {
+                Lookup(list.batches[i].texture, resolved[i]);
+            }
+            whole = true;
+        }
         if (!whole && !partial) {
             waiting = true;
             if (&list != &held) {
@@ -387,6 +414,7 @@ struct WebRenderDevice::Impl {
             return;
         }
         drawn = true;
+        shown = true;
         emscripten_webgl_make_context_current(context);
         const Placement at = Place(list.width, list.height, canvasW, canvasH);
         const int vx = static_cast<int>(at.x), vy = static_cast<int>(at.y);
@@ -443,6 +471,7 @@ EM_BOOL OnContextRestored(int, const void*, void* data) {
     auto* impl = static_cast<WebRenderDevice::Impl*>(data);
     impl->DropJobs();  // their textures went with the context
     impl->textures.Forget();
+    impl->shown = false;
     emscripten_webgl_make_context_current(impl->context);
     impl->lost = !impl->Setup();
     if (impl->lost) {

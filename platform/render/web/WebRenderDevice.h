@@ -26,8 +26,9 @@ public:
     TextSize MeasureText(const std::string& fontFile, int pixelSize,
                          const std::string& text) override;
     // Draws a frame, giving the making of its new pictures a few milliseconds. A picture not made
-    // yet is drawn from its nearest size made; a frame with one that has none is not drawn (the
-    // canvas keeps the one before) and is held to be drawn later.
+    // yet is drawn from its nearest size made. Until the scene's first frame is drawn, a frame
+    // with a picture that has none is not drawn (the canvas keeps the one before) and is held to
+    // be drawn later; after it, such a picture is made on the frame.
     void Submit(const DrawList& list) override;
     // The last frame submitted was drawn.
     bool Drawn() const;
