@@ -2,8 +2,9 @@
 // in one file) and the saved data folder from IndexedDB are all loaded first, so the game reads its
 // saves and measures its text exactly as on the desktop. All of it starts at once, while the
 // WebAssembly compiles. The pictures are decoded as frames need them (platform/render/web/webgl.js),
-// the rest of them and the sounds once the first frame is on the screen. The page marks
-// 'ozrith:first-frame' (performance.mark) when the first frame is drawn with every picture in it;
+// the rest of them once the first frame is on the screen, and the sound's context then or at the
+// first touch (below). The page marks 'ozrith:first-frame' (performance.mark) when the first
+// frame is drawn with every picture in it;
 // window.ozrith.ready settles when, besides, every picture is decoded, so a script finds the whole
 // game loaded (or the start fails: the one-line reason is then shown on the page and logged as an
 // error).
