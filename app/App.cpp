@@ -337,7 +337,9 @@ int Run(const std::vector<std::string>& args) {
     // The leaderboard screen's "Watch" (a replay launch is watching already).
     Watcher watcher;
     if (!replay) {
-        LeaderboardManager::Watch = [&watcher](const Record& record) { watcher.Request(record); };
+        LeaderboardManager::Watch = [&watcher](const Record& record) {
+            return watcher.Request(record);
+        };
     }
     struct WatchReset {
         ~WatchReset() { LeaderboardManager::Watch = nullptr; }

@@ -14,7 +14,6 @@
 #include "game/GameManager.h"
 #include "game/Rules.h"
 #include "platform/input/Input.h"
-#include "platform/render/Camera.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 #include "ui/UIButton.h"
@@ -25,9 +24,7 @@ using platform::Vec3;
 namespace app {
 namespace {
 
-constexpr int kMoveSteps = 8;
 constexpr long long kFinger = 7;
-enum Phase { DOWN, MOVE, UP };
 
 struct Choice {
     const Dice* dice = nullptr;
@@ -89,25 +86,6 @@ bool Autoplay::Done() const {
            GameManager::Instance->GetCurrentState() == State::GAME_OVER;
 }
 
-void Autoplay::Feed(Vec3 world, int phase) {
-    const platform::Camera* camera = platform::Camera::Main();
-    const Vec3 screen = camera != nullptr ? camera->WorldToScreenPoint(world) : world;
-    switch (phase) {
-        case DOWN:
-            platform::Input::FingerDown(kFinger, screen);
-            platform::Input::MouseButton(true, screen);
-            break;
-        case MOVE:
-            platform::Input::FingerMove(kFinger, screen);
-            platform::Input::MouseMove(screen);
-            break;
-        default:
-            platform::Input::FingerUp(kFinger, screen);
-            platform::Input::MouseButton(false, screen);
-            break;
-    }
-}
-
 void Autoplay::Plan() {
     if (GameManager::Instance == nullptr &&
         platform::SceneManager::ActiveSceneIndex() == static_cast<int>(Enums::Scene::TITLE)) {
@@ -116,7 +94,8 @@ void Autoplay::Plan() {
         std::string error;
         if (++_titleFrames >= kTitleFrames) {
             if (const auto at = Probe::ResolveTarget("button:Play", error)) {
-                _gesture = Gesture{{*at, *at}, 0, false};
+                _gesture = Gesture::Tap(*at);
+                _placing = false;
                 _titleFrames = -600;  // do not tap again while the curtain closes
             }
         }
@@ -153,28 +132,15 @@ void Autoplay::Plan() {
             }
         }
     }
-    Gesture g;
     if (best.dice != nullptr) {
-        const Vec3 from = best.dice->GetTransform().Position();
-        // The die is held 0.4 units above the finger: aim the finger below the space's centre.
-        const Vec3 to = Board::Instance->GetDicePosition(
-                            {static_cast<float>(best.x), static_cast<float>(best.y), 0.0f}) -
-                        Vec3{0.0f, 0.4f, 0.0f};
-        g.points.push_back(from);
-        for (int i = 1; i <= kMoveSteps; ++i) {
-            g.points.push_back(Vec3::Lerp(from, to, static_cast<float>(i) / kMoveSteps));
-        }
-        g.points.push_back(to);
-        g.placement = true;
+        _gesture = Gesture::DragToSpace(best.dice->GetTransform().Position(), best.x, best.y);
+        _placing = true;
     } else if (Deck::Instance != nullptr && Deck::Instance->Rerolls > 0 &&
                Deck::Instance->RerollButton() != nullptr) {
-        const Vec3 at = Deck::Instance->RerollButton()->GetTransform().Position();
-        g.points = {at, at};
+        _gesture = Gesture::Tap(Deck::Instance->RerollButton()->GetTransform().Position());
+        _placing = false;
         ++_rerolls;
-    } else {
-        return;
     }
-    _gesture = g;
 }
 
 void Autoplay::Step() {
@@ -186,7 +152,8 @@ void Autoplay::Step() {
         if (++_overFrames == kReadFrames) {
             std::string error;
             if (const auto at = Probe::ResolveTarget("button:Try Again", error)) {
-                _gesture = Gesture{{*at, *at}, 0, false};
+                _gesture = Gesture::Tap(*at);
+                _placing = false;
                 _overFrames = 0;
             }
         }
@@ -197,11 +164,8 @@ void Autoplay::Step() {
             return;
         }
     }
-    Gesture& g = *_gesture;
-    const size_t i = g.next++;
-    Feed(g.points[i], i == 0 ? DOWN : (i + 1 == g.points.size() ? UP : MOVE));
-    if (g.next == g.points.size()) {
-        if (g.placement) {
+    if (_gesture->Step(kFinger)) {
+        if (_placing) {
             ++_placements;
         }
         _gesture.reset();

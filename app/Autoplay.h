@@ -3,9 +3,8 @@
 #pragma once
 
 #include <optional>
-#include <vector>
 
-#include "platform/core/Vec3.h"
+#include "app/Gesture.h"
 
 namespace app {
 
@@ -25,16 +24,11 @@ public:
     int Rerolls() const { return _rerolls; }
 
 private:
-    struct Gesture {
-        std::vector<platform::Vec3> points;  // world points: down, moves..., up
-        size_t next = 0;
-        bool placement = false;
-    };
     void Plan();
-    void Feed(platform::Vec3 world, int phase);
 
     std::optional<int> _limit;
     std::optional<Gesture> _gesture;
+    bool _placing = false;  // the gesture places a die
     int _placements = 0;
     int _rerolls = 0;
     bool _restart = false;

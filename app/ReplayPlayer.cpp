@@ -3,13 +3,11 @@
 
 #include "app/Probe.h"
 #include "game/Board.h"
-#include "game/Const.h"
 #include "game/Deck.h"
 #include "game/Dice.h"
 #include "game/DicePooler.h"
 #include "game/GameManager.h"
 #include "platform/input/Input.h"
-#include "platform/render/Camera.h"
 #include "platform/scene/Scene.h"
 #include "ui/UIButton.h"
 
@@ -19,11 +17,9 @@ using platform::Vec3;
 namespace app {
 namespace {
 
-constexpr int kMoveSteps = 8;
 constexpr long long kFinger = 9;
 // A move the game has not taken after this many tries will not be taken.
 constexpr int kMaxTries = 5;
-enum Phase { DOWN, MOVE, UP };
 
 bool AtRest() {
     return GameManager::Instance != nullptr && DicePooler::Instance != nullptr &&
@@ -47,25 +43,6 @@ bool ReplayPlayer::Done() const {
     return GameManager::Instance->GetCurrentState() == State::GAME_OVER || AtRest();
 }
 
-void ReplayPlayer::Feed(Vec3 world, int phase) {
-    const platform::Camera* camera = platform::Camera::Main();
-    const Vec3 screen = camera != nullptr ? camera->WorldToScreenPoint(world) : world;
-    switch (phase) {
-        case DOWN:
-            platform::Input::FingerDown(kFinger, screen);
-            platform::Input::MouseButton(true, screen);
-            break;
-        case MOVE:
-            platform::Input::FingerMove(kFinger, screen);
-            platform::Input::MouseMove(screen);
-            break;
-        default:
-            platform::Input::FingerUp(kFinger, screen);
-            platform::Input::MouseButton(false, screen);
-            break;
-    }
-}
-
 void ReplayPlayer::Plan() {
     if (GameManager::Instance == nullptr) {
         // The title: the game starts once the screen has been seen a moment.
@@ -73,7 +50,7 @@ void ReplayPlayer::Plan() {
             ++_titleFrames >= LOOK_FRAMES) {
             std::string error;
             if (const auto at = Probe::ResolveTarget("button:Play", error)) {
-                _gesture = Gesture{{*at, *at}};
+                _gesture = Gesture::Tap(*at);
                 _titleFrames = -600;  // not again while the curtain closes
             }
         }
@@ -107,8 +84,7 @@ void ReplayPlayer::Plan() {
     const Move& move = _record.Moves[_next];
     if (move.kind == Move::Kind::REROLL) {
         if (Deck::Instance != nullptr && Deck::Instance->RerollButton() != nullptr) {
-            const Vec3 at = Deck::Instance->RerollButton()->GetTransform().Position();
-            _gesture = Gesture{{at, at}};
+            _gesture = Gesture::Tap(Deck::Instance->RerollButton()->GetTransform().Position());
         }
         return;
     }
@@ -123,18 +99,7 @@ void ReplayPlayer::Plan() {
                    std::to_string(move.slot) + ", which holds no die";
         return;
     }
-    const Vec3 from = die->GetTransform().Position();
-    // The die is held above the finger: the finger stops below the space's centre.
-    const Vec3 to = Board::Instance->GetDicePosition(
-                        {static_cast<float>(move.x), static_cast<float>(move.y), 0.0f}) -
-                    Vec3{0.0f, Const::TOUCH_OFFSET, 0.0f};
-    Gesture g;
-    g.points.push_back(from);
-    for (int i = 1; i <= kMoveSteps; ++i) {
-        g.points.push_back(Vec3::Lerp(from, to, static_cast<float>(i) / kMoveSteps));
-    }
-    g.points.push_back(to);
-    _gesture = g;
+    _gesture = Gesture::DragToSpace(die->GetTransform().Position(), move.x, move.y);
 }
 
 void ReplayPlayer::Step() {
@@ -147,10 +112,7 @@ void ReplayPlayer::Step() {
             return;
         }
     }
-    Gesture& g = *_gesture;
-    const size_t i = g.next++;
-    Feed(g.points[i], i == 0 ? DOWN : (i + 1 == g.points.size() ? UP : MOVE));
-    if (g.next == g.points.size()) {
+    if (_gesture->Step(kFinger)) {
         _gesture.reset();
     }
 }

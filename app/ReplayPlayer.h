@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "app/Gesture.h"
 #include "game/Record.h"
-#include "platform/core/Vec3.h"
 
 namespace app {
 
@@ -32,15 +32,10 @@ public:
 
 private:
     void Plan();
-    void Feed(platform::Vec3 world, int phase);
 
     Record _record;
     size_t _moves;
     size_t _next = 0;
-    struct Gesture {
-        std::vector<platform::Vec3> points;
-        size_t next = 0;
-    };
     std::optional<Gesture> _gesture;
     int _waited = 0;
     int _tries = 0;

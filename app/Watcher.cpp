@@ -1,4 +1,4 @@
-// A kept game watched in a folder of its own.
+// A game watched in a folder of its own.
 #include "app/Watcher.h"
 
 #include "game/Enums.h"
@@ -16,24 +16,37 @@ namespace app {
 using platform::Storage::Access;
 namespace Storage = platform::Storage;
 
-void Watcher::Begin(const Record& record) {
-    _failure.clear();
+std::string Watcher::Request(const Record& record) {
+    if (Active()) {
+        return "";
+    }
     const Replay::Result checked = Replay::Run(record, false);
-    if (checked.ending == Replay::Ending::UNKNOWN_RULES) {
+    if (checked.ending == Replay::Ending::UNKNOWN_RULES ||
+        checked.ending == Replay::Ending::ILLEGAL_MOVE) {
         _failure = checked.why;
         platform::Log::Line("this game cannot be watched: " + checked.why);
-        return;
+        return checked.ending == Replay::Ending::UNKNOWN_RULES ? "Played under other rules."
+                                                               : "This game does not replay.";
     }
-    // The player's game leaves as it always does, into the player's own folder.
-    platform::SceneManager::LoadSceneNow(static_cast<int>(Enums::Scene::TITLE));
-    platform::SaveWriter::Flush();
     _folder.emplace();
     if (_folder->path.empty()) {
         _folder.reset();
         _failure = "no folder for the replay";
         platform::Log::Line("cannot make a folder for the replay; the game is not watched");
-        return;
+        return "Cannot watch a game now.";
     }
+    _failure.clear();
+    _pending = record;
+    _moves = checked.moves;
+    return "";
+}
+
+void Watcher::Begin() {
+    const Record record = std::move(*_pending);
+    _pending.reset();
+    // The player's game leaves as it always does, into the player's own folder.
+    platform::SceneManager::LoadSceneNow(static_cast<int>(Enums::Scene::TITLE));
+    platform::SaveWriter::Flush();
     _dataPath = Storage::DataPath();
     _access = Storage::CurrentAccess();
     // The player's settings (sound, colours) go along; nothing comes back.
@@ -59,7 +72,7 @@ void Watcher::Begin(const Record& record) {
     GameSeed::PlayOnce(record.Seed);
     _gameSeen = false;
     _shown = 0;
-    _player.emplace(record, checked.moves);
+    _player.emplace(record, _moves);
 }
 
 void Watcher::End() {
@@ -81,9 +94,7 @@ void Watcher::End() {
 
 void Watcher::Step() {
     if (_pending && !_player) {
-        const Record record = std::move(*_pending);
-        _pending.reset();
-        Begin(record);
+        Begin();
         return;
     }
     if (!_player) {

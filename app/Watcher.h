@@ -1,8 +1,9 @@
-// Watching a kept game from the leaderboard screen: the game's record played by ReplayPlayer,
-// as `--replay` plays one, in a data folder of its own with the games service and analytics
-// left out, so that the watched game's end reaches none of the player's saves, scores or
-// counts. When the replay has shown its end (or on Back/Escape) the player's folder and services
-// come back and the title shows again.
+// Watching a game from the leaderboard screen (a kept one, or any player's from a shared board):
+// the game's record played by ReplayPlayer, as `--replay` plays one, in a data folder of its own
+// with the games service and analytics left out, so that the watched game's end reaches none of
+// the player's saves, scores or counts. When the replay has shown its end (or on Back/Escape) the
+// player's folder and services come back and the title shows again. In the browser the folder is
+// in memory, outside the folder the page keeps in IndexedDB.
 #pragma once
 
 #include <optional>
@@ -18,8 +19,10 @@ namespace app {
 
 class Watcher final {
 public:
-    // The record is watched from the next Step (a tap asks from inside a frame).
-    void Request(const Record& record) { _pending = record; }
+    // The record is watched from the next Step (a tap asks from inside a frame). Answers the line
+    // for the player when it cannot be (rules this build does not know, a move that is not
+    // legal, no folder for it), empty when it will be. One game at a time.
+    std::string Request(const Record& record);
     bool Active() const { return _pending.has_value() || _player.has_value(); }
     // Feeds this frame's input; call after Input::BeginFrame and before the frame runs.
     void Step();
@@ -30,10 +33,11 @@ public:
     static constexpr int END_FRAMES = 150;
 
 private:
-    void Begin(const Record& record);
+    void Begin();
     void End();
 
     std::optional<Record> _pending;
+    size_t _moves = 0;
     std::optional<ReplayPlayer> _player;
     std::optional<ReplayFolder> _folder;
     std::string _dataPath;

@@ -53,6 +53,7 @@ EMSCRIPTEN_KEEPALIVE const char* ozrith_web_run(const char* text) {
             output += line;
             output += '\n';
         });
+        driver.SetBeforeFrame([&g] { g.watcher.Step(); });
         const app::DriverResult run = driver.Run(script);
         g.engine->SetPresentEveryFrame(true);
         g.runningScript = false;

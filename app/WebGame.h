@@ -9,6 +9,7 @@
 #include "app/Autoplay.h"
 #include "app/CommandLine.h"
 #include "app/ReplayPlayer.h"
+#include "app/Watcher.h"
 #include "platform/Engine.h"
 #include "platform/audio/web/WebAudioBackend.h"
 #include "platform/core/DisplayPacing.h"
@@ -55,6 +56,8 @@ struct WebGame final {
     std::optional<Autoplay> bot;
     // ?replay=: the record's moves made by touch, at ?speed= times the game's pace.
     std::optional<ReplayPlayer> replay;
+    // The leaderboard screen's "Watch": a game played by itself in a folder in memory.
+    Watcher watcher;
     double owed = 0.0;
     platform::DisplayPacer pacer;
     int framesSinceResize = -1;  // -1: no new size waiting for a layout

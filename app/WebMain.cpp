@@ -46,6 +46,7 @@
 #include "platform/storage/Storage.h"
 #include "platform/storage/web/WebStorage.h"
 #include "scenes/Scenes.h"
+#include "services/LeaderboardManager.h"
 
 // app/web/api.js
 extern "C" {
@@ -247,6 +248,7 @@ EM_BOOL Frame(double nowMs, void*) {
         if (g.bot) {
             g.bot->Step();
         }
+        g.watcher.Step();
         g.engine->Frame(static_cast<float>(seconds));
         Input::BeginFrame();
     }
@@ -309,6 +311,12 @@ void StartTitle(void*) {
     } else if (g.options.autoplay) {
         g.bot.emplace();
         g.bot->SetRestartWhenOver(true);
+    } else {
+        // Watching a game from the leaderboard: its files live in a folder in memory
+        // (emscripten's own), which never reaches IndexedDB.
+        LeaderboardManager::Watch = [](const Record& record) {
+            return G().watcher.Request(record);
+        };
     }
     emscripten_request_animation_frame_loop(Frame, nullptr);
 }

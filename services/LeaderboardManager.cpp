@@ -67,7 +67,7 @@ void LeaderboardManager::ShowLeaderboard() {
     std::vector<std::unique_ptr<LeaderboardBoard>> boards;
     boards.push_back(std::make_unique<GamesServiceBoard>(id, Watch));
     if (platform::Services::GamesHasDailyBoard()) {
-        boards.push_back(std::make_unique<DailyBoard>());
+        boards.push_back(std::make_unique<DailyBoard>(Watch));
     }
     UILeaderboard::Open(ScreenTemplate, std::move(boards));
 }

@@ -17,7 +17,7 @@ public:
 
     // Scene data: the game's own leaderboard screen, for a games service without one.
     platform::Template ScreenTemplate;
-    // How the screen's "Watch" plays a kept game; set by the app, none: no row offers it.
+    // How the screen's "Watch" plays a game; set by the app, none: no row offers it.
     static inline WatchRecord Watch{};
 
     void Awake() override;

@@ -4,9 +4,16 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/core/Log.h"
 #include "platform/services/Services.h"
+#include "ui/UILeaderboard.h"
 
 namespace {
+
+// Watches the record, or tells the player on the board why it cannot be.
+void WatchOrSay(const WatchRecord& watch, const Record& record) {
+    UILeaderboard::Say(watch(record));
+}
 
 void LoadBoard(const std::string& id, std::function<void(std::vector<LeaderboardRow>)> done,
                WatchRecord watch = {}) {
@@ -22,6 +29,11 @@ void LoadBoard(const std::string& id, std::function<void(std::vector<Leaderboard
                 .score = entries[i].score,
                 .date = entries[i].date,
                 .isPlayer = entries[i].isPlayer});
+            // Any player's game on a shared board can be watched: the service keeps its record.
+            if (watch && entries[i].rank > 0 && !entries[i].recordId.empty()) {
+                rows.back().actionText = "Watch";
+                rows.back().action = [watch, id = entries[i].recordId] { WatchShared(id, watch); };
+            }
         }
         // Only the local board's scores are this player's own games, kept on this device.
         const bool local =
@@ -49,15 +61,35 @@ void OfferWatch(std::vector<LeaderboardRow>& rows, const std::vector<RecordStore
             if (!taken[i] && kept[i].score >= 0 && kept[i].score == row.score) {
                 taken[i] = true;
                 row.actionText = "Watch";
-                row.action = [watch, record = kept[i].record] { watch(record); };
+                row.action = [watch, record = kept[i].record] { WatchOrSay(watch, record); };
                 break;
             }
         }
     }
 }
 
+void WatchShared(const std::string& recordId, const WatchRecord& watch) {
+    platform::Services::GamesLoadRecord(recordId, [watch](std::optional<std::string> text) {
+        // A player who left the board meanwhile has moved on.
+        if (!UILeaderboard::IsOpen()) {
+            return;
+        }
+        if (!text) {
+            UILeaderboard::Say("Could not fetch this game.");
+            return;
+        }
+        RecordParse parsed = ParseRecordText(*text);
+        if (!parsed.record) {
+            platform::Log::Line("a shared game is not a record: " + parsed.error);
+            UILeaderboard::Say("This game cannot be watched.");
+            return;
+        }
+        WatchOrSay(watch, *parsed.record);
+    });
+}
+
 void DailyBoard::Load(std::function<void(std::vector<LeaderboardRow>)> done) {
-    LoadBoard(platform::Services::DAILY_BOARD, std::move(done));
+    LoadBoard(platform::Services::DAILY_BOARD, std::move(done), _watch);
 }
 
 std::string LeaderboardDay(const std::string& iso) {

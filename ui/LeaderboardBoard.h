@@ -29,11 +29,13 @@ public:
     virtual void Load(std::function<void(std::vector<LeaderboardRow>)> done) = 0;
 };
 
-// Plays a game's record for the player to watch.
-using WatchRecord = std::function<void(const Record&)>;
+// Plays a game's record for the player to watch; answers the line that tells the player why it
+// cannot be watched, empty when it will be.
+using WatchRecord = std::function<std::string(const Record&)>;
 
 // The games service's board: its entries, best first, ranked in that order. Given a way to
-// watch, a row of the local board whose game is among the kept records gets "Watch".
+// watch, a row of the local board whose game is among the kept records gets "Watch", and so does
+// a shared board's row with a record behind it (fetched from the service when tapped).
 class GamesServiceBoard final : public LeaderboardBoard {
 public:
     explicit GamesServiceBoard(std::string leaderboardId, WatchRecord watch = {})
@@ -53,15 +55,22 @@ private:
 // that no row above it took, and those rows get "Watch".
 void OfferWatch(std::vector<LeaderboardRow>& rows, const std::vector<RecordStore::Kept>& kept,
                 const WatchRecord& watch);
+// A shared board's game: its record fetched by id and watched, or one line to the player on the
+// board when it cannot be fetched or watched.
+void WatchShared(const std::string& recordId, const WatchRecord& watch);
 
 // Today's daily game: the same dice for every player, on a board of its own.
 class DailyBoard final : public LeaderboardBoard {
 public:
+    explicit DailyBoard(WatchRecord watch = {}) : _watch(std::move(watch)) {}
     std::string Name() const override { return "Today"; }
     std::string EmptyText() const override {
         return "No one has played\ntoday's game yet.\nThe first place is yours.";
     }
     void Load(std::function<void(std::vector<LeaderboardRow>)> done) override;
+
+private:
+    WatchRecord _watch;
 };
 
 // "2026-12-24T18:03:00Z" as "24 Dec 2026"; anything that is not such a date as it is.

@@ -38,6 +38,8 @@ constexpr float DATE_X = -0.2f;
 constexpr float ACTION_X = 2.3f;
 // A row's button is the small one scaled to the row.
 constexpr float ACTION_SCALE = 0.55f;
+// Under the rows, room for a line to the player (just under them) clear of the sheet's frame.
+constexpr float LINE_ROOM = 0.8f;
 // Between the sheet and the top corners' buttons, however the safe area cuts the top.
 constexpr float CLEAR_OF_CORNERS = 1.55f;
 
@@ -148,7 +150,7 @@ void UILeaderboard::Build() {
     // Ten rows at their pitch, closer when the screen is short; the sheet reaches down to just
     // above Back, over the screen's own buttons.
     const float lowest = backY + 0.8f;
-    _rowsBottom = std::max(lowest + 0.3f, _rowsTop - ROWS_SHOWN * ROW_PITCH);
+    _rowsBottom = std::max(lowest + LINE_ROOM, _rowsTop - ROWS_SHOWN * ROW_PITCH);
     const float sheetBottom = lowest;
     if (_panel != nullptr) {
         const float bottom = sheetBottom;
@@ -257,6 +259,18 @@ void UILeaderboard::ShowRows(const std::vector<LeaderboardRow>& rows) {
     if (_panel != nullptr) {
         _panel->Refresh();
     }
+}
+
+void UILeaderboard::Say(const std::string& line) {
+    if (!IsOpen() || line.empty()) {
+        return;
+    }
+    if (Instance->_line != nullptr) {
+        platform::Scene::Destroy(Instance->_line);
+    }
+    Instance->_line =
+        Instance->Text(&Instance->GetGameObject(), line,
+                       {0.0f, Instance->_rowsBottom - 0.35f, 0.0f}, 0.3f, 0, false, 0.9f);
 }
 
 void UILeaderboard::Close() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/core/Vec3.h"
@@ -29,6 +30,9 @@ public:
     static void Open(const platform::Template& screen,
                      std::vector<std::unique_ptr<LeaderboardBoard>> boards);
     static bool IsOpen() { return Instance != nullptr && !Instance->_closing; }
+    // One line to the player under the rows (why a row's action did nothing), while the screen
+    // is open; a later line takes its place.
+    static void Say(const std::string& line);
 
     void Awake() override;
     void Start() override;
@@ -50,6 +54,7 @@ private:
     std::vector<UIButton*> _tabs;
     UIPanel* _panel = nullptr;
     platform::GameObject* _list = nullptr;
+    platform::GameObject* _line = nullptr;
     size_t _selected = 0;
     // Each load is numbered: an answer for a board left in the meantime is dropped.
     unsigned _load = 0;

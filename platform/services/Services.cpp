@@ -222,6 +222,16 @@ void Services::GamesLoadScores(const std::string& leaderboardId,
     }
 }
 
+void Services::GamesLoadRecord(const std::string& recordId,
+                               std::function<void(std::optional<std::string>)> done) {
+    TraceLine("leaderboard", "\"op\":\"loadRecord\"");
+    if (auto& g = Installed().games) {
+        g->LoadRecord(recordId, std::move(done));
+    } else if (done) {
+        done(std::nullopt);
+    }
+}
+
 std::shared_ptr<ReviewStep> Services::ReviewRequestFlow() {
     TraceLine("review", "\"op\":\"request\"");
     if (auto& r = Installed().review) {

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
@@ -84,6 +85,8 @@ struct LeaderboardEntry final {
     // rank 0: ranked by the entries' order.
     int rank = 0;
     bool isPlayer = false;
+    // A shared board's id of the game behind the score, to watch it (LoadRecord); empty: none.
+    std::string recordId{};
 };
 
 class GamesService {
@@ -108,6 +111,12 @@ public:
                             std::function<void(std::vector<LeaderboardEntry>)> done) {
         (void)leaderboardId;
         done({});
+    }
+    // Answers once, later, with the text of a board entry's record (none when it cannot).
+    virtual void LoadRecord(const std::string& recordId,
+                            std::function<void(std::optional<std::string>)> done) {
+        (void)recordId;
+        done(std::nullopt);
     }
 };
 
@@ -172,6 +181,8 @@ bool GamesHasDailyBoard();
 inline constexpr const char* DAILY_BOARD = "daily";
 void GamesLoadScores(const std::string& leaderboardId,
                      std::function<void(std::vector<LeaderboardEntry>)> done);
+void GamesLoadRecord(const std::string& recordId,
+                     std::function<void(std::optional<std::string>)> done);
 
 std::shared_ptr<ReviewStep> ReviewRequestFlow();
 std::shared_ptr<ReviewStep> ReviewLaunchFlow();

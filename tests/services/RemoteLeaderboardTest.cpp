@@ -5,17 +5,15 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include "game/Daily.h"
 #include "platform/core/MainThread.h"
 #include "platform/services/desktop/RemoteLeaderboard.h"
 #include "platform/storage/Storage.h"
-#include "server/Api.h"
 #include "server/Games.h"
-#include "server/HttpServer.h"
-#include "server/ReplayVerifier.h"
-#include "server/SqliteStore.h"
+#include "support/LeaderboardService.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -33,35 +31,7 @@ bool RunUntil(const std::function<bool()>& done) {
     return true;
 }
 
-// The service on a port of its own, in this process.
-class Service {
-public:
-    Service(const std::string& database, int port)
-        : _store(database),
-          _api(_store, _verifier, server::ApiLimits{}, [] { return int64_t{1'800'000'000}; }),
-          _http(_api, server::HttpOptions{.host = "127.0.0.1",
-                                          .port = port,
-                                          .threads = 2,
-                                          .queue = 8,
-                                          .trustProxy = false,
-                                          .log = nullptr}) {
-        Port = _http.Bind();
-        _thread = std::thread([this] { _http.Serve(); });
-    }
-    ~Service() {
-        _http.Stop();
-        _thread.join();
-    }
-    std::vector<server::BoardEntry> Top() { return _store.Top("all", 10); }
-    int Port = -1;
-
-private:
-    server::SqliteStore _store;
-    server::ReplayVerifier _verifier;
-    server::Api _api;
-    server::HttpServer _http;
-    std::thread _thread;
-};
+using Service = testsupport::LeaderboardService;
 
 class RemoteLeaderboardTest : public testing::Test {
 protected:
@@ -111,6 +81,19 @@ TEST_F(RemoteLeaderboardTest, AFinishedGameIsOnTheSharedBoardWithThePlayersRank)
     EXPECT_EQ(entries[0].score, game.score);
     EXPECT_EQ(entries[0].rank, 1);
     EXPECT_TRUE(entries[0].isPlayer);
+    EXPECT_EQ(entries[0].recordId, service.Top()[0].recordId);
+
+    // The entry's record, to watch; none for an id the service does not have.
+    const struct {
+        std::string id;
+        std::optional<std::string> text;
+    } records[] = {{entries[0].recordId, game.Text()}, {std::string(32, 'f'), std::nullopt}};
+    for (const auto& r : records) {
+        std::optional<std::string> text = "unanswered";
+        games->LoadRecord(r.id, [&](std::optional<std::string> t) { text = std::move(t); });
+        ASSERT_TRUE(RunUntil([&] { return text != "unanswered"; }));
+        EXPECT_EQ(text, r.text) << r.id;
+    }
 
     // The day's own board holds only the day's game.
     EXPECT_TRUE(games->HasDailyBoard());

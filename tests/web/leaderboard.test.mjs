@@ -1,6 +1,7 @@
 // A game played in the browser reaches a real leaderboard service: the service (built by the dev
 // preset) runs on a SQLite file in a temporary folder, the page is told of it by ?leaderboard=,
-// and the finished game's record, replayed by the service, is found on the shared board.
+// the finished game's record, replayed by the service, is found on the shared board, and "Watch"
+// on the leaderboard screen plays it again from the service's copy.
 import assert from 'node:assert/strict';
 import {spawn} from 'node:child_process';
 import fs from 'node:fs';
@@ -8,7 +9,9 @@ import os from 'node:os';
 import path from 'node:path';
 import {after, before, test} from 'node:test';
 
-import {REPO, dump, eachEngine, launch, openGame, serveBuild, untilDump} from './browser.mjs';
+import {
+    REPO, dump, eachEngine, frames, launch, openGame, serveBuild, storedFiles, tapButton, untilDump,
+} from './browser.mjs';
 
 const SERVICE = process.env.OZRITH_LEADERBOARD_BIN ||
     path.join(REPO, 'build/dev/server/ozrith-leaderboard');
@@ -40,37 +43,41 @@ async function until(url, fn) {
     }
 }
 
+function stopService(service) {
+    if (service) {
+        service.child.removeAllListeners('exit');
+        service.child.kill('SIGTERM');
+    }
+}
+
 let folder;
-let service;
 let site;
 before(async () => {
     if (!fs.existsSync(SERVICE)) {
         throw new Error(`no leaderboard service at ${SERVICE}: cmake --build --preset dev`);
     }
     folder = fs.mkdtempSync(path.join(os.tmpdir(), 'ozrith-board-'));
-    service = await startService(folder);
     site = await serveBuild();
 });
 after(async () => {
     await site?.close();
-    if (service) {
-        service.child.removeAllListeners('exit');
-        service.child.kill('SIGTERM');
-    }
     if (folder) fs.rmSync(folder, {recursive: true, force: true});
 });
 
 eachEngine((engine) => {
+    // A board of each engine's own, so the one game on it is the one this engine played.
+    let service;
     let browser;
     before(async () => {
+        service = await startService(fs.mkdtempSync(path.join(folder, `${engine}-`)));
         browser = await launch(engine);
     });
     after(async () => {
         await browser?.close();
+        stopService(service);
     });
 
-    test(`${engine}: a game played in the browser is on the shared board, checked by replay`, async () => {
-        // Each engine plays its own seed, so each finds a game of its own on the one board.
+    test(`${engine}: a game played in the browser is on the shared board, checked by replay, and watched from it`, async () => {
         const seed = {chromium: 21, firefox: 22, webkit: 23}[engine];
         const page = await openGame(browser,
             {url: site.url, query: `?seed=${seed}&leaderboard=${encodeURIComponent(service.url)}`});
@@ -86,6 +93,36 @@ eachEngine((engine) => {
             const entry = board.entries.find((e) => e.score === score);
             const record = await until(`${service.url}/v1/records/${entry.record}`, (r) => !!r.text);
             assert.ok(record.moves > 0);
+
+            // Back at the title, the player's stored files once they have settled.
+            await page.evaluate(() => window.ozrith.run(['frames 120', 'tap button:Exit', 'frames 120']));
+            let stored = await storedFiles(page);
+            for (let same = false; !same;) {
+                await frames(page, 10);
+                const again = await storedFiles(page);
+                same = JSON.stringify(again) === JSON.stringify(stored);
+                stored = again;
+            }
+            assert.ok(stored['records.dat']);
+
+            // "Watch" on the shared board's row, by touch: the record comes from the service and
+            // plays by itself to its end, then the title is back.
+            await page.evaluate(() => window.ozrith.run(['tap button:leaderboard']));
+            await tapButton(page, 'Watch');
+            await untilDump(page, (d) => d.scene === 'GAME');
+            const watched = await page.evaluate(() => {
+                const o = window.ozrith;
+                let over = null;
+                for (let f = 0; f < 20000 && !(over && o.dump().scene === 'TITLE'); f++) {
+                    o.run(['frames 1']);
+                    const d = o.dump();
+                    if (d.states[0] === 'GAME_OVER') over = {score: d.score, record: d.record};
+                }
+                return {over, scene: o.dump().scene};
+            });
+            assert.deepEqual(watched, {over: {score, record: record.text}, scene: 'TITLE'});
+            await frames(page, 30);
+            assert.deepEqual(await storedFiles(page), stored);
             assert.deepEqual(await page.consoleErrors(), []);
         } finally {
             await page.close();

@@ -4,7 +4,6 @@
 #include "platform/services/desktop/RemoteLeaderboard.h"
 
 #include <httplib.h>
-#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <condition_variable>
@@ -15,18 +14,19 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/MainThread.h"
+#include "platform/services/LeaderboardProtocol.h"
 #include "platform/services/desktop/LeaderboardOutbox.h"
 #include "platform/storage/Storage.h"
 
 namespace platform {
 namespace {
 
-using nlohmann::json;
+namespace Protocol = LeaderboardProtocol;
 
-// The identity first contact gave this device on this service: "URL\nPLAYER\nTOKEN\n".
-struct Identity {
-    std::string player;
-    std::string token;
+// An answer's status and body; status 0 when the service was not reached.
+struct Reply {
+    int status = 0;
+    std::string body;
 };
 
 class RemoteGames final : public GamesService, public std::enable_shared_from_this<RemoteGames> {
@@ -75,13 +75,29 @@ public:
     bool HasDailyBoard() const override { return true; }
     void LoadScores(const std::string& leaderboardId,
                     std::function<void(std::vector<LeaderboardEntry>)> done) override {
-        const std::string board = leaderboardId == Services::DAILY_BOARD ? "daily" : "all";
+        const std::string board = Protocol::BoardName(leaderboardId);
         Enqueue([this, board, done = std::move(done)]() mutable {
             Flush();
             std::vector<LeaderboardEntry> entries = Board(board);
             Answer([done = std::move(done), entries = std::move(entries)]() mutable {
                 if (done) {
                     done(std::move(entries));
+                }
+            });
+        });
+    }
+    void LoadRecord(const std::string& recordId,
+                    std::function<void(std::optional<std::string>)> done) override {
+        const std::string path = Protocol::RecordPath(recordId);
+        Enqueue([this, path, done = std::move(done)]() mutable {
+            std::optional<std::string> text;
+            if (!path.empty()) {
+                const Reply r = Get(path);
+                text = Protocol::RecordText(r.status, r.body);
+            }
+            Answer([done = std::move(done), text = std::move(text)]() mutable {
+                if (done) {
+                    done(std::move(text));
                 }
             });
         });
@@ -162,22 +178,24 @@ private:
         client.enable_server_certificate_verification(true);
         return client;
     }
+    static Reply ReplyOf(const httplib::Result& r) {
+        return r ? Reply{r->status, r->body} : Reply{};
+    }
+    Reply Get(const std::string& path) const { return ReplyOf(Client().Get(path.c_str())); }
+    Reply Post(httplib::Client& client, const char* path, const std::string& body,
+               const httplib::Headers& headers = {}) const {
+        return ReplyOf(client.Post(path, headers, body, "application/json"));
+    }
 
     void LoadIdentity() {
         const Storage::FileRead read = Storage::Read(_identityPath, 4096);
         if (!read.Ok()) {
             return;
         }
-        const std::string text(read.Bytes.begin(), read.Bytes.end());
-        std::vector<std::string> lines;
-        size_t start = 0;
-        for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-            lines.push_back(text.substr(start, end - start));
-        }
         // Another service's identity is not this one's: first contact again.
-        if (lines.size() == 3 && lines[0] == _options.url) {
-            _identity = Identity{lines[1], lines[2]};
-        }
+        _identity =
+            Protocol::ReadIdentity(std::string(read.Bytes.begin(), read.Bytes.end()), _options.url)
+                .value_or(Protocol::Identity{});
     }
 
     // First contact, once per device and service. False while it cannot be made.
@@ -186,19 +204,15 @@ private:
             return true;
         }
         httplib::Client client = Client();
-        const json body{{"device", _options.deviceId}, {"name", _options.name}};
-        const httplib::Result r = client.Post("/v1/players", body.dump(), "application/json");
-        if (!r) {
-            return false;  // offline: the games wait
+        const Reply r = Post(client, Protocol::PLAYERS_PATH,
+                             Protocol::FirstContactBody(_options.deviceId, _options.name));
+        const std::optional<Protocol::Identity> identity =
+            Protocol::FirstContactAnswer(r.status, r.body);
+        if (!identity) {
+            return false;  // offline, or refused: the games wait
         }
-        const json answer = json::parse(r->body, nullptr, false);
-        if (r->status != 201 || !answer.is_object() || !answer.contains("token")) {
-            Log::Line("leaderboard: first contact refused (" + std::to_string(r->status) + ")");
-            return false;
-        }
-        _identity = Identity{answer.value("player", ""), answer.value("token", "")};
-        const std::string stored =
-            _options.url + "\n" + _identity.player + "\n" + _identity.token + "\n";
+        _identity = *identity;
+        const std::string stored = Protocol::WriteIdentity(_options.url, _identity);
         Storage::ReplaceFile(_identityPath, std::vector<uint8_t>(stored.begin(), stored.end()));
         return true;
     }
@@ -211,17 +225,10 @@ private:
         httplib::Client client = Client();
         const httplib::Headers auth{{"Authorization", "Bearer " + _identity.token}};
         for (const std::string& record : _outbox.Pending()) {
-            const json body{{"device", _options.deviceId}, {"record", record}};
-            const httplib::Result r =
-                client.Post("/v1/scores", auth, body.dump(), "application/json");
-            if (!r || r->status == 429 || r->status >= 500 || r->status == 401) {
-                return;  // later
-            }
-            if (r->status >= 400 && r->status != 409) {
-                // Refused for good (it does not replay, or is not a game): it can never count.
-                const json answer = json::parse(r->body, nullptr, false);
-                Log::Line("leaderboard: a game was refused: " +
-                          (answer.is_object() ? answer.value("error", "") : std::string()));
+            const Reply r = Post(client, Protocol::SCORES_PATH,
+                                 Protocol::SubmitBody(_options.deviceId, record), auth);
+            if (Protocol::SubmitAnswer(r.status, r.body) == Protocol::Submitted::LATER) {
+                return;
             }
             _outbox.Remove(record);
         }
@@ -229,37 +236,14 @@ private:
 
     // The top ten, and the player's own row after them when it is further down.
     std::vector<LeaderboardEntry> Board(const std::string& board) {
-        std::vector<LeaderboardEntry> entries;
-        httplib::Client client = Client();
-        const httplib::Result top = client.Get(("/v1/boards/" + board + "?limit=10").c_str());
-        if (!top || top->status != 200) {
-            return entries;
-        }
-        const json rows = json::parse(top->body, nullptr, false);
-        if (!rows.is_object() || !rows["entries"].is_array()) {
-            return entries;
-        }
+        const Reply top = Get(Protocol::TopPath(board));
         bool own = false;
-        for (const json& row : rows["entries"]) {
-            LeaderboardEntry entry;
-            entry.score = row.value("score", 0);
-            entry.rank = row.value("rank", 0);
-            entry.isPlayer =
-                !_identity.player.empty() && row.value("player", "") == _identity.player;
-            own = own || entry.isPlayer;
-            entries.push_back(entry);
-        }
-        if (!own && !_identity.player.empty()) {
-            const httplib::Result best = client.Get(
-                ("/v1/boards/" + board + "/players/" + _identity.player + "/best").c_str());
-            const json answer =
-                best && best->status == 200 ? json::parse(best->body, nullptr, false) : json();
-            if (answer.is_object() && answer["best"].is_object()) {
-                LeaderboardEntry entry;
-                entry.score = answer["best"].value("score", 0);
-                entry.rank = answer["best"].value("rank", 0);
-                entry.isPlayer = true;
-                entries.push_back(entry);
+        std::vector<LeaderboardEntry> entries =
+            Protocol::TopEntries(top.status, top.body, _identity.player, own);
+        if (top.status == 200 && !own && !_identity.player.empty()) {
+            const Reply best = Get(Protocol::BestPath(board, _identity.player));
+            if (auto entry = Protocol::BestEntry(best.status, best.body)) {
+                entries.push_back(std::move(*entry));
             }
         }
         return entries;
@@ -268,7 +252,7 @@ private:
     RemoteLeaderboardOptions _options;
     LeaderboardOutbox _outbox;
     std::string _identityPath;
-    Identity _identity;  // the worker's, after construction
+    Protocol::Identity _identity;  // the worker's, after construction
     bool _signedIn = false;
     bool _pumping = false;  // main thread only
 

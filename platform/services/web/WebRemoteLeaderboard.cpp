@@ -2,13 +2,12 @@
 // folder (IndexedDB underneath), and the boards, one request at a time by fetch.
 #include "platform/services/web/WebRemoteLeaderboard.h"
 
-#include <nlohmann/json.hpp>
-
 #include <functional>
 #include <map>
 
 #include "platform/core/Log.h"
 #include "platform/core/MainThread.h"
+#include "platform/services/LeaderboardProtocol.h"
 #include "platform/services/desktop/LeaderboardOutbox.h"
 #include "platform/storage/Storage.h"
 
@@ -19,7 +18,7 @@ extern "C" void ozrith_web_fetch(int id, const char* method, const char* url, co
 namespace platform {
 namespace {
 
-using nlohmann::json;
+namespace Protocol = LeaderboardProtocol;
 using Reply = std::function<void(int status, const std::string& body)>;
 
 std::map<int, Reply>& Waiting() {
@@ -54,14 +53,9 @@ public:
           _identityPath(_options.dataFolder + "/leaderboard.player") {
         const Storage::FileRead read = Storage::Read(_identityPath, 4096);
         if (read.Ok()) {
-            const std::string text(read.Bytes.begin(), read.Bytes.end());
-            const size_t a = text.find('\n');
-            const size_t b = a == std::string::npos ? a : text.find('\n', a + 1);
-            const size_t c = b == std::string::npos ? b : text.find('\n', b + 1);
-            if (c != std::string::npos && text.substr(0, a) == _options.url) {
-                _player = text.substr(a + 1, b - a - 1);
-                _token = text.substr(b + 1, c - b - 1);
-            }
+            _identity = Protocol::ReadIdentity(std::string(read.Bytes.begin(), read.Bytes.end()),
+                                               _options.url)
+                            .value_or(Protocol::Identity{});
         }
     }
 
@@ -91,7 +85,7 @@ public:
     bool HasDailyBoard() const override { return true; }
     void LoadScores(const std::string& leaderboardId,
                     std::function<void(std::vector<LeaderboardEntry>)> done) override {
-        const std::string board = leaderboardId == Services::DAILY_BOARD ? "daily" : "all";
+        const std::string board = Protocol::BoardName(leaderboardId);
         auto answer = [weak = weak_from_this(),
                        done = std::move(done)](std::vector<LeaderboardEntry> entries) mutable {
             MainThread::Post(
@@ -101,43 +95,46 @@ public:
                     }
                 });
         };
-        Fetch("GET", _options.url + "/v1/boards/" + board + "?limit=10", "", "",
+        Fetch("GET", _options.url + Protocol::TopPath(board), "", "",
               [self = shared_from_this(), board, answer = std::move(answer)](
                   int status, const std::string& body) mutable {
-                  std::vector<LeaderboardEntry> entries;
-                  const json rows = status == 200 ? json::parse(body, nullptr, false) : json();
                   bool own = false;
-                  if (rows.is_object() && rows["entries"].is_array()) {
-                      for (const json& row : rows["entries"]) {
-                          LeaderboardEntry entry;
-                          entry.score = row.value("score", 0);
-                          entry.rank = row.value("rank", 0);
-                          entry.isPlayer =
-                              !self->_player.empty() && row.value("player", "") == self->_player;
-                          own = own || entry.isPlayer;
-                          entries.push_back(entry);
-                      }
-                  }
-                  if (own || self->_player.empty() || status != 200) {
+                  std::vector<LeaderboardEntry> entries =
+                      Protocol::TopEntries(status, body, self->_identity.player, own);
+                  if (own || self->_identity.player.empty() || status != 200) {
                       answer(std::move(entries));
                       return;
                   }
                   Fetch("GET",
-                        self->_options.url + "/v1/boards/" + board + "/players/" + self->_player +
-                            "/best",
-                        "", "",
+                        self->_options.url + Protocol::BestPath(board, self->_identity.player), "",
+                        "",
                         [entries = std::move(entries), answer = std::move(answer)](
                             int s, const std::string& b) mutable {
-                            const json best = s == 200 ? json::parse(b, nullptr, false) : json();
-                            if (best.is_object() && best["best"].is_object()) {
-                                LeaderboardEntry entry;
-                                entry.score = best["best"].value("score", 0);
-                                entry.rank = best["best"].value("rank", 0);
-                                entry.isPlayer = true;
-                                entries.push_back(entry);
+                            if (auto entry = Protocol::BestEntry(s, b)) {
+                                entries.push_back(std::move(*entry));
                             }
                             answer(std::move(entries));
                         });
+              });
+    }
+    void LoadRecord(const std::string& recordId,
+                    std::function<void(std::optional<std::string>)> done) override {
+        auto answer = [weak = weak_from_this(),
+                       done = std::move(done)](std::optional<std::string> text) mutable {
+            MainThread::Post([weak, done = std::move(done), text = std::move(text)]() mutable {
+                if (weak.lock() && done) {
+                    done(std::move(text));
+                }
+            });
+        };
+        const std::string path = Protocol::RecordPath(recordId);
+        if (path.empty()) {
+            answer(std::nullopt);
+            return;
+        }
+        Fetch("GET", _options.url + path, "", "",
+              [answer = std::move(answer)](int status, const std::string& body) mutable {
+                  answer(Protocol::RecordText(status, body));
               });
     }
 
@@ -152,26 +149,21 @@ private:
             return;
         }
         _flushing = true;
-        if (!_token.empty()) {
+        if (!_identity.token.empty()) {
             SendNext();
             return;
         }
-        const json body{{"device", _options.deviceId}, {"name", _options.name}};
-        Fetch("POST", _options.url + "/v1/players", body.dump(), "",
+        Fetch("POST", _options.url + Protocol::PLAYERS_PATH,
+              Protocol::FirstContactBody(_options.deviceId, _options.name), "",
               [self = shared_from_this()](int status, const std::string& reply) {
-                  const json answer = json::parse(reply, nullptr, false);
-                  if (status != 201 || !answer.is_object() || !answer.contains("token")) {
-                      if (status != 0) {
-                          Log::Line("leaderboard: first contact refused (" +
-                                    std::to_string(status) + ")");
-                      }
+                  const std::optional<Protocol::Identity> identity =
+                      Protocol::FirstContactAnswer(status, reply);
+                  if (!identity) {
                       self->Done();
                       return;
                   }
-                  self->_player = answer.value("player", "");
-                  self->_token = answer.value("token", "");
-                  const std::string stored =
-                      self->_options.url + "\n" + self->_player + "\n" + self->_token + "\n";
+                  self->_identity = *identity;
+                  const std::string stored = Protocol::WriteIdentity(self->_options.url, *identity);
                   Storage::ReplaceFile(self->_identityPath,
                                        std::vector<uint8_t>(stored.begin(), stored.end()));
                   self->SendNext();
@@ -184,15 +176,12 @@ private:
             return;
         }
         const std::string record = pending.front();
-        const json body{{"device", _options.deviceId}, {"record", record}};
-        Fetch("POST", _options.url + "/v1/scores", body.dump(), _token,
-              [self = shared_from_this(), record](int status, const std::string&) {
-                  if (status == 0 || status == 401 || status == 429 || status >= 500) {
+        Fetch("POST", _options.url + Protocol::SCORES_PATH,
+              Protocol::SubmitBody(_options.deviceId, record), _identity.token,
+              [self = shared_from_this(), record](int status, const std::string& reply) {
+                  if (Protocol::SubmitAnswer(status, reply) == Protocol::Submitted::LATER) {
                       self->Done();  // later: the next game, the next visit
                       return;
-                  }
-                  if (status >= 400 && status != 409) {
-                      Log::Line("leaderboard: a game was refused (" + std::to_string(status) + ")");
                   }
                   self->_outbox.Remove(record);
                   self->SendNext();
@@ -209,8 +198,7 @@ private:
     WebRemoteLeaderboardOptions _options;
     LeaderboardOutbox _outbox;
     std::string _identityPath;
-    std::string _player;
-    std::string _token;
+    Protocol::Identity _identity;
     bool _signedIn = false;
     bool _flushing = false;
     bool _again = false;
