@@ -74,6 +74,11 @@ EMSCRIPTEN_KEEPALIVE const char* ozrith_web_dump() {
     return answer.c_str();
 }
 
+// 1 while the page holds a scene's first frame for its pictures (the game waits meanwhile).
+EMSCRIPTEN_KEEPALIVE int ozrith_web_waiting() {
+    return G().device && G().device->Waiting() ? 1 : 0;
+}
+
 // The top of the game's state stack, or "" outside a game.
 EMSCRIPTEN_KEEPALIVE const char* ozrith_web_state() {
     static std::string answer;

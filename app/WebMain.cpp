@@ -1,7 +1,8 @@
 // The browser entry. The page (app/web/boot.js) has loaded the sprites' files, the fonts and the
-// saved data folder before main() runs; main() sets the game up and hands the frames to the
-// browser's requestAnimationFrame. A frame whose pictures the browser is still decoding is not
-// drawn (WebRenderDevice), and the page hears of the first frame once one was drawn whole. The
+// saved data folder before main() runs; main() sets the game up a task at a time (the page stays
+// free to paint and take input between them) and hands the frames to the browser's
+// requestAnimationFrame. A frame with a picture not made yet is held (WebRenderDevice), the game
+// waiting with it, and the page hears of the first frame once one was drawn. The
 // page's query string carries the command line's settings (?seed=N, ?size=WxH, ?safe-area=T,B,
 // ?trace=1, ?no-sign-in, ?autoplay=1); window.ozrith carries the headless driver (WebDriver.cpp,
 // app/web/api.js).
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -87,6 +89,10 @@ constexpr double kStallSeconds = 0.25;
 constexpr int kSettleFrames = 12;
 // A die lands in well under a second; a page being hidden gives it at most this many frames.
 constexpr int kLandingFrames = 120;
+// What a held frame gives the making of its pictures: nothing else runs in it.
+constexpr double kHeldBudgetMs = 5.0;
+// What a start-up task gives reading the sprites' files.
+constexpr double kReadBudgetMs = 5.0;
 
 // Where a replay keeps the files its game writes: in memory only, never copied to IndexedDB.
 constexpr const char* kReplayFolder = "/ozrith-replay";
@@ -194,6 +200,18 @@ bool RefitTitle() {
     return true;
 }
 
+// The first frame the page is told of is the first one drawn.
+void NoteStarted() {
+    WebGame& g = G();
+    if (!g.started && g.device->Drawn()) {
+        g.started = true;
+        const std::string info = "{\"webgl\":\"" + g.device->ApiName() +
+                                 "\",\"mobile\":" + (Input::IsMobilePlatform() ? "true" : "false") +
+                                 "}";
+        ozrith_web_started(info.c_str());
+    }
+}
+
 EM_BOOL Frame(double nowMs, void*) {
     WebGame& g = G();
     if (g.device->FitCanvas()) {
@@ -201,6 +219,17 @@ EM_BOOL Frame(double nowMs, void*) {
         g.framesSinceResize = 0;
     } else if (g.framesSinceResize >= 0 && ++g.framesSinceResize >= kSettleFrames && RefitTitle()) {
         g.framesSinceResize = -1;
+    }
+    // A frame held for its pictures (a scene's first frames): the game waits with it, so what it
+    // shows starts as it was meant to once it is drawn, and the frames go to making them.
+    if (g.device->Waiting()) {
+        g.device->MakePictures(kHeldBudgetMs);
+        g.device->DrawHeld();
+        if (!g.device->Waiting()) {
+            g.pacer = DisplayPacer{};  // the next frame covers one period, not the wait
+            NoteStarted();
+        }
+        return EM_TRUE;
     }
     // The browser calls at the display's rate; the game keeps its own.
     const double seconds =
@@ -223,14 +252,7 @@ EM_BOOL Frame(double nowMs, void*) {
         g.engine->Frame(static_cast<float>(seconds));
         Input::BeginFrame();
     }
-    // The first frame the page is told of is the first one drawn with every picture in it.
-    if (!g.started && g.device->Drawn()) {
-        g.started = true;
-        const std::string info = "{\"webgl\":\"" + g.device->ApiName() +
-                                 "\",\"mobile\":" + (Input::IsMobilePlatform() ? "true" : "false") +
-                                 "}";
-        ozrith_web_started(info.c_str());
-    }
+    NoteStarted();
     return EM_TRUE;
 }
 
@@ -273,14 +295,103 @@ extern "C" EMSCRIPTEN_KEEPALIVE void ozrith_web_page_hidden() {
     SaveWriter::Flush();
 }
 
+// The start-up, one browser task a step. main() reads the settings, the saves' folder and the
+// services; then the WebGL context, the input and the sound; then the engine; then the sprites'
+// files, a few a task; then the title.
+namespace {
+
+std::optional<Record> gReplay;  // ?replay=, until the title is up
+
+void StartTitle(void*) {
+    WebGame& g = G();
+    g.engine->Start(static_cast<int>(Enums::Scene::TITLE));
+    if (gReplay) {
+        g.replay.emplace(*gReplay, Replay::Run(*gReplay, false).moves);
+        gReplay.reset();
+    } else if (g.options.autoplay) {
+        g.bot.emplace();
+        g.bot->SetRestartWhenOver(true);
+    } else {
+        // Watching a game from the leaderboard: its files live in a folder in memory
+        // (emscripten's own), which never reaches IndexedDB.
+        LeaderboardManager::Watch = [](const Record& record) {
+            return G().watcher.Request(record);
+        };
+    }
+    emscripten_request_animation_frame_loop(Frame, nullptr);
+}
+
+// Every sprite's size and borders (reading one parses its SVG file), so building a scene reads
+// none: the first game's scene would otherwise read thirty on one frame.
+void ReadSprites(void*) {
+    static std::vector<std::string> names;
+    static size_t next = 0;
+    if (names.empty()) {
+        std::error_code error;
+        for (const auto& entry :
+             std::filesystem::directory_iterator(Assets::PathOf("sprites"), error)) {
+            if (entry.path().extension() == ".svg") {
+                names.push_back(entry.path().stem().string());
+            }
+        }
+        std::sort(names.begin(), names.end());
+    }
+    const double start = emscripten_get_now();
+    while (next < names.size() && emscripten_get_now() - start < kReadBudgetMs) {
+        Assets::SpriteId(names[next++]);
+    }
+    emscripten_async_call(next < names.size() ? ReadSprites : StartTitle, nullptr, 0);
+}
+
+void StartEngine(void*) {
+    WebGame& g = G();
+    RenderDevice* render = g.fixedLayout ? static_cast<RenderDevice*>(g.fixedLayout.get())
+                                         : static_cast<RenderDevice*>(g.device.get());
+    Scenes::RegisterAll();
+    g.engine = std::make_unique<Engine>(EngineConfig{.render = render,
+                                                     .audio = g.audio.get(),
+                                                     .presentEveryFrame = true,
+                                                     .width = render->OutputWidth(),
+                                                     .height = render->OutputHeight()});
+    ApplySafeArea();
+    emscripten_async_call(ReadSprites, nullptr, 0);
+}
+
+void StartDevices(void*) {
+    WebGame& g = G();
+    const app::Options& o = g.options;
+    std::string error;
+    g.device = WebRenderDevice::Create(error);
+    if (!g.device) {
+        Fail(error);
+        return;
+    }
+    if (o.width && o.height) {
+        g.fixedLayout = std::make_unique<app::FixedLayout>(*g.device, *o.width, *o.height);
+    }
+    g.audio = std::make_unique<WebAudioBackend>(kAudioUrl);
+    WebInput::Attach([](float cssX, float cssY) {
+        double cssW = 0.0, cssH = 0.0;
+        WebRenderDevice::CssSize(cssW, cssH);
+        WebRenderDevice& device = *G().device;
+        float x = cssW > 0.0 ? cssX * static_cast<float>(device.OutputWidth() / cssW) : cssX;
+        float y = cssH > 0.0 ? cssY * static_cast<float>(device.OutputHeight() / cssH) : cssY;
+        device.CanvasToLayout(x, y);
+        return Vec3{x, y, 0.0f};
+    });
+    emscripten_async_call(StartEngine, nullptr, 0);
+}
+
+}  // namespace
+
 int main() {
     WebGame& g = G();
     g.options = ReadSettings(QueryArgs());
     const app::Options& o = g.options;
 
     Assets::SetRoot(kAssetFolder);
-    std::optional<Record> replay = ReadReplay(o.replay);
-    if (replay) {
+    gReplay = ReadReplay(o.replay);
+    if (gReplay) {
         // Watching a game never touches the player's saves: a folder in memory, kept nowhere.
         Storage::EnsureFolder(kReplayFolder);
         Storage::SetDataPath(kReplayFolder);
@@ -291,7 +402,7 @@ int main() {
     }
     Random::Seed(o.seed ? *o.seed : Random::EntropySeed());
     // The dice have a stream of their own, seeded per game; the seed given replays the first.
-    GameSeed::Set(replay ? std::optional<uint64_t>(replay->Seed) : o.seed);
+    GameSeed::Set(gReplay ? std::optional<uint64_t>(gReplay->Seed) : o.seed);
     if (o.trace) {
         Trace::SetSink(app::PrintTrace);
     }
@@ -312,48 +423,6 @@ int main() {
                                         .name = "Player " + services.deviceId.substr(0, 4)});
     }
     Services::Install(std::move(services));
-
-    std::string error;
-    g.device = WebRenderDevice::Create(error);
-    if (!g.device) {
-        return Fail(error);
-    }
-    RenderDevice* render = g.device.get();
-    if (o.width && o.height) {
-        g.fixedLayout = std::make_unique<app::FixedLayout>(*g.device, *o.width, *o.height);
-        render = g.fixedLayout.get();
-    }
-    g.audio = std::make_unique<WebAudioBackend>(kAudioUrl);
-    WebInput::Attach([](float cssX, float cssY) {
-        double cssW = 0.0, cssH = 0.0;
-        WebRenderDevice::CssSize(cssW, cssH);
-        WebRenderDevice& device = *G().device;
-        float x = cssW > 0.0 ? cssX * static_cast<float>(device.OutputWidth() / cssW) : cssX;
-        float y = cssH > 0.0 ? cssY * static_cast<float>(device.OutputHeight() / cssH) : cssY;
-        device.CanvasToLayout(x, y);
-        return Vec3{x, y, 0.0f};
-    });
-
-    Scenes::RegisterAll();
-    g.engine = std::make_unique<Engine>(EngineConfig{.render = render,
-                                                     .audio = g.audio.get(),
-                                                     .presentEveryFrame = true,
-                                                     .width = render->OutputWidth(),
-                                                     .height = render->OutputHeight()});
-    ApplySafeArea();
-    g.engine->Start(static_cast<int>(Enums::Scene::TITLE));
-    if (replay) {
-        g.replay.emplace(*replay, Replay::Run(*replay, false).moves);
-    } else if (o.autoplay) {
-        g.bot.emplace();
-        g.bot->SetRestartWhenOver(true);
-    } else {
-        // Watching a game from the leaderboard: its files live in a folder in memory
-        // (emscripten's own), which never reaches IndexedDB.
-        LeaderboardManager::Watch = [](const Record& record) {
-            return G().watcher.Request(record);
-        };
-    }
-    emscripten_request_animation_frame_loop(Frame, nullptr);
+    emscripten_async_call(StartDevices, nullptr, 0);
     return 0;
 }

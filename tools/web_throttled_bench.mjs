@@ -2,22 +2,63 @@
 // slowed 4x (the DevTools protocol's CPU throttling), the bot playing the first game of the page
 // to its end and then a second one. Each frame's own cost (the game's update, its drawing list
 // and its WebGL calls) is timed one frame at a time; reported per game: median, p95, p99, the
-// heaviest, and the frames over 8 and 16.7 ms.
+// heaviest, and the frames over 8 and 16.7 ms. Before that, the page's start at the same rate:
+// the tasks of 50 ms or more from navigation until the page is ready with every picture decoded
+// (their count, the longest, and their blocking time: the sum of each one's part over 50 ms),
+// beside a bare page of one canvas and a heading loaded the same way.
 // Usage: node tools/web_throttled_bench.mjs [--rate N]   (after cmake --build --preset web)
-import {launch, phoneContext, serveBuild, untilReady} from '../tests/web/browser.mjs';
+import {launchChromium, phoneContext, serveBuild} from '../tests/web/browser.mjs';
 
 const args = process.argv.slice(2);
 const rate = args.includes('--rate') ? Number(args[args.indexOf('--rate') + 1]) : 4;
 
-const browser = await launch();
+const BARE_PAGE = `<!doctype html><html lang="en"><head><meta charset="utf-8">
+<meta name="viewport" content="width=device-width, initial-scale=1"><title>Bare page</title></head>
+<body><h1>Bare page</h1><canvas id="c" width="390" height="422"></canvas><script>
+var g = document.getElementById('c').getContext('2d'); g.fillStyle = '#4a8'; g.fillRect(40, 40, 310, 342);
+</script></body></html>`;
+
+// Every task of 50 ms or more the page runs, from its first byte.
+function watchLongTasks() {
+    window.longTasks = [];
+    new PerformanceObserver((list) => {
+        for (const e of list.getEntries()) window.longTasks.push(e.duration);
+    }).observe({type: 'longtask', buffered: true});
+}
+
+function startLine(name, tasks) {
+    const blocking = tasks.reduce((sum, d) => sum + Math.max(0, d - 50), 0);
+    const longest = tasks.length ? Math.max(...tasks) : 0;
+    return `  ${name}: ${tasks.length} tasks of 50 ms or more, the longest ${longest.toFixed(0)} ms, ` +
+        `blocking time ${blocking.toFixed(0)} ms`;
+}
+
+const browser = await launchChromium();
 const server = await serveBuild();
 try {
+    const bareContext = await browser.newContext(phoneContext());
+    await bareContext.addInitScript(watchLongTasks);
+    const bare = await bareContext.newPage();
+    await (await bareContext.newCDPSession(bare)).send('Emulation.setCPUThrottlingRate', {rate});
+    await bare.route('**/bare', (route) => route.fulfill({contentType: 'text/html', body: BARE_PAGE}));
+    await bare.goto(server.url + 'bare');
+    // Loaded, and two frames drawn.
+    await bare.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    const bareTasks = await bare.evaluate(() => window.longTasks);
+    await bareContext.close();
+
     const context = await browser.newContext(phoneContext());
+    await context.addInitScript(watchLongTasks);
     const page = await context.newPage();
     const cdp = await context.newCDPSession(page);
     await cdp.send('Emulation.setCPUThrottlingRate', {rate});
     await page.goto(server.url + '?seed=3');
-    await untilReady(page);
+    await page.waitForFunction(() => window.ozrith && window.ozrith.ready, null, {timeout: 120000});
+    await page.evaluate(() => window.ozrith.ready.then(() => true));
+    const startTasks = await page.evaluate(() => window.longTasks.slice());
+    console.log(`CPU throttled ${rate}x, the page's start until every picture is decoded:`);
+    console.log(startLine('game', startTasks));
+    console.log(startLine('bare page', bareTasks));
     const games = await page.evaluate(() => {
         const o = window.ozrith;
         const timed = () => {

@@ -11,6 +11,8 @@
 //                       printed until then) and .exitCode (1, or 2 for a malformed script).
 //   ozrith.dump()       the driver's dump as an object.
 //   ozrith.state        the top of the game's state stack ("PLAY", ...), or null outside a game.
+//   ozrith.waiting      true while a scene's first frame is held for its pictures: the game waits
+//                       with it, and touches reach it once the frame is drawn.
 //   ozrith.audio()      {state: the audio context's state, played: [cues started, oldest first],
 //                       loops: [clips of the playing music voices], format: "ogg" or "mp3"}.
 //   ozrith.synced()     Promise: resolves once no write back of the saves is waiting or running
@@ -104,6 +106,10 @@ mergeInto(LibraryManager.library, {
     Object.defineProperty(ozrith, 'state', {
       configurable: true,
       get: function () { return UTF8ToString(_ozrith_web_state()) || null; },
+    });
+    Object.defineProperty(ozrith, 'waiting', {
+      configurable: true,
+      get: function () { return _ozrith_web_waiting() !== 0; },
     });
     ozrith.audio = function () {
       var A = OzrithAudio;

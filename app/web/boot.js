@@ -2,8 +2,9 @@
 // in one file) and the saved data folder from IndexedDB are all loaded first, so the game reads its
 // saves and measures its text exactly as on the desktop. All of it starts at once, while the
 // WebAssembly compiles. The pictures are decoded as frames need them (platform/render/web/webgl.js),
-// the rest of them and the sounds once the first frame is on the screen. The page marks
-// 'ozrith:first-frame' (performance.mark) when the first frame is drawn with every picture in it;
+// the rest of them once the first frame is on the screen, and the sound's context then or at the
+// first touch (below). The page marks 'ozrith:first-frame' (performance.mark) when the first
+// frame is drawn with every picture in it;
 // window.ozrith.ready settles when, besides, every picture is decoded, so a script finds the whole
 // game loaded (or the start fails: the one-line reason is then shown on the page and logged as an
 // error).
@@ -35,12 +36,31 @@
   Module['ozrithStarted'] = function (info) {
     performance.mark('ozrith:first-frame');
     loaded();
-    // What the first frame did not need waits until it is on the screen.
+    // What the first frame did not need waits until it is on the screen: the other pictures,
+    // one a task, and the sound's context, which takes a phone a few hundred milliseconds to
+    // make. Where the browser lets sound play before the player's first touch it is made then;
+    // elsewhere at that first touch, click or key, when it can play at last.
     requestAnimationFrame(function () {
       setTimeout(function () {
-        OzrithAudio.start();
         OzrithRender.decodeRest().then(function () { settle.resolve(info); });
       }, 0);
+      var gestures = ['touchend', 'pointerup', 'mousedown', 'keydown', 'click'];
+      var startSound = function () {
+        gestures.forEach(function (type) { window.removeEventListener(type, startSound, true); });
+        OzrithAudio.start();
+        // Made inside the gesture: the context's own listeners start with the next one.
+        var A = OzrithAudio;
+        if (A.ctx) {
+          A.unlocked = true;
+          if (A.ctx.state !== 'running' && document.visibilityState !== 'hidden') A.ctx.resume();
+        }
+      };
+      var allowed = navigator.getAutoplayPolicy && navigator.getAutoplayPolicy('audiocontext') === 'allowed';
+      if (allowed) {
+        setTimeout(function () { OzrithAudio.start(); }, 0);
+      } else {
+        gestures.forEach(function (type) { window.addEventListener(type, startSound, true); });
+      }
     });
   };
   Module['ozrithFail'] = function (message) {
@@ -75,6 +95,15 @@
   var saves = Promise.resolve().then(function () { return OzrithStorage.load(dataFolder); });
   Module['preRun'] = Module['preRun'] || [];
   Module['preRun'].push(function () {
+    // The canvas at its size on the screen before the game makes its WebGL context, so the
+    // drawing buffer is made once.
+    var canvas = Module['canvas'];
+    if (canvas) {
+      var box = canvas.getBoundingClientRect();
+      var ratio = window.devicePixelRatio || 1;
+      canvas.width = Math.max(1, Math.round(box.width * ratio));
+      canvas.height = Math.max(1, Math.round(box.height * ratio));
+    }
     addRunDependency('ozrith-boot');
     Promise.all([saves.then(function () {
       OzrithStorage.install();

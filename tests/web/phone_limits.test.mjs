@@ -15,9 +15,30 @@ after(async () => {
     await server?.close();
 });
 
-// Every canvas the page makes, and the events it listens for on the window and the document.
+// Every canvas the page makes, every picture drawn into one (the size of the canvas and the
+// rows of the picture it took), the object URLs made and not revoked, and the events the page
+// listens for on the window and the document.
 function watchPage() {
-    window.watched = {canvases: [], listens: []};
+    window.watched = {canvases: [], listens: [], pictures: [], urls: new Set()};
+    const draw = CanvasRenderingContext2D.prototype.drawImage;
+    CanvasRenderingContext2D.prototype.drawImage = function (image, ...rest) {
+        if (image instanceof HTMLImageElement) {
+            const sy = rest.length === 8 ? rest[1] : 0;
+            window.watched.pictures.push({pixels: this.canvas.width * this.canvas.height, sy});
+        }
+        return draw.call(this, image, ...rest);
+    };
+    const make = URL.createObjectURL;
+    URL.createObjectURL = function (...args) {
+        const url = make.apply(URL, args);
+        window.watched.urls.add(url);
+        return url;
+    };
+    const revoke = URL.revokeObjectURL;
+    URL.revokeObjectURL = function (url) {
+        window.watched.urls.delete(url);
+        return revoke.call(URL, url);
+    };
     const create = Document.prototype.createElement;
     Document.prototype.createElement = function (name, ...rest) {
         const element = create.call(this, name, ...rest);
@@ -58,7 +79,7 @@ eachEngine((engine) => {
         await browser?.close();
     });
 
-    test(`${engine}: no canvas keeps its pixels after a picture or a text is uploaded; saves go on pagehide and visibilitychange, never on unload`, async () => {
+    test(`${engine}: no canvas keeps its pixels after a picture or a text is uploaded, a large picture is rasterized a band at a time, no object URL is left; saves go on pagehide and visibilitychange, never on unload`, async () => {
         const page = await openGame(browser, {url: server.url, init: [watchPage]});
         try {
             await untilDump(page, (d) => d.scene === 'TITLE' && d.buttons.some((b) => b.text === 'Play'));
@@ -69,12 +90,19 @@ eachEngine((engine) => {
                 made: window.watched.canvases.length,
                 // Only the text measurer, one pixel, may stay.
                 holding: window.watched.canvases.filter((c) => c.width * c.height > 1).map((c) => `${c.width}x${c.height}`),
+                largestBand: Math.max(...window.watched.pictures.map((p) => p.pixels)),
+                lowerBands: window.watched.pictures.filter((p) => p.sy > 0).length,
+                urls: [...window.watched.urls],
                 listens: [...new Set(window.watched.listens)].sort(),
                 onbeforeunload: window.onbeforeunload,
                 onunload: window.onunload,
             }));
             assert.ok(seen.made > 1, `${seen.made} canvases: the pictures and texts were not rasterized in the page`);
             assert.deepEqual(seen.holding, []);
+            // The backdrops are millions of pixels at this phone's size: none is rasterized whole.
+            assert.ok(seen.largestBand <= 1 << 17, `a picture rasterized ${seen.largestBand} pixels at once`);
+            assert.ok(seen.lowerBands > 0, 'no picture was rasterized in bands');
+            assert.deepEqual(seen.urls, []);
             assert.ok(seen.listens.includes('pagehide') && seen.listens.includes('visibilitychange'), seen.listens.join());
             assert.ok(!seen.listens.includes('beforeunload') && !seen.listens.includes('unload'), seen.listens.join());
             assert.deepEqual([seen.onbeforeunload, seen.onunload], [null, null]);

@@ -58,6 +58,31 @@ const notice = (page) => page.evaluate(() => {
     return box && !box.hidden ? box.textContent : null;
 });
 
+// The game's animation frames (the runtime's loop, `tick`) kept back while window.holdGame is
+// set; window.stepGame() lets one through, a display period after the last. Other callbacks (the
+// harness's) go on.
+function heldGame() {
+    const request = window.requestAnimationFrame.bind(window);
+    let kept = null;
+    let last = 0;
+    window.requestAnimationFrame = (callback) => request((time) => {
+        if (callback.name !== 'tick') {
+            callback(time);
+        } else if (window.holdGame) {
+            kept = callback;
+        } else {
+            last = time;
+            callback(time);
+        }
+    });
+    window.stepGame = () => {
+        const callback = kept;
+        kept = null;
+        last += 1000 / 60;
+        if (callback) callback(last);
+    };
+}
+
 // Compiles of the module held back for some frames on visits marked in sessionStorage, so the
 // stored files are read long before the module's memory exists.
 function slowWasm() {
@@ -287,8 +312,22 @@ eachEngine((engine) => {
         const before = await storedGame(page);
         const move = firstMove(before);
         assert.ok(move, 'a move to make');
-        await page.drag(await cssPoint(page, move.die), await cssPoint(page, dropPoint(move.x, move.y)));
-        // The drag lets one frame pass after the finger lifts: the die is still on its way.
+        // The scene the script may have begun is on the screen.
+        await page.waitFor(() => !window.ozrith.waiting);
+        // The drag, with the game's frames kept back as the finger lifts and one let through: the
+        // die is let go and on its way, however long the browser takes to answer the test.
+        const from = await cssPoint(page, move.die);
+        const to = await cssPoint(page, dropPoint(move.x, move.y));
+        await page.touch.start(from);
+        await frames(page, 2);
+        for (let i = 1; i <= 8; i++) {
+            await page.touch.move({x: from.x + (to.x - from.x) * i / 8, y: from.y + (to.y - from.y) * i / 8});
+            await frames(page, 1);
+        }
+        await page.evaluate(() => { window.holdGame = true; });
+        await frames(page, 1);
+        await page.touch.end();
+        await page.evaluate(() => window.stepGame());
         const landing = await dump(page);
         assert.ok(landing.states.includes('DROP_DICE'), landing.states.join());
         const d = await reloaded(page);
@@ -296,5 +335,5 @@ eachEngine((engine) => {
         assert.deepEqual([space.hasDice, space.color, space.value], [true, move.die.color, move.die.value]);
         assert.equal(d.dice.filter((x) => !x.placed).length, before.dice.filter((x) => !x.placed).length - 1);
         assert.deepEqual(await page.consoleErrors(), []);
-    }, {query: '?seed=5'}));
+    }, {query: '?seed=5', init: [heldGame]}));
 });

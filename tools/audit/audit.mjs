@@ -158,6 +158,7 @@ async function audit(url) {
             observedLcp: observed.observedLargestContentfulPaint ?? NaN,
             lcpElement: lhr.audits['largest-contentful-paint-element']?.details?.items?.[0]?.items?.[0]?.node?.selector ?? null,
             lost,
+            longTasks: lhr.audits['long-tasks']?.details?.items ?? [],
             warnings: lhr.runWarnings,
         };
     } finally {

@@ -1,5 +1,6 @@
-// Web Audio for the game. The context is made once the first frame is up (making one takes a
-// while, and no sound can play before the player's first touch anyway) and stays suspended until
+// Web Audio for the game. The context is made by start(), which the page calls once the first
+// frame is up where sound may play before a touch, else at the player's first touch (making one
+// takes a while, and no sound could play before then anyway); it stays suspended until
 // the player's first touch, click or key (browsers allow no sound before one); it is suspended
 // again while the page is hidden. Clips are Ogg Vorbis, or the MP3 beside each where the browser
 // cannot decode Vorbis. A one-shot asked for while the context cannot play is dropped, never

@@ -1,5 +1,11 @@
 // WebGL drawing: one shader, the frame's vertices and indices uploaded once, one draw per batch.
-// Textures are rasterized by the browser on first use and cached like the SDL device's.
+// Textures are rasterized by the browser and cached like the SDL device's. The browser has one
+// thread for the page, so a picture is made a band of rows at a time, each frame giving the
+// making a few milliseconds: a frame never waits for a large picture. Until a picture is made, a
+// frame draws the nearest size of it already made. A scene's first frames, whose pictures have
+// no size yet, are not drawn at all (the canvas keeps the frame before, under the curtain) and
+// the page holds the game until they can be; once the scene is on the screen, a picture it shows
+// for the first time (small ones, as a rule) is made on that frame.
 #include "platform/render/web/WebRenderDevice.h"
 
 #include <GLES2/gl2.h>
@@ -8,6 +14,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
+#include <vector>
 
 #include "platform/core/Log.h"
 #include "platform/render/Assets.h"
@@ -17,8 +25,8 @@
 // platform/render/web/webgl.js
 extern "C" {
 int ozrith_web_sprite_ready(const char* path);
-int ozrith_web_sprite_upload(const char* path, int width, int height, int cropX, int cropY,
-                             int texelWidth, int texelHeight);
+int ozrith_web_sprite_band(const char* path, int width, int height, int cropX, int cropY,
+                           int texelWidth, int y, int rows);
 int ozrith_web_text_upload(const char* family, int pixelSize, const char* text, int width,
                            int height);
 void ozrith_web_text_measure(const char* family, int pixelSize, const char* text, int* out);
@@ -30,6 +38,14 @@ namespace platform {
 namespace {
 
 constexpr const char* kCanvas = "#canvas";
+
+// What a frame gives the making of pictures; a frame the page holds gives more, as nothing else
+// runs in it. Well under a frame's time on a phone four times slower than this machine.
+constexpr double kFrameBudgetMs = 3.0;
+// A band of a large picture has about this many pixels (a tenth of a phone's screen): a few
+// milliseconds on a slow phone, the first band of a picture a little more (the browser lays out
+// its SVG then).
+constexpr int kBandPixels = 1 << 17;
 
 // Vertex colours are straight alpha; the textures are premultiplied on upload.
 constexpr const char* kVertexShader = R"(
@@ -112,8 +128,23 @@ struct WebRenderDevice::Impl {
     int canvasH = 1;
     TextureCache<GLuint> textures;
     uint64_t frame = 0;
-    bool lost = false;   // the browser took the GPU context away (a phone under memory pressure)
-    bool drawn = false;  // the last frame submitted was drawn whole
+    bool lost = false;     // the browser took the GPU context away (a phone under memory pressure)
+    bool drawn = false;    // the last frame submitted was drawn
+    bool waiting = false;  // it was not: a picture it shows has no size made yet
+    DrawList held;         // that frame, to draw once its pictures are made
+    bool shown = false;    // the scene's first frame was drawn
+
+    // A texture in the making: rows [0, row) are uploaded. A picture has one size in the making
+    // at a time; `needed` when a frame waits for it with no other size to draw.
+    struct Job final {
+        TextureRequest request;
+        GLuint texture = 0;
+        int row = 0;
+        bool needed = false;
+    };
+    std::vector<Job> jobs;
+    // The texture each batch of the frame being drawn draws.
+    std::vector<GLuint> resolved;
 
     ~Impl() {
         ReleaseAll();
@@ -122,7 +153,20 @@ struct WebRenderDevice::Impl {
         }
     }
 
-    void ReleaseAll() { textures.Clear(DeleteTexture); }
+    void ReleaseAll() {
+        DropJobs();
+        textures.Clear(DeleteTexture);
+    }
+
+    void DropJobs() {
+        for (const Job& job : jobs) {
+            if (job.texture != 0 && !lost) {
+                glDeleteTextures(1, &job.texture);
+            }
+        }
+        jobs.clear();
+        waiting = false;
+    }
 
     bool Setup() {
         // The 32-bit indices: part of WebGL 2, an extension every WebGL 1 browser has.
@@ -170,94 +214,207 @@ struct WebRenderDevice::Impl {
         return true;
     }
 
-    GLuint Rasterize(const TextureRequest& request) {
-        if (request.TexelWidth() <= 0 || request.TexelHeight() <= 0) {
-            return 0;
-        }
-        GLuint texture = 0;
-        glGenTextures(1, &texture);
-        glBindTexture(GL_TEXTURE_2D, texture);
-        int ok = 0;
-        if (request.kind == TextureRequest::Kind::Sprite) {
-            const SpriteInfo& info = Assets::Sprite(request.asset);
-            ok = ozrith_web_sprite_upload(info.path.c_str(), request.width, request.height,
-                                          request.cropX, request.cropY, request.TexelWidth(),
-                                          request.TexelHeight());
-            if (ok == 0) {
-                Log::Line("cannot rasterize sprite " + info.path);
-            }
-        } else {
-            const TextLine& line = TextCache::Get(request.asset);
-            ok = ozrith_web_text_upload(FontFamily(Assets::FontPath(line.font)).c_str(),
-                                        line.pixelSize, line.text.c_str(), request.width,
-                                        request.height);
-        }
-        if (ok == 0) {
-            glDeleteTextures(1, &texture);
-            return 0;
-        }
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        return texture;
-    }
-
-    // A sprite the page is still decoding is neither drawn nor remembered as failed.
-    bool Ready(const TextureRequest& request) const {
-        return request.kind != TextureRequest::Kind::Sprite || textures.Has(request) ||
-               ozrith_web_sprite_ready(Assets::Sprite(request.asset).path.c_str()) != 0;
-    }
-
-    // Every picture of the frame can be drawn now; asks for the ones that cannot, all at once.
-    bool AllReady(const DrawList& list) const {
-        bool all = true;
-        for (const DrawBatch& batch : list.batches) {
-            all = Ready(batch.texture) && all;
-        }
-        return all;
-    }
-
-    GLuint Resolve(const TextureRequest& request) {
-        if (!Ready(request)) {
-            return 0;
-        }
-        return textures.Get(
-            request, frame, [&](const TextureRequest& r) { return Rasterize(r); },
-            [](GLuint, const TextureRequest& r) { return BytesOf(r); }, DeleteTexture);
-    }
-
     static size_t BytesOf(const TextureRequest& request) {
         return static_cast<size_t>(request.TexelWidth()) *
                static_cast<size_t>(request.TexelHeight()) * 4;
     }
 
-    // The pictures the scene held at the end of its last visit are made now; one the page has
-    // not decoded yet is made when a frame first needs it.
-    void StartScene(int scene, int width, int height) {
-        const auto& plan = textures.StartScene(scene, width, height, DeleteTexture);
-        if (lost) {
+    static bool SameJob(const Job& job, const TextureRequest& request) {
+        if (job.request.kind != request.kind) {
+            return false;
+        }
+        if (request.kind == TextureRequest::Kind::Sprite && !request.Cropped()) {
+            return job.request.asset == request.asset && !job.request.Cropped();
+        }
+        return job.request == request;
+    }
+
+    // Puts a request nothing made draws in the making (one size of a picture at a time).
+    void Queue(const TextureRequest& request, bool needed) {
+        for (Job& job : jobs) {
+            if (SameJob(job, request)) {
+                job.needed = job.needed || needed;
+                return;
+            }
+        }
+        jobs.push_back(Job{textures.ToMake(request), 0, 0, needed});
+    }
+
+    // A sprite the page is still decoding waits (its decoding is started); a text never does.
+    static bool CanMake(const Job& job) {
+        return job.request.kind != TextureRequest::Kind::Sprite ||
+               ozrith_web_sprite_ready(Assets::Sprite(job.request.asset).path.c_str()) != 0;
+    }
+
+    void Finish(Job& job, bool ok) {
+        if (!ok && job.texture != 0) {
+            glDeleteTextures(1, &job.texture);
+            job.texture = 0;
+        }
+        // A failed request keeps an empty entry, so it is not tried again every frame.
+        textures.Add(
+            job.request, job.texture, frame,
+            [](GLuint, const TextureRequest& r) { return BytesOf(r); }, DeleteTexture);
+        job.texture = 0;
+    }
+
+    // Moves a job on by a band; true when it is finished.
+    bool Step(Job& job) {
+        const TextureRequest& r = job.request;
+        const int w = r.TexelWidth(), h = r.TexelHeight();
+        if (w <= 0 || h <= 0) {
+            Finish(job, false);
+            return true;
+        }
+        if (job.texture == 0) {
+            glGenTextures(1, &job.texture);
+            glBindTexture(GL_TEXTURE_2D, job.texture);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        } else {
+            glBindTexture(GL_TEXTURE_2D, job.texture);
+        }
+        if (r.kind == TextureRequest::Kind::Text) {
+            const TextLine& line = TextCache::Get(r.asset);
+            const bool ok =
+                ozrith_web_text_upload(FontFamily(Assets::FontPath(line.font)).c_str(),
+                                       line.pixelSize, line.text.c_str(), r.width, r.height) != 0;
+            Finish(job, ok);
+            return true;
+        }
+        const int rows = std::min(h - job.row, std::max(kBandPixels / w, 1));
+        const SpriteInfo& info = Assets::Sprite(r.asset);
+        const bool ok = ozrith_web_sprite_band(info.path.c_str(), r.width, r.height, r.cropX,
+                                               r.cropY, w, job.row, rows) != 0;
+        if (!ok) {
+            Log::Line("cannot rasterize sprite " + info.path);
+            Finish(job, false);
+            return true;
+        }
+        job.row += rows;
+        if (job.row < h) {
+            return false;
+        }
+        Finish(job, true);
+        return true;
+    }
+
+    // Makes pictures for about `budgetMs`, those a frame waits for first; at least one band when
+    // any can be made, so the making always moves on.
+    void Pump(double budgetMs) {
+        if (lost || jobs.empty() || budgetMs <= 0.0) {
             return;
         }
         emscripten_webgl_make_context_current(context);
-        for (const TextureRequest& request : plan) {
-            if (Ready(request)) {
-                textures.Prepare(
-                    request, frame, [&](const TextureRequest& r) { return Rasterize(r); },
-                    [](GLuint, const TextureRequest& r) { return BytesOf(r); }, DeleteTexture);
+        const double start = emscripten_get_now();
+        for (bool first = true;; first = false) {
+            const double left = budgetMs - (emscripten_get_now() - start);
+            if (!first && left <= 0.0) {
+                break;
+            }
+            // Sizes made meanwhile may have made a job redundant.
+            std::erase_if(jobs, [&](const Job& job) {
+                return job.texture == 0 && textures.Has(job.request);
+            });
+            auto next = std::find_if(jobs.begin(), jobs.end(),
+                                     [&](const Job& job) { return job.needed && CanMake(job); });
+            if (next == jobs.end()) {
+                next = std::find_if(jobs.begin(), jobs.end(),
+                                    [&](const Job& job) { return CanMake(job); });
+            }
+            if (next == jobs.end()) {
+                break;
+            }
+            if (Step(*next)) {
+                jobs.erase(next);
             }
         }
     }
 
-    // A frame with a picture still being decoded is left out whole (the canvas keeps the one
-    // before), unless `partial` asks for what can be drawn now.
-    void Draw(const DrawList& list, bool partial) {
+    // Finishes every picture a frame waits for that can be made now.
+    void MakeNeeded() {
+        emscripten_webgl_make_context_current(context);
+        for (auto job = jobs.begin(); job != jobs.end();) {
+            if (!job->needed || !CanMake(*job)) {
+                ++job;
+                continue;
+            }
+            while (!Step(*job)) {
+            }
+            job = jobs.erase(job);
+        }
+    }
+
+    // The pictures the scene held at the end of its last visit go in the making now, before its
+    // first frames need them.
+    void StartScene(int scene, int width, int height) {
+        DropJobs();
+        shown = false;
+        const auto& plan = textures.StartScene(scene, width, height, DeleteTexture);
+        if (lost) {
+            return;
+        }
+        for (const TextureRequest& request : plan) {
+            Queue(request, false);
+        }
+    }
+
+    // What a batch draws: its texture, else the nearest size of its picture; nothing when neither
+    // is made (false), or when its picture could not be made (true, with texture 0).
+    bool Lookup(const TextureRequest& request, GLuint& texture) {
+        if (const auto found = textures.Find(request, frame)) {
+            texture = *found;
+            return true;
+        }
+        texture = request.kind == TextureRequest::Kind::Sprite && !request.Cropped()
+                      ? textures.Nearest(request, frame)
+                      : 0;
+        return texture != 0;
+    }
+
+    // A frame with a picture that has no size made yet is left out whole (the canvas keeps the
+    // one before) and kept, unless `partial` asks for what can be drawn now (a screenshot, which
+    // first makes every picture that is decoded).
+    void Draw(const DrawList& list, bool partial, double budgetMs = kFrameBudgetMs) {
         drawn = false;
-        if (lost || (!partial && !AllReady(list))) {
+        waiting = false;
+        if (lost) {
+            return;
+        }
+        ++frame;
+        for (const DrawBatch& batch : list.batches) {
+            if (!textures.Has(batch.texture)) {
+                GLuint nearest = 0;
+                Queue(batch.texture, !Lookup(batch.texture, nearest));
+            }
+        }
+        Pump(partial ? std::numeric_limits<double>::infinity() : budgetMs);
+        resolved.resize(list.batches.size());
+        bool whole = true;
+        for (size_t i = 0; i < list.batches.size(); ++i) {
+            whole = Lookup(list.batches[i].texture, resolved[i]) && whole;
+        }
+        if (!whole && shown && !partial) {
+            // A scene on the screen never waits (a finger may be on it): a picture it shows for
+            // the first time is made on this frame, and one still being decoded shows once it is.
+            MakeNeeded();
+            for (size_t i = 0; i < list.batches.size(); ++i) {
+                Lookup(list.batches[i].texture, resolved[i]);
+            }
+            whole = true;
+        }
+        if (!whole && !partial) {
+            waiting = true;
+            if (&list != &held) {
+                held = list;
+            }
             return;
         }
         drawn = true;
-        ++frame;
+        shown = true;
         emscripten_webgl_make_context_current(context);
         const Placement at = Place(list.width, list.height, canvasW, canvasH);
         const int vx = static_cast<int>(at.x), vy = static_cast<int>(at.y);
@@ -290,8 +447,9 @@ struct WebRenderDevice::Impl {
         glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                      static_cast<GLsizeiptr>(list.indices.size() * sizeof(int)),
                      list.indices.data(), GL_STREAM_DRAW);
-        for (const DrawBatch& batch : list.batches) {
-            const GLuint texture = Resolve(batch.texture);
+        for (size_t i = 0; i < list.batches.size(); ++i) {
+            const DrawBatch& batch = list.batches[i];
+            const GLuint texture = resolved[i];
             if (texture == 0 || batch.indexCount == 0) {
                 continue;
             }
@@ -311,7 +469,9 @@ EM_BOOL OnContextLost(int, const void*, void* data) {
 }
 EM_BOOL OnContextRestored(int, const void*, void* data) {
     auto* impl = static_cast<WebRenderDevice::Impl*>(data);
+    impl->DropJobs();  // their textures went with the context
     impl->textures.Forget();
+    impl->shown = false;
     emscripten_webgl_make_context_current(impl->context);
     impl->lost = !impl->Setup();
     if (impl->lost) {
@@ -351,6 +511,9 @@ std::unique_ptr<WebRenderDevice> WebRenderDevice::Create(std::string& error) {
         return nullptr;
     }
     emscripten_webgl_make_context_current(impl->context);
+    // The page gave the canvas its size before the context was made (a drawing buffer made
+    // again at a new size costs a phone tens of milliseconds); FitCanvas keeps it when it fits.
+    emscripten_get_canvas_element_size(kCanvas, &impl->canvasW, &impl->canvasH);
     if (!impl->Setup()) {
         error = "cannot set up WebGL drawing";
         return nullptr;
@@ -403,6 +566,20 @@ void WebRenderDevice::Submit(const DrawList& list) {
 
 bool WebRenderDevice::Drawn() const {
     return _impl->drawn;
+}
+
+bool WebRenderDevice::Waiting() const {
+    return _impl->waiting;
+}
+
+void WebRenderDevice::MakePictures(double budgetMs) {
+    _impl->Pump(budgetMs);
+}
+
+void WebRenderDevice::DrawHeld() {
+    if (_impl->waiting) {
+        _impl->Draw(_impl->held, false, 0.0);
+    }
 }
 
 bool WebRenderDevice::SaveScreenshot(const DrawList& list, const std::string& path,

@@ -25,10 +25,19 @@ public:
     int OutputHeight() const override;
     TextSize MeasureText(const std::string& fontFile, int pixelSize,
                          const std::string& text) override;
-    // A frame whose pictures are not all decoded yet is not drawn; the page starts decoding them.
+    // Draws a frame, giving the making of its new pictures a few milliseconds. A picture not made
+    // yet is drawn from its nearest size made. Until the scene's first frame is drawn, a frame
+    // with a picture that has none is not drawn (the canvas keeps the one before) and is held to
+    // be drawn later; after it, such a picture is made on the frame.
     void Submit(const DrawList& list) override;
-    // The last frame submitted was drawn whole.
+    // The last frame submitted was drawn.
     bool Drawn() const;
+    // It was not, and is held until its pictures are made.
+    bool Waiting() const;
+    // Makes pictures for about `budgetMs` (those a held frame waits for first).
+    void MakePictures(double budgetMs);
+    // Draws the held frame if its pictures are made now.
+    void DrawHeld();
     // Keeps the frame as a PNG data address for the page (and writes it to `path`).
     bool SaveScreenshot(const DrawList& list, const std::string& path, std::string& error) override;
     void ReleaseTextures() override;

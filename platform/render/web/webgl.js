@@ -1,13 +1,18 @@
 // The render device's browser side: the sprites as SVG images and the fonts as FontFaces. The
 // fonts and the SVG texts are loaded before the game starts (it measures its text and reads the
 // pictures' sizes while it builds the first scene); an image is decoded when a frame first needs
-// it, the rest one after another once the first frame is up. A frame that needs a picture still
-// being decoded is not drawn: the canvas keeps the frame before it.
+// it, the rest once the first frame is up, one picture a task. Pictures become textures a band of
+// rows at a time (WebRenderDevice shares the bands out between frames), each band rasterized into
+// a canvas of its own that is let go as soon as its pixels are uploaded.
 mergeInto(LibraryManager.library, {
   $OzrithRender__deps: ['$FS'],
   $OzrithRender: {
     images: {},       // sprite path in the file system -> decoded <img>
     decoding: {},     // sprite path -> Promise of its decoded <img>
+    queue: [],        // sprite paths waiting to be decoded, those a frame asked for first
+    queued: {},
+    timer: null,
+    rest: [],         // what decodeRest() waits on
     sources: {},      // sprite path -> its SVG text
     scratch: null,    // the 2D canvas of the rasterization under way, released once uploaded
     measurer: null,   // a 1 x 1 2D canvas that only measures text
@@ -50,14 +55,15 @@ mergeInto(LibraryManager.library, {
     },
 
     // The decoded image of a sprite, decoded once however often it is asked for. A picture the
-    // browser cannot read is named once and then drawn as nothing, as a missing one is.
+    // browser cannot read is named once and then drawn as nothing, as a missing one is. The image
+    // reads its SVG from a data: address: an object URL costs a synchronous round trip to the
+    // browser for each picture and stays registered until revoked, a data: address neither.
     decode: function (path) {
       var R = OzrithRender;
       if (R.decoding[path]) return R.decoding[path];
       var img = new Image();
       var text = R.sources[path];
-      var url = text === undefined ? '' : URL.createObjectURL(new Blob([text], { type: 'image/svg+xml' }));
-      img.src = url;
+      if (text !== undefined) img.src = 'data:image/svg+xml;charset=utf-8,' + encodeURIComponent(text);
       R.decoding[path] = img.decode().then(function () {
         R.images[path] = img;
         return img;
@@ -69,16 +75,51 @@ mergeInto(LibraryManager.library, {
       return R.decoding[path];
     },
 
-    // Decodes the pictures no frame has needed yet, one at a time so frames go on being drawn.
-    decodeRest: function () {
+    // Decoding an SVG lays out a document of its own, and one read from a data: address is
+    // decoded at once, inside the call: so pictures are decoded one a task, those a frame waits
+    // for (`soon`) ahead of the others.
+    want: function (path, soon) {
       var R = OzrithRender;
-      return Object.keys(R.sources).reduce(function (chain, path) {
-        return chain.then(function () { return R.decode(path); });
-      }, Promise.resolve());
+      if (R.decoding[path]) return;
+      if (R.queued[path]) {
+        if (!soon) return;
+        R.queue.splice(R.queue.indexOf(path), 1);
+      }
+      R.queued[path] = true;
+      if (soon) R.queue.unshift(path);
+      else R.queue.push(path);
+      if (R.timer === null) R.timer = setTimeout(R.decodeNext, 0);
     },
 
-    // A canvas of its own for each picture or text: phones cap the memory of all canvases
-    // together (iOS refuses any more past it), so none is kept once its pixels are uploaded.
+    decodeNext: function () {
+      var R = OzrithRender;
+      R.timer = null;
+      var path = R.queue.shift();
+      if (path === undefined) return;
+      delete R.queued[path];
+      R.decode(path).then(R.restDone);
+      if (R.queue.length) R.timer = setTimeout(R.decodeNext, 0);
+    },
+
+    restDone: function () {
+      var R = OzrithRender;
+      if (R.queue.length) return;
+      var all = Object.keys(R.sources).every(function (p) { return R.images[p] !== undefined; });
+      if (all) R.rest.splice(0).forEach(function (resolve) { resolve(); });
+    },
+
+    // Decodes the pictures no frame has needed yet; settles once every picture is decoded.
+    decodeRest: function () {
+      var R = OzrithRender;
+      var promise = new Promise(function (resolve) { R.rest.push(resolve); });
+      Object.keys(R.sources).forEach(function (path) { R.want(path, false); });
+      R.restDone();
+      return promise;
+    },
+
+    // A canvas of its own for each band of a picture or a text: phones cap the memory of all
+    // canvases together (iOS refuses any more past it), so none is kept once its pixels are
+    // uploaded.
     context2d: function (w, h) {
       var c = OzrithRender.scratch = document.createElement('canvas');
       c.width = w;
@@ -86,10 +127,11 @@ mergeInto(LibraryManager.library, {
       return c.getContext('2d');
     },
 
-    upload: function () {
+    // The scratch canvas into the bound texture, its top row at row y.
+    upload: function (y) {
       var c = OzrithRender.scratch;
       GLctx.pixelStorei(0x9241 /* UNPACK_PREMULTIPLY_ALPHA_WEBGL */, true);
-      GLctx.texImage2D(GLctx.TEXTURE_2D, 0, GLctx.RGBA, GLctx.RGBA, GLctx.UNSIGNED_BYTE, c);
+      GLctx.texSubImage2D(GLctx.TEXTURE_2D, 0, 0, y, GLctx.RGBA, GLctx.UNSIGNED_BYTE, c);
       GLctx.pixelStorei(0x9241, false);
       // A canvas's memory goes when it has no size, whenever the collector comes.
       c.width = 0;
@@ -142,29 +184,31 @@ mergeInto(LibraryManager.library, {
   ozrith_web_sprite_ready: function (path) {
     var name = UTF8ToString(path);
     if (OzrithRender.images[name] !== undefined) return 1;
-    OzrithRender.decode(name);
+    OzrithRender.want(name, true);
     return 0;
   },
 
-  ozrith_web_sprite_upload__deps: ['$OzrithRender'],
-  // The whole picture at w x h, stretched to that shape, or the part of it that starts at
-  // (cropX, cropY) in pixels of the whole at w x h, texelW x texelH large. The browser draws the
-  // SVG as vectors at the target size, so a part of a huge picture stays sharp.
-  ozrith_web_sprite_upload: function (path, w, h, cropX, cropY, texelW, texelH) {
+  ozrith_web_sprite_band__deps: ['$OzrithRender'],
+  // Rows y to y + rows of the texture the picture makes at w x h (or of its part that starts at
+  // (cropX, cropY) in pixels of the whole at w x h, texelW wide), rasterized and uploaded into the
+  // bound texture. The browser draws the SVG as vectors at the target size, so every band comes
+  // out as the same rows of the whole would.
+  ozrith_web_sprite_band: function (path, w, h, cropX, cropY, texelW, y, rows) {
     var img = OzrithRender.images[UTF8ToString(path)];
     if (!img) return 0;
-    var g = OzrithRender.context2d(texelW, texelH);
-    if (texelW === w && texelH === h) {
+    var g = OzrithRender.context2d(texelW, rows);
+    var sx = img.naturalWidth / w, sy = img.naturalHeight / h;
+    if (cropX === 0 && cropY === 0 && y === 0 && texelW === w && rows === h) {
       g.drawImage(img, 0, 0, w, h);
     } else {
-      var sx = img.naturalWidth / w, sy = img.naturalHeight / h;
-      g.drawImage(img, cropX * sx, cropY * sy, texelW * sx, texelH * sy, 0, 0, texelW, texelH);
+      g.drawImage(img, cropX * sx, (cropY + y) * sy, texelW * sx, rows * sy, 0, 0, texelW, rows);
     }
-    OzrithRender.upload();
+    OzrithRender.upload(y);
     return 1;
   },
 
-  // White text on a clear canvas of the measured size, baseline at the font's ascent.
+  // White text on a clear canvas of the measured size, baseline at the font's ascent, into the
+  // bound texture.
   ozrith_web_text_upload__deps: ['$OzrithRender'],
   ozrith_web_text_upload: function (family, px, text, w, h) {
     var font = OzrithRender.font(UTF8ToString(family), px);
@@ -174,7 +218,7 @@ mergeInto(LibraryManager.library, {
     g.fillStyle = '#ffffff';
     g.textBaseline = 'alphabetic';
     g.fillText(UTF8ToString(text), 0, Math.round(m.fontBoundingBoxAscent));
-    OzrithRender.upload();
+    OzrithRender.upload(0);
     return 1;
   },
 
