@@ -4,15 +4,26 @@
 // the same list with every texture rasterized ahead. Reported: the pictures rasterized per scene
 // against the distinct pictures it draws, frames far over the median outside scene loads, the
 // histogram of both sides, and the most texture memory.
-// Usage: xvfb-run -a -s "-screen 0 2400x4800x24" ozrith_session_bench [WxH ...]
+// With --memory, the same session is played once more by the game alone and once by a bare SDL
+// program (its window, the same lists drawn, every texture made ahead and kept), each in a
+// process of its own and in every video driver given (--drivers x11,offscreen,dummy: the
+// default, x11 only with a display): the peak memory of the whole process, side by side.
+// Usage: xvfb-run -a -s "-screen 0 2400x4800x24" ozrith_session_bench [--memory]
+//        [--drivers a,b] [WxH ...]
 // (default 1080x2340 and 2160x4680; without a display SDL's offscreen driver is used).
 #include <SDL.h>
+#include <malloc.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -46,6 +57,8 @@ struct Sample final {
     double cpu = 0.0;
     int sprites = 0;  // rasterized for this frame (or taken in from the window's thread)
     int texts = 0;
+    size_t uploaded = 0;   // bytes of pictures made off the frame handed to the GPU
+    double drawCpu = 0.0;  // of `cpu`, the device's drawing and presenting
 };
 
 // Forwards to the game's device and calls back after every presented frame and at every scene.
@@ -61,14 +74,18 @@ public:
         return _device.MeasureText(f, px, t);
     }
     void Submit(const DrawList& list) override {
+        const double start = ThreadCpu();
         _device.Submit(list);
         bench::FinishFrame(_device.NativeRenderer());
+        drawCpu = ThreadCpu() - start;
         onSubmit(list);
     }
+    double drawCpu = 0.0;  // the last frame's
     bool SaveScreenshot(const DrawList& list, const std::string& path,
                         std::string& error) override {
         return _device.SaveScreenshot(list, path, error);
     }
+    bool Ready(const TextureRequest& request) override { return _device.Ready(request); }
     void ReleaseTextures() override { _device.ReleaseTextures(); }
     void StartScene(int scene, int width, int height) override {
         onScene(scene);
@@ -108,6 +125,10 @@ void Histogram(const char* side, const std::vector<Sample>& samples) {
         Percentile(wall, 1.0), Percentile(cpu, 0.5), Percentile(cpu, 0.95), Percentile(cpu, 0.99),
         Percentile(cpu, 1.0), over16, over33, over100, samples.size());
 }
+
+// The script of the whole session, shared by every run.
+constexpr const char* kSession =
+    "frames 60\ntap button:Play\nautoplay\nframes 150\ntap button:Exit\nframes 120\n";
 
 struct SceneCounts final {
     int scene = 0;
@@ -166,7 +187,8 @@ bool RunSession(int width, int height) {
             const RasterizationCounts made = device->Rasterizations();
             game.push_back({Now() - frameStartWall, ThreadCpu() - frameStartCpu,
                             made.onFrame.sprites - last.onFrame.sprites,
-                            made.onFrame.texts - last.onFrame.texts});
+                            made.onFrame.texts - last.onFrame.texts,
+                            made.uploadedBytes - last.uploadedBytes, watched.drawCpu});
             last = made;
             loading.push_back(loadFrames > 0);
             loadFrames = std::max(0, loadFrames - 1);
@@ -185,9 +207,13 @@ bool RunSession(int width, int height) {
         Scenes::RegisterAll();
         engine.Start(static_cast<int>(Enums::Scene::TITLE));
         app::Driver driver(engine, [](const std::string&) {});
-        const auto script = app::ParseScript(
-            "frames 60\ntap button:Play\nautoplay\nframes 150\ntap button:Exit\nframes 120\n");
-        const app::DriverResult result = driver.Run(script);
+        // A frame is the game's from here: the bot's choice of move, the player's stand-in,
+        // is not part of it.
+        driver.SetBeforeFrame([&] {
+            frameStartWall = Now();
+            frameStartCpu = ThreadCpu();
+        });
+        const app::DriverResult result = driver.Run(app::ParseScript(kSession));
         closeScene();
         if (result.exitCode != 0) {
             std::fprintf(stderr, "the session stopped: %s\n", result.error.c_str());
@@ -226,34 +252,272 @@ bool RunSession(int width, int height) {
         "  outside scene loads: median main-thread CPU %.2f ms, %d frames over twice it, "
         "the worst %.2f x; most texture memory %.1f MB\n",
         median * 1000.0, over, worst, static_cast<double>(peakTextures) / 1e6);
-    std::printf("  the heaviest frames outside scene loads (CPU ms, pictures and texts made):");
+    std::printf(
+        "  the heaviest frames outside scene loads (CPU ms, pictures and texts made, "
+        "KB uploaded):");
     for (size_t k = 0; k < byCpu.size() && k < 8; ++k) {
         const Sample& s = game[byCpu[k]];
-        std::printf(" %.1f (%d, %d)", s.cpu * 1000.0, s.sprites, s.texts);
+        std::printf(" %.1f (%.1f, %d, %d, %zu)", s.cpu * 1000.0, s.drawCpu * 1000.0, s.sprites,
+                    s.texts, s.uploaded / 1024);
     }
     std::printf("\n");
     return true;
 }
 
+// The bare program's side as a device: the engine builds the same lists, and they are drawn
+// straight through SDL with every texture rasterized once and kept (the floor's own memory).
+class BareDevice final : public RenderDevice {
+public:
+    BareDevice(SDL_Renderer* renderer, int width, int height)
+        : _renderer(renderer), _drawing(renderer), _width(width), _height(height) {}
+    ~BareDevice() override {
+        for (auto& [_, f] : _fonts) {
+            TTF_CloseFont(f);
+        }
+    }
+    int OutputWidth() const override { return _width; }
+    int OutputHeight() const override { return _height; }
+    TextSize MeasureText(const std::string& f, int px, const std::string& t) override {
+        TTF_Font*& font = _fonts[{f, px}];
+        if (font == nullptr) {
+            font = TTF_OpenFont(f.c_str(), px);
+        }
+        TextSize size;
+        if (font != nullptr) {
+            TTF_SizeUTF8(font, t.c_str(), &size.width, &size.height);
+        }
+        return size;
+    }
+    void Submit(const DrawList& list) override {
+        _drawing.Prepare(list);
+        _drawing.Draw(list);
+        bench::FinishFrame(_renderer);
+    }
+    bool SaveScreenshot(const DrawList&, const std::string&, std::string& error) override {
+        error = "the bare side takes no screenshots";
+        return false;
+    }
+    void ReleaseTextures() override {}
+
+private:
+    SDL_Renderer* _renderer;
+    bench::RawDrawing _drawing;
+    std::map<std::pair<std::string, int>, TTF_Font*> _fonts;
+    int _width;
+    int _height;
+};
+
+struct MemoryFigures final {
+    double peakRss = 0.0;    // MB, the whole process at its most
+    double heapAtEnd = 0.0;  // MB of heap in use when the session ended (before teardown)
+    double peakTextures = 0.0;
+    int frames = 0;
+};
+
+double PeakRssMb() {
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    return static_cast<double>(use.ru_maxrss) / 1024.0;  // kilobytes on Linux
+}
+
+double HeapInUseMb() {
+    const struct mallinfo2 m = mallinfo2();
+    return static_cast<double>(m.uordblks + m.hblkhd) / 1e6;
+}
+
+// One side of the memory run, in the process it has to itself. False when it cannot run.
+bool PlayForMemory(int width, int height, bool bare, MemoryFigures& out, std::string& error) {
+    bench::PrepareGame(bare ? "ozrith-session-bench-bare" : "ozrith-session-bench-game", 11);
+    std::unique_ptr<SdlRenderDevice> device;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    std::unique_ptr<RenderDevice> drawing;
+    if (bare) {
+        window = SDL_CreateWindow("bare", 0, 0, width, height, SDL_WINDOW_HIDDEN);
+        renderer =
+            window == nullptr ? nullptr : SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+        if (window != nullptr && renderer == nullptr) {
+            renderer = SDL_CreateRenderer(window, -1, 0);
+        }
+        if (renderer == nullptr) {
+            error = std::string("no bare window: ") + SDL_GetError();
+            return false;
+        }
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+        drawing = std::make_unique<BareDevice>(renderer, width, height);
+    } else {
+        device = bench::OffscreenDevice(width, height, error);
+        if (device == nullptr) {
+            return false;
+        }
+    }
+    size_t peakTextures = 0;
+    {
+        RenderDevice* render = drawing.get();
+        std::unique_ptr<Watched> watched;
+        if (device != nullptr) {
+            watched = std::make_unique<Watched>(*device);
+            watched->onScene = [](int) {};
+            watched->onSubmit = [&](const DrawList&) {
+                peakTextures = std::max(peakTextures, device->Textures().bytes);
+                ++out.frames;
+            };
+            render = watched.get();
+        }
+        RecordingAudioBackend silent;
+        Engine engine(EngineConfig{.render = render, .audio = &silent, .presentEveryFrame = true});
+        Scenes::RegisterAll();
+        engine.Start(static_cast<int>(Enums::Scene::TITLE));
+        app::Driver driver(engine, [](const std::string&) {});
+        const app::DriverResult result = driver.Run(app::ParseScript(kSession));
+        if (result.exitCode != 0) {
+            error = "the session stopped: " + result.error;
+            return false;
+        }
+        out.heapAtEnd = HeapInUseMb();
+    }
+    Services::Reset();
+    drawing.reset();
+    device.reset();
+    if (renderer != nullptr) {
+        SDL_DestroyRenderer(renderer);
+        SDL_DestroyWindow(window);
+    }
+    out.peakRss = PeakRssMb();
+    out.peakTextures = static_cast<double>(peakTextures) / 1e6;
+    return true;
+}
+
+// Runs one side in a child process on a video driver; its figures come back through a pipe.
+bool MeasureInChild(const std::string& driver, int width, int height, bool bare, MemoryFigures& out,
+                    std::string& error) {
+    std::fflush(stdout);
+    int fds[2];
+    if (pipe(fds) != 0) {
+        error = "no pipe";
+        return false;
+    }
+    const pid_t pid = fork();
+    if (pid < 0) {
+        error = "cannot fork";
+        return false;
+    }
+    if (pid == 0) {
+        close(fds[0]);
+        SDL_setenv("SDL_VIDEODRIVER", driver.c_str(), 1);
+        MemoryFigures figures;
+        std::string why;
+        bool ok = bench::StartSdl(SDL_INIT_VIDEO | SDL_INIT_TIMER) && TTF_Init() == 0;
+        if (!ok) {
+            why = SDL_GetError();
+        } else {
+            ok = PlayForMemory(width, height, bare, figures, why);
+        }
+        char line[400];
+        const int n = ok ? std::snprintf(line, sizeof line, "ok %f %f %f %d", figures.peakRss,
+                                         figures.heapAtEnd, figures.peakTextures, figures.frames)
+                         : std::snprintf(line, sizeof line, "fail %s", why.c_str());
+        if (write(fds[1], line, static_cast<size_t>(std::min<int>(n, sizeof line - 1))) < 0) {
+            _exit(3);
+        }
+        close(fds[1]);
+        _exit(ok ? 0 : 1);
+    }
+    close(fds[1]);
+    std::string reply;
+    char buffer[256];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) {
+        reply.append(buffer, static_cast<size_t>(n));
+    }
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    std::istringstream in(reply);
+    std::string word;
+    in >> word;
+    if (word != "ok") {
+        std::getline(in, error);
+        if (error.empty()) {
+            error = "the run ended without figures (status " + std::to_string(status) + ")";
+        }
+        return false;
+    }
+    in >> out.peakRss >> out.heapAtEnd >> out.peakTextures >> out.frames;
+    return true;
+}
+
+// The peak process memory of the game beside the bare program's, per video driver.
+bool RunMemory(const std::vector<std::string>& drivers, int width, int height) {
+    std::printf("%dx%d, peak memory of the whole process over a session, game beside bare:\n",
+                width, height);
+    bool any = false;
+    for (const std::string& driver : drivers) {
+        MemoryFigures game, bare;
+        std::string error;
+        if (!MeasureInChild(driver, width, height, false, game, error) ||
+            !MeasureInChild(driver, width, height, true, bare, error)) {
+            std::printf("  %-9s not measured: %s\n", driver.c_str(), error.c_str());
+            continue;
+        }
+        any = true;
+        std::printf(
+            "  %-9s game %7.1f MB, bare %7.1f MB: %.2f x | heap in use at the end %.1f / %.1f "
+            "MB | most texture memory %.1f MB | %d frames\n",
+            driver.c_str(), game.peakRss, bare.peakRss, game.peakRss / bare.peakRss, game.heapAtEnd,
+            bare.heapAtEnd, game.peakTextures, game.frames);
+    }
+    return any;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    // A real window when there is a display (xvfb-run), else SDL's offscreen driver.
-    SDL_setenv("SDL_VIDEODRIVER", std::getenv("DISPLAY") != nullptr ? "x11" : "offscreen", 0);
-    if (!bench::StartSdl(SDL_INIT_VIDEO | SDL_INIT_TIMER) || TTF_Init() != 0) {
-        return 1;
-    }
     std::vector<std::pair<int, int>> sizes;
+    bool memory = false;
+    std::vector<std::string> drivers;
     for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--memory") {
+            memory = true;
+            continue;
+        }
+        if (arg == "--drivers" && i + 1 < argc) {
+            std::stringstream list(argv[++i]);
+            for (std::string d; std::getline(list, d, ',');) {
+                drivers.push_back(d);
+            }
+            continue;
+        }
         int w = 0, h = 0;
         if (std::sscanf(argv[i], "%dx%d", &w, &h) != 2 || w <= 0 || h <= 0) {
-            std::fprintf(stderr, "usage: ozrith_session_bench [WxH ...]\n");
+            std::fprintf(stderr,
+                         "usage: ozrith_session_bench [--memory] [--drivers a,b] [WxH ...]\n");
             return 2;
         }
         sizes.emplace_back(w, h);
     }
     if (sizes.empty()) {
         sizes = {{1080, 2340}, {2160, 4680}};
+    }
+    if (memory) {
+        // Each side in a process of its own, forked before this one starts SDL or any thread.
+        if (drivers.empty()) {
+            if (std::getenv("DISPLAY") != nullptr) {
+                drivers.push_back("x11");
+            }
+            drivers.push_back("offscreen");
+            drivers.push_back("dummy");
+        }
+        bool any = false;
+        for (const auto& [w, h] : sizes) {
+            any = RunMemory(drivers, w, h) || any;
+        }
+        return any ? 0 : 1;
+    }
+    // A real window when there is a display (xvfb-run), else SDL's offscreen driver.
+    SDL_setenv("SDL_VIDEODRIVER", std::getenv("DISPLAY") != nullptr ? "x11" : "offscreen", 0);
+    if (!bench::StartSdl(SDL_INIT_VIDEO | SDL_INIT_TIMER) || TTF_Init() != 0) {
+        return 1;
     }
     std::printf("video driver %s\n", SDL_GetCurrentVideoDriver());
     for (const auto& [w, h] : sizes) {

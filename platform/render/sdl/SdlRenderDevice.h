@@ -37,6 +37,7 @@ public:
                          const std::string& text) override;
     void Submit(const DrawList& list) override;
     bool SaveScreenshot(const DrawList& list, const std::string& path, std::string& error) override;
+    bool Ready(const TextureRequest& request) override;
     void ReleaseTextures() override;
     void StartScene(int scene, int width, int height) override;
     TextureMemory Textures() const override;
