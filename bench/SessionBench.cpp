@@ -59,6 +59,7 @@ struct Sample final {
     int texts = 0;
     size_t uploaded = 0;   // bytes of pictures made off the frame handed to the GPU
     double drawCpu = 0.0;  // of `cpu`, the device's drawing and presenting
+    double start = 0.0;    // CLOCK_MONOTONIC seconds, to find the frame in a profile
 };
 
 // Forwards to the game's device and calls back after every presented frame and at every scene.
@@ -188,7 +189,8 @@ bool RunSession(int width, int height) {
             game.push_back({Now() - frameStartWall, ThreadCpu() - frameStartCpu,
                             made.onFrame.sprites - last.onFrame.sprites,
                             made.onFrame.texts - last.onFrame.texts,
-                            made.uploadedBytes - last.uploadedBytes, watched.drawCpu});
+                            made.uploadedBytes - last.uploadedBytes, watched.drawCpu,
+                            frameStartWall});
             last = made;
             loading.push_back(loadFrames > 0);
             loadFrames = std::max(0, loadFrames - 1);
@@ -259,6 +261,10 @@ bool RunSession(int width, int height) {
         const Sample& s = game[byCpu[k]];
         std::printf(" %.1f (%.1f, %d, %d, %zu)", s.cpu * 1000.0, s.drawCpu * 1000.0, s.sprites,
                     s.texts, s.uploaded / 1024);
+    }
+    std::printf("\n  they started at (CLOCK_MONOTONIC s, for perf record -k mono):");
+    for (size_t k = 0; k < byCpu.size() && k < 8; ++k) {
+        std::printf(" %.4f", game[byCpu[k]].start);
     }
     std::printf("\n");
     return true;

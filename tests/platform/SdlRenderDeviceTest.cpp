@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -230,6 +231,8 @@ TEST_F(SdlRenderDeviceTest, AWindowMakesTextOffTheFrameAndSpreadsLargeUploads) {
     std::ofstream(folder.Folder().File("sprites/upload_green.svg"))
         << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 100 100\">"
            "<rect width=\"100\" height=\"100\" fill=\"#00ff00\"/></svg>";
+    std::filesystem::copy(std::string(OZRITH_TEST_ASSETS) + "/fonts",
+                          folder.Folder().File("fonts"));
     const uint32_t green = platform::Assets::SpriteId("upload_green");
     std::string error;
     auto device =
@@ -272,7 +275,9 @@ TEST_F(SdlRenderDeviceTest, AWindowMakesTextOffTheFrameAndSpreadsLargeUploads) {
     }
     EXPECT_TRUE(device->Ready(line));
     EXPECT_EQ(device->Rasterizations().onFrame.texts, 1);
+    EXPECT_EQ(device->Textures().count, 2) << "the line was made";
 
+    const auto bigDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     // A frame's share is a megabyte: 1024 x 1024 (or the step larger made of a picture that
     // grows) takes four frames or more.
     constexpr size_t kShare = size_t{1} << 20;
@@ -281,7 +286,7 @@ TEST_F(SdlRenderDeviceTest, AWindowMakesTextOffTheFrameAndSpreadsLargeUploads) {
     size_t before = device->Rasterizations().uploadedBytes;
     const size_t start = before;
     int uploadFrames = 0;
-    while (device->Textures().count < 3 && std::chrono::steady_clock::now() < deadline) {
+    while (device->Textures().count < 3 && std::chrono::steady_clock::now() < bigDeadline) {
         frame(big);
         const size_t now = device->Rasterizations().uploadedBytes;
         EXPECT_LE(now - before, kShare) << "a frame uploads at most its share";
@@ -291,6 +296,7 @@ TEST_F(SdlRenderDeviceTest, AWindowMakesTextOffTheFrameAndSpreadsLargeUploads) {
     }
     // It joined the textures on the frame its last band went up, not before.
     const size_t total = device->Rasterizations().uploadedBytes - start;
+    EXPECT_EQ(device->Textures().count, 3);
     EXPECT_GE(total, bigBytes);
     EXPECT_GE(uploadFrames, static_cast<int>((total + kShare - 1) / kShare));
     EXPECT_EQ(frame(big), 0xFF00FF00u);

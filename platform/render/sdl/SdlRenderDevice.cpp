@@ -85,8 +85,8 @@ class Rasterizer final {
 public:
     struct Job final {
         TextureRequest request;
-        std::string svg;   // a sprite's picture, at width x height
-        std::string text;  // or a line of text in a font at a pixel size
+        SpriteInfo sprite;  // a sprite's picture, at width x height
+        std::string text;   // or a line of text in a font at a pixel size
         std::string fontPath;
         int pixelSize = 0;
         int width = 0;
@@ -153,7 +153,8 @@ private:
 
     SDL_Surface* Make(const Job& job) {
         if (job.request.kind == TextureRequest::Kind::Sprite) {
-            return RasterizeSvg(job.svg, job.width, job.height);
+            // Read and sized here too: the file and its text are work the frame need not wait for.
+            return RasterizeSvg(Assets::SvgAtSize(job.sprite, job.request), job.width, job.height);
         }
         // The thread's own faces: a face draws on one thread at a time.
         TTF_Font*& font = _fonts[{job.fontPath, job.pixelSize}];
@@ -258,10 +259,10 @@ struct SdlRenderDevice::Impl {
         }
     }
 
-    // The SVG text of a sprite request and the pixel size to rasterize it at: a picture larger
-    // than the renderer can hold is drawn from a smaller raster (the texture coordinates are
-    // fractions, so only the sharpness changes).
-    std::string SpriteSvg(const TextureRequest& request, int& width, int& height) const {
+    // The pixel size to rasterize a sprite request at: a picture larger than the renderer can
+    // hold is drawn from a smaller raster (the texture coordinates are fractions, so only the
+    // sharpness changes).
+    void SpriteSize(const TextureRequest& request, int& width, int& height) const {
         double shrink = 1.0;
         if (maxTextureWidth > 0 && request.TexelWidth() > maxTextureWidth) {
             shrink = std::min(shrink, static_cast<double>(maxTextureWidth) / request.TexelWidth());
@@ -272,7 +273,6 @@ struct SdlRenderDevice::Impl {
         }
         width = std::max(1, static_cast<int>(request.TexelWidth() * shrink));
         height = std::max(1, static_cast<int>(request.TexelHeight() * shrink));
-        return Assets::SvgAtSize(request);
     }
 
     SDL_Texture* Upload(SDL_Surface* picture) {
@@ -296,8 +296,8 @@ struct SdlRenderDevice::Impl {
         SDL_Surface* picture = nullptr;
         if (request.kind == TextureRequest::Kind::Sprite) {
             int width = 0, height = 0;
-            const std::string svg = SpriteSvg(request, width, height);
-            picture = RasterizeSvg(svg, width, height);
+            SpriteSize(request, width, height);
+            picture = RasterizeSvg(Assets::SvgAtSize(request), width, height);
             if (picture == nullptr) {
                 SpriteFailed(request, std::string(": ") + IMG_GetError());
             }
@@ -329,7 +329,8 @@ struct SdlRenderDevice::Impl {
                 return;
             }
             job.request = textures.ToMake(request);
-            job.svg = SpriteSvg(job.request, job.width, job.height);
+            job.sprite = Assets::Sprite(request.asset);
+            SpriteSize(job.request, job.width, job.height);
         } else {
             if (!pendingTexts.insert(request.asset).second) {
                 return;
@@ -637,9 +638,18 @@ int SdlRenderDevice::OutputHeight() const {
 
 TextSize SdlRenderDevice::MeasureText(const std::string& fontFile, int pixelSize,
                                       const std::string& text) {
+    // Measured with one face a font and scaled: a text drawn at a size not seen before would
+    // otherwise open a face for it on the frame (reading the font, running its hinting program:
+    // milliseconds), and widths grow almost linearly. The line is rasterized at its own size.
+    constexpr int kMeasureSize = 64;
     TextSize size;
-    if (TTF_Font* font = _impl->Font(fontFile, pixelSize)) {
+    if (TTF_Font* font = _impl->Font(fontFile, kMeasureSize)) {
         TTF_SizeUTF8(font, text.c_str(), &size.width, &size.height);
+    }
+    if (pixelSize != kMeasureSize) {
+        const double scale = static_cast<double>(pixelSize) / kMeasureSize;
+        size.width = static_cast<int>(std::ceil(size.width * scale));
+        size.height = static_cast<int>(std::ceil(size.height * scale));
     }
     return size;
 }
