@@ -226,11 +226,12 @@ bool RunSession(int width, int height) {
     SDL_DestroyRenderer(rawRenderer);
     SDL_DestroyWindow(rawWindow);
 
-    std::vector<double> playCpu;
+    std::vector<double> playCpu, barePlayCpu;
     std::vector<size_t> byCpu;
     for (size_t i = 0; i < game.size(); ++i) {
         if (!loading[i]) {
             playCpu.push_back(game[i].cpu);
+            barePlayCpu.push_back(raw[i].cpu);
             byCpu.push_back(i);
         }
     }
@@ -243,6 +244,14 @@ bool RunSession(int width, int height) {
         over += c > 2.0 * median;
         worst = std::max(worst, c / median);
     }
+    // The same count for the bare program: a frame drawing a heavy list is heavy there too.
+    const double bareMedian = Percentile(barePlayCpu, 0.5);
+    int bareOver = 0;
+    double bareWorst = 0.0;
+    for (double c : barePlayCpu) {
+        bareOver += c > 2.0 * bareMedian;
+        bareWorst = std::max(bareWorst, c / bareMedian);
+    }
     std::printf("%dx%d, %s renderer, %zu frames (%zu in scene loads)\n", width, height,
                 device->RendererName().c_str(), game.size(), game.size() - playCpu.size());
     for (const std::string& line : sceneLines) {
@@ -252,15 +261,17 @@ bool RunSession(int width, int height) {
     Histogram("bare", raw);
     std::printf(
         "  outside scene loads: median main-thread CPU %.2f ms, %d frames over twice it, "
-        "the worst %.2f x; most texture memory %.1f MB\n",
-        median * 1000.0, over, worst, static_cast<double>(peakTextures) / 1e6);
+        "the worst %.2f x (bare: %.2f ms, %d over twice it, the worst %.2f x); most texture "
+        "memory %.1f MB\n",
+        median * 1000.0, over, worst, bareMedian * 1000.0, bareOver, bareWorst,
+        static_cast<double>(peakTextures) / 1e6);
     std::printf(
-        "  the heaviest frames outside scene loads (CPU ms, pictures and texts made, "
-        "KB uploaded):");
+        "  the heaviest frames outside scene loads (CPU ms (of it drawing, the bare program's "
+        "frame), pictures and texts made, KB uploaded):");
     for (size_t k = 0; k < byCpu.size() && k < 8; ++k) {
         const Sample& s = game[byCpu[k]];
-        std::printf(" %.1f (%.1f, %d, %d, %zu)", s.cpu * 1000.0, s.drawCpu * 1000.0, s.sprites,
-                    s.texts, s.uploaded / 1024);
+        std::printf(" %.1f (%.1f, %.1f, %d, %d, %zu)", s.cpu * 1000.0, s.drawCpu * 1000.0,
+                    raw[byCpu[k]].cpu * 1000.0, s.sprites, s.texts, s.uploaded / 1024);
     }
     std::printf("\n  they started at (CLOCK_MONOTONIC s, for perf record -k mono):");
     for (size_t k = 0; k < byCpu.size() && k < 8; ++k) {

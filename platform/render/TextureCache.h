@@ -55,6 +55,8 @@ public:
     // Textures idle for this many frames go once the cache holds more than kManyTextures.
     static constexpr uint64_t kIdleFrames = 600;
     static constexpr size_t kManyTextures = 768;
+    // How often idle lines of text are looked for.
+    static constexpr uint64_t kTextSweepFrames = 60;
 
     // The texture that draws a request: an exact one, else the smallest one that covers it, else
     // a new one made by `make(request)` for the request it settles on, which may be larger than
@@ -153,14 +155,18 @@ public:
         }
     }
 
-    // Lets go what the rule above says, after the frame `frame` was drawn.
+    // Lets go what the rule above says, after the frame `frame` was drawn. A line of text not
+    // drawn for kIdleFrames goes whatever the count: a score or a popup's words are seldom shown
+    // again, and the scene's next visit would otherwise make every one of them ahead.
     template <typename Destroy>
     void Evict(uint64_t frame, Destroy&& destroy) {
-        if (_entries.size() <= kManyTextures) {
+        const bool many = _entries.size() > kManyTextures;
+        if (!many && frame % kTextSweepFrames != 0) {
             return;
         }
         std::erase_if(_entries, [&](auto& entry) {
-            if (frame - entry.second.lastUsed > kIdleFrames) {
+            const bool idle = frame - entry.second.lastUsed > kIdleFrames;
+            if (idle && (many || entry.first.kind == TextureRequest::Kind::Text)) {
                 Drop(entry.first, entry.second, destroy);
                 return true;
             }

@@ -278,9 +278,9 @@ TEST_F(SdlRenderDeviceTest, AWindowMakesTextOffTheFrameAndSpreadsLargeUploads) {
     EXPECT_EQ(device->Textures().count, 2) << "the line was made";
 
     const auto bigDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    // A frame's share is a megabyte: 1024 x 1024 (or the step larger made of a picture that
-    // grows) takes four frames or more.
-    constexpr size_t kShare = size_t{1} << 20;
+    // A frame's share is a quarter of a megabyte: 1024 x 1024 (or the step larger made of a
+    // picture that grows) takes sixteen frames or more.
+    constexpr size_t kShare = size_t{256} << 10;
     const platform::TextureRequest big{platform::TextureRequest::Kind::Sprite, green, 1024, 1024};
     const size_t bigBytes = size_t{1024} * 1024 * 4;
     size_t before = device->Rasterizations().uploadedBytes;

@@ -95,4 +95,24 @@ TEST_F(TextureCacheTest, ASceneVisitedAgainMakesWhatItHeldAheadOfItsFirstFrame) 
     EXPECT_TRUE(cache.StartScene(1, 1536, 2048, none).empty());
 }
 
+// An old score's line goes once it has been idle a while, even in a scene of few textures, and is
+// not made ahead on the scene's next visit; a picture stays for the scene.
+TEST_F(TextureCacheTest, IdleLinesOfTextGoAndAreNotMadeAheadAgain) {
+    cache.StartScene(1, 100, 100, [](int) {});
+    const TextureRequest oldScore{TextureRequest::Kind::Text, 7, 40, 20};
+    const TextureRequest backdrop = Sprite(1, 100, 100);
+    const int score = Draw(oldScore);
+    for (uint64_t i = 0; i <= TextureCache<int>::kIdleFrames + TextureCache<int>::kTextSweepFrames;
+         ++i) {
+        Draw(backdrop);
+        cache.Evict(frame, [&](int h) { destroyed.insert(h); });
+    }
+    EXPECT_TRUE(destroyed.contains(score));
+    EXPECT_FALSE(cache.Has(oldScore));
+    EXPECT_TRUE(cache.Has(backdrop));
+    EXPECT_EQ(cache.Memory().count, 1);
+    cache.StartScene(2, 100, 100, [](int) {});
+    EXPECT_EQ(cache.StartScene(1, 100, 100, [](int) {}), std::vector<TextureRequest>{backdrop});
+}
+
 }  // namespace

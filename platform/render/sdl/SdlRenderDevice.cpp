@@ -184,8 +184,9 @@ struct PendingUpload final {
 };
 
 // The most pixel bytes handed to the GPU in one frame for pictures made off the frame: a large
-// picture goes up over a few frames, each costing about as much as a small one.
-constexpr size_t kUploadBytesPerFrame = size_t{1} << 20;
+// picture goes up over several frames, each costing about as much as a small one (a megabyte at
+// once took a software GPU 8-10 ms on the frame).
+constexpr size_t kUploadBytesPerFrame = size_t{256} << 10;
 
 }  // namespace
 
