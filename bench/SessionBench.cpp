@@ -33,6 +33,7 @@
 #include "game/Enums.h"
 #include "platform/Engine.h"
 #include "platform/audio/Audio.h"
+#include "platform/render/Assets.h"
 #include "platform/scene/Scene.h"
 #include "scenes/Scenes.h"
 
@@ -152,6 +153,7 @@ bool RunSession(int width, int height) {
     std::vector<Sample> game, raw;
     std::vector<bool> loading;  // per game frame: a scene loaded in it or just before
     size_t peakTextures = 0;
+    std::vector<std::pair<TextureRequest, size_t>> atPeak;  // what the most texture memory held
     int loadFrames = 0;
     std::vector<SceneCounts> scenes;
     std::vector<std::string> sceneLines;
@@ -194,7 +196,10 @@ bool RunSession(int width, int height) {
             last = made;
             loading.push_back(loadFrames > 0);
             loadFrames = std::max(0, loadFrames - 1);
-            peakTextures = std::max(peakTextures, device->Textures().bytes);
+            if (device->Textures().bytes > peakTextures) {
+                peakTextures = device->Textures().bytes;
+                atPeak = device->ResidentTextures();
+            }
             bare.Prepare(list);  // the bare program has every texture made ahead
             const double wall = Now(), cpu = ThreadCpu();
             bare.Draw(list);
@@ -272,6 +277,23 @@ bool RunSession(int width, int height) {
         const Sample& s = game[byCpu[k]];
         std::printf(" %.1f (%.1f, %.1f, %d, %d, %zu)", s.cpu * 1000.0, s.drawCpu * 1000.0,
                     raw[byCpu[k]].cpu * 1000.0, s.sprites, s.texts, s.uploaded / 1024);
+    }
+    std::sort(atPeak.begin(), atPeak.end(),
+              [](const auto& a, const auto& b) { return a.second > b.second; });
+    size_t texts = 0;
+    for (const auto& [request, bytes] : atPeak) {
+        texts += request.kind == TextureRequest::Kind::Text ? bytes : 0;
+    }
+    std::printf(
+        "\n  the most texture memory held %zu textures, %.1f MB of them lines of text; the "
+        "largest:",
+        atPeak.size(), static_cast<double>(texts) / 1e6);
+    for (size_t k = 0; k < atPeak.size() && k < 8; ++k) {
+        const TextureRequest& r = atPeak[k].first;
+        std::printf(
+            " %s %dx%d %.1f MB",
+            r.kind == TextureRequest::Kind::Text ? "text" : Assets::Sprite(r.asset).name.c_str(),
+            r.TexelWidth(), r.TexelHeight(), static_cast<double>(atPeak[k].second) / 1e6);
     }
     std::printf("\n  they started at (CLOCK_MONOTONIC s, for perf record -k mono):");
     for (size_t k = 0; k < byCpu.size() && k < 8; ++k) {

@@ -214,6 +214,17 @@ public:
 
     TextureMemory Memory() const { return _memory; }
 
+    // What is resident now and its bytes, for a benchmark to name what memory holds.
+    std::vector<std::pair<TextureRequest, size_t>> Resident() const {
+        std::vector<std::pair<TextureRequest, size_t>> all;
+        for (const auto& [request, entry] : _entries) {
+            if (entry.texture != Handle{}) {
+                all.emplace_back(request, entry.bytes);
+            }
+        }
+        return all;
+    }
+
     // Rasterizations since the cache was made, and the distinct pictures asked for since the
     // scene started.
     RasterizationCounts Made() const {

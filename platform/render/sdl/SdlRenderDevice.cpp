@@ -766,6 +766,10 @@ RasterizationCounts SdlRenderDevice::Rasterizations() const {
     return counts;
 }
 
+std::vector<std::pair<TextureRequest, size_t>> SdlRenderDevice::ResidentTextures() const {
+    return _impl->textures.Resident();
+}
+
 SDL_Window* SdlRenderDevice::Window() const {
     return _impl->window;
 }

@@ -4,6 +4,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/render/RenderDevice.h"
 
@@ -42,6 +44,9 @@ public:
     void StartScene(int scene, int width, int height) override;
     TextureMemory Textures() const override;
     RasterizationCounts Rasterizations() const override;
+
+    // The textures resident now with their bytes (benchmarks name what holds the memory).
+    std::vector<std::pair<TextureRequest, size_t>> ResidentTextures() const;
 
     SDL_Window* Window() const;
     SDL_Renderer* NativeRenderer() const;
