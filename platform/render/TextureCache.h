@@ -55,8 +55,10 @@ public:
     // Textures idle for this many frames go once the cache holds more than kManyTextures.
     static constexpr uint64_t kIdleFrames = 600;
     static constexpr size_t kManyTextures = 768;
-    // How often idle lines of text are looked for.
-    static constexpr uint64_t kTextSweepFrames = 60;
+    // Lines of text idle for this many frames go however few textures there are; they are
+    // looked for every kTextSweepFrames.
+    static constexpr uint64_t kIdleTextFrames = 120;
+    static constexpr uint64_t kTextSweepFrames = 30;
 
     // The texture that draws a request: an exact one, else the smallest one that covers it, else
     // a new one made by `make(request)` for the request it settles on, which may be larger than
@@ -156,8 +158,9 @@ public:
     }
 
     // Lets go what the rule above says, after the frame `frame` was drawn. A line of text not
-    // drawn for kIdleFrames goes whatever the count: a score or a popup's words are seldom shown
-    // again, and the scene's next visit would otherwise make every one of them ahead.
+    // drawn for kIdleTextFrames goes whatever the count: a score or a popup's words are seldom
+    // shown again (a score changes a hundred times a game), and the scene's next visit would
+    // otherwise make every one of them ahead.
     template <typename Destroy>
     void Evict(uint64_t frame, Destroy&& destroy) {
         const bool many = _entries.size() > kManyTextures;
@@ -165,8 +168,9 @@ public:
             return;
         }
         std::erase_if(_entries, [&](auto& entry) {
-            const bool idle = frame - entry.second.lastUsed > kIdleFrames;
-            if (idle && (many || entry.first.kind == TextureRequest::Kind::Text)) {
+            const uint64_t idle = frame - entry.second.lastUsed;
+            if ((many && idle > kIdleFrames) ||
+                (entry.first.kind == TextureRequest::Kind::Text && idle > kIdleTextFrames)) {
                 Drop(entry.first, entry.second, destroy);
                 return true;
             }

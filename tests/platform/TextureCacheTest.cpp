@@ -3,6 +3,7 @@
 // what the last one held before its first frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -101,18 +102,23 @@ TEST_F(TextureCacheTest, IdleLinesOfTextGoAndAreNotMadeAheadAgain) {
     cache.StartScene(1, 100, 100, [](int) {});
     const TextureRequest oldScore{TextureRequest::Kind::Text, 7, 40, 20};
     const TextureRequest backdrop = Sprite(1, 100, 100);
+    const TextureRequest die = Sprite(2, 50, 50);
     const int score = Draw(oldScore);
-    for (uint64_t i = 0; i <= TextureCache<int>::kIdleFrames + TextureCache<int>::kTextSweepFrames;
-         ++i) {
-        Draw(backdrop);
+    Draw(backdrop);
+    for (uint64_t i = 0;
+         i <= TextureCache<int>::kIdleTextFrames + TextureCache<int>::kTextSweepFrames; ++i) {
+        Draw(die);
         cache.Evict(frame, [&](int h) { destroyed.insert(h); });
     }
     EXPECT_TRUE(destroyed.contains(score));
     EXPECT_FALSE(cache.Has(oldScore));
-    EXPECT_TRUE(cache.Has(backdrop));
-    EXPECT_EQ(cache.Memory().count, 1);
+    EXPECT_TRUE(cache.Has(backdrop)) << "an idle picture stays for the scene";
+    EXPECT_EQ(cache.Memory().count, 2);
     cache.StartScene(2, 100, 100, [](int) {});
-    EXPECT_EQ(cache.StartScene(1, 100, 100, [](int) {}), std::vector<TextureRequest>{backdrop});
+    auto plan = cache.StartScene(1, 100, 100, [](int) {});
+    std::sort(plan.begin(), plan.end(),
+              [](const auto& a, const auto& b) { return a.asset < b.asset; });
+    EXPECT_EQ(plan, (std::vector<TextureRequest>{backdrop, die}));
 }
 
 }  // namespace
