@@ -96,6 +96,7 @@ public:
                         std::string& error) override {
         return _device.SaveScreenshot(list, path, error);
     }
+    bool Ready(const platform::TextureRequest& request) override { return _device.Ready(request); }
     void ReleaseTextures() override {
         if (beforeRelease) {
             beforeRelease();

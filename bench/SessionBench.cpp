@@ -4,15 +4,26 @@
 // the same list with every texture rasterized ahead. Reported: the pictures rasterized per scene
 // against the distinct pictures it draws, frames far over the median outside scene loads, the
 // histogram of both sides, and the most texture memory.
-// Usage: xvfb-run -a -s "-screen 0 2400x4800x24" ozrith_session_bench [WxH ...]
+// With --memory, the same session is played once more by the game alone and once by a bare SDL
+// program (its window, the same lists drawn, every texture made ahead and kept), each in a
+// process of its own and in every video driver given (--drivers x11,offscreen,dummy: the
+// default, x11 only with a display): the peak memory of the whole process, side by side.
+// Usage: xvfb-run -a -s "-screen 0 2400x4800x24" ozrith_session_bench [--memory]
+//        [--drivers a,b] [WxH ...]
 // (default 1080x2340 and 2160x4680; without a display SDL's offscreen driver is used).
 #include <SDL.h>
+#include <malloc.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +33,7 @@
 #include "game/Enums.h"
 #include "platform/Engine.h"
 #include "platform/audio/Audio.h"
+#include "platform/render/Assets.h"
 #include "platform/scene/Scene.h"
 #include "scenes/Scenes.h"
 
@@ -46,6 +58,9 @@ struct Sample final {
     double cpu = 0.0;
     int sprites = 0;  // rasterized for this frame (or taken in from the window's thread)
     int texts = 0;
+    size_t uploaded = 0;   // bytes of pictures made off the frame handed to the GPU
+    double drawCpu = 0.0;  // of `cpu`, the device's drawing and presenting
+    double start = 0.0;    // CLOCK_MONOTONIC seconds, to find the frame in a profile
 };
 
 // Forwards to the game's device and calls back after every presented frame and at every scene.
@@ -61,14 +76,18 @@ public:
         return _device.MeasureText(f, px, t);
     }
     void Submit(const DrawList& list) override {
+        const double start = ThreadCpu();
         _device.Submit(list);
         bench::FinishFrame(_device.NativeRenderer());
+        drawCpu = ThreadCpu() - start;
         onSubmit(list);
     }
+    double drawCpu = 0.0;  // the last frame's
     bool SaveScreenshot(const DrawList& list, const std::string& path,
                         std::string& error) override {
         return _device.SaveScreenshot(list, path, error);
     }
+    bool Ready(const TextureRequest& request) override { return _device.Ready(request); }
     void ReleaseTextures() override { _device.ReleaseTextures(); }
     void StartScene(int scene, int width, int height) override {
         onScene(scene);
@@ -109,6 +128,10 @@ void Histogram(const char* side, const std::vector<Sample>& samples) {
         Percentile(cpu, 1.0), over16, over33, over100, samples.size());
 }
 
+// The script of the whole session, shared by every run.
+constexpr const char* kSession =
+    "frames 60\ntap button:Play\nautoplay\nframes 150\ntap button:Exit\nframes 120\n";
+
 struct SceneCounts final {
     int scene = 0;
     RasterizationCounts atStart;
@@ -130,6 +153,7 @@ bool RunSession(int width, int height) {
     std::vector<Sample> game, raw;
     std::vector<bool> loading;  // per game frame: a scene loaded in it or just before
     size_t peakTextures = 0;
+    std::vector<std::pair<TextureRequest, size_t>> atPeak;  // what the most texture memory held
     int loadFrames = 0;
     std::vector<SceneCounts> scenes;
     std::vector<std::string> sceneLines;
@@ -166,11 +190,16 @@ bool RunSession(int width, int height) {
             const RasterizationCounts made = device->Rasterizations();
             game.push_back({Now() - frameStartWall, ThreadCpu() - frameStartCpu,
                             made.onFrame.sprites - last.onFrame.sprites,
-                            made.onFrame.texts - last.onFrame.texts});
+                            made.onFrame.texts - last.onFrame.texts,
+                            made.uploadedBytes - last.uploadedBytes, watched.drawCpu,
+                            frameStartWall});
             last = made;
             loading.push_back(loadFrames > 0);
             loadFrames = std::max(0, loadFrames - 1);
-            peakTextures = std::max(peakTextures, device->Textures().bytes);
+            if (device->Textures().bytes > peakTextures) {
+                peakTextures = device->Textures().bytes;
+                atPeak = device->ResidentTextures();
+            }
             bare.Prepare(list);  // the bare program has every texture made ahead
             const double wall = Now(), cpu = ThreadCpu();
             bare.Draw(list);
@@ -185,9 +214,13 @@ bool RunSession(int width, int height) {
         Scenes::RegisterAll();
         engine.Start(static_cast<int>(Enums::Scene::TITLE));
         app::Driver driver(engine, [](const std::string&) {});
-        const auto script = app::ParseScript(
-            "frames 60\ntap button:Play\nautoplay\nframes 150\ntap button:Exit\nframes 120\n");
-        const app::DriverResult result = driver.Run(script);
+        // A frame is the game's from here: the bot's choice of move, the player's stand-in,
+        // is not part of it.
+        driver.SetBeforeFrame([&] {
+            frameStartWall = Now();
+            frameStartCpu = ThreadCpu();
+        });
+        const app::DriverResult result = driver.Run(app::ParseScript(kSession));
         closeScene();
         if (result.exitCode != 0) {
             std::fprintf(stderr, "the session stopped: %s\n", result.error.c_str());
@@ -198,11 +231,12 @@ bool RunSession(int width, int height) {
     SDL_DestroyRenderer(rawRenderer);
     SDL_DestroyWindow(rawWindow);
 
-    std::vector<double> playCpu;
+    std::vector<double> playCpu, barePlayCpu;
     std::vector<size_t> byCpu;
     for (size_t i = 0; i < game.size(); ++i) {
         if (!loading[i]) {
             playCpu.push_back(game[i].cpu);
+            barePlayCpu.push_back(raw[i].cpu);
             byCpu.push_back(i);
         }
     }
@@ -215,6 +249,14 @@ bool RunSession(int width, int height) {
         over += c > 2.0 * median;
         worst = std::max(worst, c / median);
     }
+    // The same count for the bare program: a frame drawing a heavy list is heavy there too.
+    const double bareMedian = Percentile(barePlayCpu, 0.5);
+    int bareOver = 0;
+    double bareWorst = 0.0;
+    for (double c : barePlayCpu) {
+        bareOver += c > 2.0 * bareMedian;
+        bareWorst = std::max(bareWorst, c / bareMedian);
+    }
     std::printf("%dx%d, %s renderer, %zu frames (%zu in scene loads)\n", width, height,
                 device->RendererName().c_str(), game.size(), game.size() - playCpu.size());
     for (const std::string& line : sceneLines) {
@@ -224,36 +266,297 @@ bool RunSession(int width, int height) {
     Histogram("bare", raw);
     std::printf(
         "  outside scene loads: median main-thread CPU %.2f ms, %d frames over twice it, "
-        "the worst %.2f x; most texture memory %.1f MB\n",
-        median * 1000.0, over, worst, static_cast<double>(peakTextures) / 1e6);
-    std::printf("  the heaviest frames outside scene loads (CPU ms, pictures and texts made):");
+        "the worst %.2f x (bare: %.2f ms, %d over twice it, the worst %.2f x); most texture "
+        "memory %.1f MB\n",
+        median * 1000.0, over, worst, bareMedian * 1000.0, bareOver, bareWorst,
+        static_cast<double>(peakTextures) / 1e6);
+    std::printf(
+        "  the heaviest frames outside scene loads (CPU ms (of it drawing, the bare program's "
+        "frame), pictures and texts made, KB uploaded):");
     for (size_t k = 0; k < byCpu.size() && k < 8; ++k) {
         const Sample& s = game[byCpu[k]];
-        std::printf(" %.1f (%d, %d)", s.cpu * 1000.0, s.sprites, s.texts);
+        std::printf(" %.1f (%.1f, %.1f, %d, %d, %zu)", s.cpu * 1000.0, s.drawCpu * 1000.0,
+                    raw[byCpu[k]].cpu * 1000.0, s.sprites, s.texts, s.uploaded / 1024);
+    }
+    std::sort(atPeak.begin(), atPeak.end(),
+              [](const auto& a, const auto& b) { return a.second > b.second; });
+    size_t texts = 0;
+    for (const auto& [request, bytes] : atPeak) {
+        texts += request.kind == TextureRequest::Kind::Text ? bytes : 0;
+    }
+    std::printf(
+        "\n  the most texture memory held %zu textures, %.1f MB of them lines of text; the "
+        "largest:",
+        atPeak.size(), static_cast<double>(texts) / 1e6);
+    for (size_t k = 0; k < atPeak.size() && k < 8; ++k) {
+        const TextureRequest& r = atPeak[k].first;
+        std::printf(
+            " %s %dx%d %.1f MB",
+            r.kind == TextureRequest::Kind::Text ? "text" : Assets::Sprite(r.asset).name.c_str(),
+            r.TexelWidth(), r.TexelHeight(), static_cast<double>(atPeak[k].second) / 1e6);
+    }
+    std::printf("\n  they started at (CLOCK_MONOTONIC s, for perf record -k mono):");
+    for (size_t k = 0; k < byCpu.size() && k < 8; ++k) {
+        std::printf(" %.4f", game[byCpu[k]].start);
     }
     std::printf("\n");
     return true;
 }
 
+// The bare program's side as a device: the engine builds the same lists, and they are drawn
+// straight through SDL with every texture rasterized once and kept (the floor's own memory).
+class BareDevice final : public RenderDevice {
+public:
+    BareDevice(SDL_Renderer* renderer, int width, int height)
+        : _renderer(renderer), _drawing(renderer), _width(width), _height(height) {}
+    ~BareDevice() override {
+        for (auto& [_, f] : _fonts) {
+            TTF_CloseFont(f);
+        }
+    }
+    int OutputWidth() const override { return _width; }
+    int OutputHeight() const override { return _height; }
+    TextSize MeasureText(const std::string& f, int px, const std::string& t) override {
+        TTF_Font*& font = _fonts[{f, px}];
+        if (font == nullptr) {
+            font = TTF_OpenFont(f.c_str(), px);
+        }
+        TextSize size;
+        if (font != nullptr) {
+            TTF_SizeUTF8(font, t.c_str(), &size.width, &size.height);
+        }
+        return size;
+    }
+    void Submit(const DrawList& list) override {
+        _drawing.Prepare(list);
+        _drawing.Draw(list);
+        bench::FinishFrame(_renderer);
+    }
+    bool SaveScreenshot(const DrawList&, const std::string&, std::string& error) override {
+        error = "the bare side takes no screenshots";
+        return false;
+    }
+    void ReleaseTextures() override {}
+
+private:
+    SDL_Renderer* _renderer;
+    bench::RawDrawing _drawing;
+    std::map<std::pair<std::string, int>, TTF_Font*> _fonts;
+    int _width;
+    int _height;
+};
+
+struct MemoryFigures final {
+    double peakRss = 0.0;    // MB, the whole process at its most
+    double heapAtEnd = 0.0;  // MB of heap in use when the session ended (before teardown)
+    double peakTextures = 0.0;
+    int frames = 0;
+};
+
+double PeakRssMb() {
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    return static_cast<double>(use.ru_maxrss) / 1024.0;  // kilobytes on Linux
+}
+
+double HeapInUseMb() {
+    const struct mallinfo2 m = mallinfo2();
+    return static_cast<double>(m.uordblks + m.hblkhd) / 1e6;
+}
+
+// One side of the memory run, in the process it has to itself. False when it cannot run.
+bool PlayForMemory(int width, int height, bool bare, MemoryFigures& out, std::string& error) {
+    bench::PrepareGame(bare ? "ozrith-session-bench-bare" : "ozrith-session-bench-game", 11);
+    std::unique_ptr<SdlRenderDevice> device;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    std::unique_ptr<RenderDevice> drawing;
+    if (bare) {
+        window = SDL_CreateWindow("bare", 0, 0, width, height, SDL_WINDOW_HIDDEN);
+        renderer =
+            window == nullptr ? nullptr : SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+        if (window != nullptr && renderer == nullptr) {
+            renderer = SDL_CreateRenderer(window, -1, 0);
+        }
+        if (renderer == nullptr) {
+            error = std::string("no bare window: ") + SDL_GetError();
+            return false;
+        }
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+        drawing = std::make_unique<BareDevice>(renderer, width, height);
+    } else {
+        device = bench::OffscreenDevice(width, height, error);
+        if (device == nullptr) {
+            return false;
+        }
+    }
+    size_t peakTextures = 0;
+    {
+        RenderDevice* render = drawing.get();
+        std::unique_ptr<Watched> watched;
+        if (device != nullptr) {
+            watched = std::make_unique<Watched>(*device);
+            watched->onScene = [](int) {};
+            watched->onSubmit = [&](const DrawList&) {
+                peakTextures = std::max(peakTextures, device->Textures().bytes);
+                ++out.frames;
+            };
+            render = watched.get();
+        }
+        RecordingAudioBackend silent;
+        Engine engine(EngineConfig{.render = render, .audio = &silent, .presentEveryFrame = true});
+        Scenes::RegisterAll();
+        engine.Start(static_cast<int>(Enums::Scene::TITLE));
+        app::Driver driver(engine, [](const std::string&) {});
+        const app::DriverResult result = driver.Run(app::ParseScript(kSession));
+        if (result.exitCode != 0) {
+            error = "the session stopped: " + result.error;
+            return false;
+        }
+        out.heapAtEnd = HeapInUseMb();
+    }
+    Services::Reset();
+    drawing.reset();
+    device.reset();
+    if (renderer != nullptr) {
+        SDL_DestroyRenderer(renderer);
+        SDL_DestroyWindow(window);
+    }
+    out.peakRss = PeakRssMb();
+    out.peakTextures = static_cast<double>(peakTextures) / 1e6;
+    return true;
+}
+
+// Runs one side in a child process on a video driver; its figures come back through a pipe.
+bool MeasureInChild(const std::string& driver, int width, int height, bool bare, MemoryFigures& out,
+                    std::string& error) {
+    std::fflush(stdout);
+    int fds[2];
+    if (pipe(fds) != 0) {
+        error = "no pipe";
+        return false;
+    }
+    const pid_t pid = fork();
+    if (pid < 0) {
+        error = "cannot fork";
+        return false;
+    }
+    if (pid == 0) {
+        close(fds[0]);
+        SDL_setenv("SDL_VIDEODRIVER", driver.c_str(), 1);
+        MemoryFigures figures;
+        std::string why;
+        bool ok = bench::StartSdl(SDL_INIT_VIDEO | SDL_INIT_TIMER) && TTF_Init() == 0;
+        if (!ok) {
+            why = SDL_GetError();
+        } else {
+            ok = PlayForMemory(width, height, bare, figures, why);
+        }
+        char line[400];
+        const int n = ok ? std::snprintf(line, sizeof line, "ok %f %f %f %d", figures.peakRss,
+                                         figures.heapAtEnd, figures.peakTextures, figures.frames)
+                         : std::snprintf(line, sizeof line, "fail %s", why.c_str());
+        if (write(fds[1], line, static_cast<size_t>(std::min<int>(n, sizeof line - 1))) < 0) {
+            _exit(3);
+        }
+        close(fds[1]);
+        _exit(ok ? 0 : 1);
+    }
+    close(fds[1]);
+    std::string reply;
+    char buffer[256];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) {
+        reply.append(buffer, static_cast<size_t>(n));
+    }
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    std::istringstream in(reply);
+    std::string word;
+    in >> word;
+    if (word != "ok") {
+        std::getline(in, error);
+        if (error.empty()) {
+            error = "the run ended without figures (status " + std::to_string(status) + ")";
+        }
+        return false;
+    }
+    in >> out.peakRss >> out.heapAtEnd >> out.peakTextures >> out.frames;
+    return true;
+}
+
+// The peak process memory of the game beside the bare program's, per video driver.
+bool RunMemory(const std::vector<std::string>& drivers, int width, int height) {
+    std::printf("%dx%d, peak memory of the whole process over a session, game beside bare:\n",
+                width, height);
+    bool any = false;
+    for (const std::string& driver : drivers) {
+        MemoryFigures game, bare;
+        std::string error;
+        if (!MeasureInChild(driver, width, height, false, game, error) ||
+            !MeasureInChild(driver, width, height, true, bare, error)) {
+            std::printf("  %-9s not measured: %s\n", driver.c_str(), error.c_str());
+            continue;
+        }
+        any = true;
+        std::printf(
+            "  %-9s game %7.1f MB, bare %7.1f MB: %.2f x | heap in use at the end %.1f / %.1f "
+            "MB | most texture memory %.1f MB | %d frames\n",
+            driver.c_str(), game.peakRss, bare.peakRss, game.peakRss / bare.peakRss, game.heapAtEnd,
+            bare.heapAtEnd, game.peakTextures, game.frames);
+    }
+    return any;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    // A real window when there is a display (xvfb-run), else SDL's offscreen driver.
-    SDL_setenv("SDL_VIDEODRIVER", std::getenv("DISPLAY") != nullptr ? "x11" : "offscreen", 0);
-    if (!bench::StartSdl(SDL_INIT_VIDEO | SDL_INIT_TIMER) || TTF_Init() != 0) {
-        return 1;
-    }
     std::vector<std::pair<int, int>> sizes;
+    bool memory = false;
+    std::vector<std::string> drivers;
     for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--memory") {
+            memory = true;
+            continue;
+        }
+        if (arg == "--drivers" && i + 1 < argc) {
+            std::stringstream list(argv[++i]);
+            for (std::string d; std::getline(list, d, ',');) {
+                drivers.push_back(d);
+            }
+            continue;
+        }
         int w = 0, h = 0;
         if (std::sscanf(argv[i], "%dx%d", &w, &h) != 2 || w <= 0 || h <= 0) {
-            std::fprintf(stderr, "usage: ozrith_session_bench [WxH ...]\n");
+            std::fprintf(stderr,
+                         "usage: ozrith_session_bench [--memory] [--drivers a,b] [WxH ...]\n");
             return 2;
         }
         sizes.emplace_back(w, h);
     }
     if (sizes.empty()) {
         sizes = {{1080, 2340}, {2160, 4680}};
+    }
+    if (memory) {
+        // Each side in a process of its own, forked before this one starts SDL or any thread.
+        if (drivers.empty()) {
+            if (std::getenv("DISPLAY") != nullptr) {
+                drivers.push_back("x11");
+            }
+            drivers.push_back("offscreen");
+            drivers.push_back("dummy");
+        }
+        bool any = false;
+        for (const auto& [w, h] : sizes) {
+            any = RunMemory(drivers, w, h) || any;
+        }
+        return any ? 0 : 1;
+    }
+    // A real window when there is a display (xvfb-run), else SDL's offscreen driver.
+    SDL_setenv("SDL_VIDEODRIVER", std::getenv("DISPLAY") != nullptr ? "x11" : "offscreen", 0);
+    if (!bench::StartSdl(SDL_INIT_VIDEO | SDL_INIT_TIMER) || TTF_Init() != 0) {
+        return 1;
     }
     std::printf("video driver %s\n", SDL_GetCurrentVideoDriver());
     for (const auto& [w, h] : sizes) {

@@ -219,7 +219,10 @@ std::string Assets::FontPath(const std::string& fontName) {
 }
 
 std::string Assets::SvgAtSize(const TextureRequest& request) {
-    const SpriteInfo& info = Sprite(request.asset);
+    return SvgAtSize(Sprite(request.asset), request);
+}
+
+std::string Assets::SvgAtSize(const SpriteInfo& info, const TextureRequest& request) {
     std::ifstream file(info.path, std::ios::binary);
     if (!info.loaded || !file || request.width <= 0 || request.height <= 0) {
         return {};

@@ -47,6 +47,8 @@ std::string FontPath(const std::string& fontName);
 // the cropped part, so any SVG rasterizer fed the text at its own size gives the texture.
 // Empty when the file cannot be read.
 std::string SvgAtSize(const TextureRequest& request);
+// The same for a picture described by `info` (a copy, so another thread can make it).
+std::string SvgAtSize(const SpriteInfo& info, const TextureRequest& request);
 }  // namespace Assets
 
 // Interned text lines: (font, pixel size, text) -> id, for texture requests.

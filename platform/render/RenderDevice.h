@@ -32,6 +32,7 @@ struct RasterizationCounts final {
     TextureRasterizations ahead;
     TextureRasterizations onFrame;
     int distinctSprites = 0;
+    size_t uploadedBytes = 0;  // pixels handed to the GPU for pictures made off the frame
 };
 
 class RenderDevice {
@@ -48,6 +49,13 @@ public:
     // Writes the last submitted frame as PNG; false with why (one line) on failure.
     virtual bool SaveScreenshot(const DrawList& list, const std::string& path,
                                 std::string& error) = 0;
+    // Whether a request draws in the next frame without anything rasterized on it. A device
+    // that makes pictures off the frame starts making this one and says false until it is in;
+    // the caller then draws what it drew before (a text's last line made) or nothing.
+    virtual bool Ready(const TextureRequest& request) {
+        (void)request;
+        return true;
+    }
     // Drops cached textures (a new scene rasterizes what it needs at its own size).
     virtual void ReleaseTextures() = 0;
     // A scene was loaded and laid out at width x height: the last scene's textures go and the

@@ -114,6 +114,9 @@ void TextRenderer::Emit(FrameBuilder& out, const Affine2D& toScreen, float) {
     if (_fontPath.empty()) {
         _fontPath = Assets::FontPath(_font);
     }
+    if (_shown.size() < _lines.size()) {
+        _shown.resize(_lines.size());
+    }
     for (size_t i = 0; i < _lines.size(); ++i) {
         Line& line = _lines[i];
         const float lineTop = top - lineAdvance * static_cast<float>(i);
@@ -144,17 +147,35 @@ void TextRenderer::Emit(FrameBuilder& out, const Affine2D& toScreen, float) {
                                           TextCache::Intern(_font, pixelSize, line.text),
                                           size.width, size.height};
         }
-        const TextSize px{line.request.width, line.request.height};
+        // A line whose texture is still being made draws the last one it drew, at that one's
+        // own size and proportions; a line that never drew waits.
+        Shown& shown = _shown[i];
+        const TextureRequest* request = &line.request;
+        int drawnSize = pixelSize;
+        if (device == nullptr || device->Ready(line.request)) {
+            shown = Shown{line.request, pixelSize};
+        } else if (shown.pixelSize > 0) {
+            request = &shown.request;
+            drawnSize = shown.pixelSize;
+        } else {
+            continue;
+        }
+        const TextSize px{request->width, request->height};
         // The line's texture keeps its own proportions; its height sets the scale.
-        const float unitPerPixel = _size / static_cast<float>(pixelSize);
+        const float unitPerPixel = _size / static_cast<float>(drawnSize);
         const float w = static_cast<float>(px.width) * unitPerPixel;
         const float h = static_cast<float>(px.height) * unitPerPixel;
+        if (request != &line.request) {
+            x0 = _alignment == TextAlignment::LEFT     ? 0.0f
+                 : _alignment == TextAlignment::CENTER ? -w * 0.5f
+                                                       : -w;
+        }
         const float x1 = x0 + w;
         const float yTop = lineTop - (lineAdvance - h) * 0.5f;
         const float yBottom = yTop - h;
         const Vec3 corners[4] = {m.Apply({x0, yBottom}), m.Apply({x1, yBottom}),
                                  m.Apply({x1, yTop}), m.Apply({x0, yTop})};
-        out.AddQuad(line.request, corners, {0, 1, 1, 0}, {1, 1, 0, 0}, _color);
+        out.AddQuad(*request, corners, {0, 1, 1, 0}, {1, 1, 0, 0}, _color);
     }
 }
 

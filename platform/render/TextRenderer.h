@@ -59,6 +59,12 @@ private:
         int pixelSize = 0;
         TextureRequest request{};
     };
+    // What a line last drew from a texture that was ready: while its new text or size is
+    // being made off the frame, this is drawn instead.
+    struct Shown {
+        TextureRequest request{};
+        int pixelSize = 0;
+    };
     void Measure();
 
     std::string _text;
@@ -69,6 +75,7 @@ private:
     float _lineSpacing = 1.0f;
     Color _color = Color::White();
     std::vector<Line> _lines;
+    std::vector<Shown> _shown;  // by line, kept when the text changes
     std::string _fontPath;
     float _measuredSize = -1.0f;
 };

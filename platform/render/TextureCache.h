@@ -55,6 +55,10 @@ public:
     // Textures idle for this many frames go once the cache holds more than kManyTextures.
     static constexpr uint64_t kIdleFrames = 600;
     static constexpr size_t kManyTextures = 768;
+    // Lines of text idle for this many frames go however few textures there are; they are
+    // looked for every kTextSweepFrames.
+    static constexpr uint64_t kIdleTextFrames = 120;
+    static constexpr uint64_t kTextSweepFrames = 30;
 
     // The texture that draws a request: an exact one, else the smallest one that covers it, else
     // a new one made by `make(request)` for the request it settles on, which may be larger than
@@ -153,14 +157,20 @@ public:
         }
     }
 
-    // Lets go what the rule above says, after the frame `frame` was drawn.
+    // Lets go what the rule above says, after the frame `frame` was drawn. A line of text not
+    // drawn for kIdleTextFrames goes whatever the count: a score or a popup's words are seldom
+    // shown again (a score changes a hundred times a game), and the scene's next visit would
+    // otherwise make every one of them ahead.
     template <typename Destroy>
     void Evict(uint64_t frame, Destroy&& destroy) {
-        if (_entries.size() <= kManyTextures) {
+        const bool many = _entries.size() > kManyTextures;
+        if (!many && frame % kTextSweepFrames != 0) {
             return;
         }
         std::erase_if(_entries, [&](auto& entry) {
-            if (frame - entry.second.lastUsed > kIdleFrames) {
+            const uint64_t idle = frame - entry.second.lastUsed;
+            if ((many && idle > kIdleFrames) ||
+                (entry.first.kind == TextureRequest::Kind::Text && idle > kIdleTextFrames)) {
                 Drop(entry.first, entry.second, destroy);
                 return true;
             }
@@ -207,6 +217,17 @@ public:
     }
 
     TextureMemory Memory() const { return _memory; }
+
+    // What is resident now and its bytes, for a benchmark to name what memory holds.
+    std::vector<std::pair<TextureRequest, size_t>> Resident() const {
+        std::vector<std::pair<TextureRequest, size_t>> all;
+        for (const auto& [request, entry] : _entries) {
+            if (entry.texture != Handle{}) {
+                all.emplace_back(request, entry.bytes);
+            }
+        }
+        return all;
+    }
 
     // Rasterizations since the cache was made, and the distinct pictures asked for since the
     // scene started.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -220,6 +221,85 @@ TEST_F(SdlRenderDeviceTest, AWindowRasterizesOffTheFrameAndDrawsTheNearestSizeMe
     EXPECT_EQ(drawUntil(blue, 128, [&] { return made() == 3; }), 0xFF0000FFu);
     EXPECT_EQ(device->Textures().count, 2) << "the larger blue retired the smaller";
     EXPECT_EQ(made(), 3);
+}
+
+// After a window's first frame a line of text is made off the frame too, and a large picture
+// made there reaches the GPU in bands over several frames, never more than a frame's share at
+// once, and is drawn only once all of it is up.
+TEST_F(SdlRenderDeviceTest, AWindowMakesTextOffTheFrameAndSpreadsLargeUploads) {
+    testsupport::SpriteFolder folder;
+    std::ofstream(folder.Folder().File("sprites/upload_green.svg"))
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 100 100\">"
+           "<rect width=\"100\" height=\"100\" fill=\"#00ff00\"/></svg>";
+    std::filesystem::copy(std::string(OZRITH_TEST_ASSETS) + "/fonts",
+                          folder.Folder().File("fonts"));
+    const uint32_t green = platform::Assets::SpriteId("upload_green");
+    std::string error;
+    auto device =
+        SdlRenderDevice::CreateWindowed({.width = 200, .height = 200, .hidden = true}, error);
+    if (device == nullptr) {
+        GTEST_SKIP() << "no window here: " << error;
+    }
+    const auto frame = [&](const platform::TextureRequest& request) {
+        platform::DrawList list;
+        list.width = list.height = 200;
+        list.clear = platform::Color::Black();
+        const auto corner = [](float x, float y, float u, float v) {
+            return platform::Vertex{x, y, 255, 255, 255, 255, u, v};
+        };
+        list.vertices = {corner(0, 200, 0, 1), corner(200, 200, 1, 1), corner(200, 0, 1, 0),
+                         corner(0, 0, 0, 0)};
+        list.indices = {0, 1, 2, 0, 2, 3};
+        list.batches = {platform::DrawBatch{request, 0, 6}};
+        device->Submit(list);
+        uint32_t pixel = 0;
+        const SDL_Rect middle{100, 100, 1, 1};
+        EXPECT_EQ(SDL_RenderReadPixels(device->NativeRenderer(), &middle, SDL_PIXELFORMAT_ARGB8888,
+                                       &pixel, 4),
+                  0);
+        return pixel;
+    };
+    const platform::TextureRequest small{platform::TextureRequest::Kind::Sprite, green, 32, 32};
+    EXPECT_EQ(frame(small), 0xFF00FF00u) << "the scene's first frame is drawn whole";
+
+    const uint32_t id = platform::TextCache::Intern(platform::FONT_BODY, 40, "1250");
+    const platform::TextSize size =
+        device->MeasureText(platform::Assets::FontPath(platform::FONT_BODY), 40, "1250");
+    const platform::TextureRequest line{platform::TextureRequest::Kind::Text, id, size.width,
+                                        size.height};
+    EXPECT_FALSE(device->Ready(line)) << "a new line is made off the frame";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!device->Ready(line) && std::chrono::steady_clock::now() < deadline) {
+        frame(small);
+        std::this_thread::yield();
+    }
+    EXPECT_TRUE(device->Ready(line));
+    EXPECT_EQ(device->Rasterizations().onFrame.texts, 1);
+    EXPECT_EQ(device->Textures().count, 2) << "the line was made";
+
+    const auto bigDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    // A frame's share is a quarter of a megabyte: 1024 x 1024 (or the step larger made of a
+    // picture that grows) takes sixteen frames or more.
+    constexpr size_t kShare = size_t{256} << 10;
+    const platform::TextureRequest big{platform::TextureRequest::Kind::Sprite, green, 1024, 1024};
+    const size_t bigBytes = size_t{1024} * 1024 * 4;
+    size_t before = device->Rasterizations().uploadedBytes;
+    const size_t start = before;
+    int uploadFrames = 0;
+    while (device->Textures().count < 3 && std::chrono::steady_clock::now() < bigDeadline) {
+        frame(big);
+        const size_t now = device->Rasterizations().uploadedBytes;
+        EXPECT_LE(now - before, kShare) << "a frame uploads at most its share";
+        uploadFrames += now > before;
+        before = now;
+        std::this_thread::yield();
+    }
+    // It joined the textures on the frame its last band went up, not before.
+    const size_t total = device->Rasterizations().uploadedBytes - start;
+    EXPECT_EQ(device->Textures().count, 3);
+    EXPECT_GE(total, bigBytes);
+    EXPECT_GE(uploadFrames, static_cast<int>((total + kShare - 1) / kShare));
+    EXPECT_EQ(frame(big), 0xFF00FF00u);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
 #include <vector>
 
 #include "platform/render/Camera.h"
@@ -95,6 +97,70 @@ TEST_F(TextRendererTest, NothingToShowDrawsNothing) {
     EXPECT_TRUE(Lines(TextDef{.text = "hidden", .color = platform::Color::Clear()}).empty());
     EXPECT_TRUE(Lines(TextDef{.text = "flat", .size = 0.0f}).empty());
     EXPECT_EQ(Lines(TextDef{.text = "a\n\nb"}).size(), 2u);
+}
+
+// A device that makes texts off the frame: a request is ready only once it was let in.
+class SlowTexts final : public platform::RenderDevice {
+public:
+    int OutputWidth() const override { return 1000; }
+    int OutputHeight() const override { return 2000; }
+    platform::TextSize MeasureText(const std::string&, int px, const std::string& text) override {
+        return {static_cast<int>(text.size()) * px / 2, px * 6 / 5};
+    }
+    void Submit(const DrawList&) override {}
+    bool SaveScreenshot(const DrawList&, const std::string&, std::string&) override {
+        return false;
+    }
+    void ReleaseTextures() override {}
+    bool Ready(const platform::TextureRequest& r) override {
+        asked.insert(r.asset);
+        return made.contains(r.asset);
+    }
+    std::set<uint32_t> made;
+    std::set<uint32_t> asked;
+};
+
+// While a line's new text (or size) is made off the frame, it draws what it drew last, at that
+// texture's own proportions; a line that never drew waits for its first.
+TEST_F(TextRendererTest, ATextBeingMadeDrawsItsLastLineMeanwhile) {
+    SlowTexts device;
+    platform::Render::SetDevice(&device);
+    const struct Unset {
+        ~Unset() { platform::Render::SetDevice(nullptr); }
+    } unset;
+    GameObject* o = Scene::CreateGameObject("Score");
+    auto* text = o->AddComponent<TextRenderer>(
+        TextDef{.text = "10", .size = 1.0f, .alignment = TextAlignment::LEFT});
+    const auto frame = [&] {
+        DrawList list;
+        platform::RenderSystem::BuildFrame(list);
+        return std::make_pair(list.batches, testsupport::WorldQuads(list, *_camera));
+    };
+    EXPECT_TRUE(frame().first.empty()) << "nothing made yet: nothing drawn";
+    ASSERT_EQ(device.asked.size(), 1u);
+    const uint32_t ten = *device.asked.begin();
+    device.made.insert(ten);
+    auto [batches, quads] = frame();
+    ASSERT_EQ(batches.size(), 1u);
+    EXPECT_EQ(batches[0].texture.asset, ten);
+    const float tenWidth = quads[0].x1 - quads[0].x0;
+
+    text->SetText("1000");
+    std::tie(batches, quads) = frame();
+    ASSERT_EQ(batches.size(), 1u);
+    EXPECT_EQ(batches[0].texture.asset, ten) << "the last line made stands in";
+    EXPECT_NEAR(quads[0].x1 - quads[0].x0, tenWidth, 1e-3f) << "at its own width";
+    device.made.insert(device.asked.begin(), device.asked.end());
+    std::tie(batches, quads) = frame();
+    ASSERT_EQ(batches.size(), 1u);
+    EXPECT_NE(batches[0].texture.asset, ten);
+    EXPECT_NEAR(quads[0].x1 - quads[0].x0, 2.0f * tenWidth, 0.05f);
+
+    text->SetSize(2.0f);  // a new pixel size: drawn from the old one, scaled
+    std::tie(batches, quads) = frame();
+    ASSERT_EQ(batches.size(), 1u);
+    EXPECT_NEAR(quads[0].x1 - quads[0].x0, 4.0f * tenWidth, 0.1f);
+    EXPECT_NEAR(quads[0].y1 - quads[0].y0, 2.0f * 1.2f, 0.05f);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // what the last one held before its first frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -93,6 +94,31 @@ TEST_F(TextureCacheTest, ASceneVisitedAgainMakesWhatItHeldAheadOfItsFirstFrame) 
     EXPECT_EQ(cache.Made().ahead.sprites, 2);
     // Another layout size is another plan.
     EXPECT_TRUE(cache.StartScene(1, 1536, 2048, none).empty());
+}
+
+// An old score's line goes once it has been idle a while, even in a scene of few textures, and is
+// not made ahead on the scene's next visit; a picture stays for the scene.
+TEST_F(TextureCacheTest, IdleLinesOfTextGoAndAreNotMadeAheadAgain) {
+    cache.StartScene(1, 100, 100, [](int) {});
+    const TextureRequest oldScore{TextureRequest::Kind::Text, 7, 40, 20};
+    const TextureRequest backdrop = Sprite(1, 100, 100);
+    const TextureRequest die = Sprite(2, 50, 50);
+    const int score = Draw(oldScore);
+    Draw(backdrop);
+    for (uint64_t i = 0;
+         i <= TextureCache<int>::kIdleTextFrames + TextureCache<int>::kTextSweepFrames; ++i) {
+        Draw(die);
+        cache.Evict(frame, [&](int h) { destroyed.insert(h); });
+    }
+    EXPECT_TRUE(destroyed.contains(score));
+    EXPECT_FALSE(cache.Has(oldScore));
+    EXPECT_TRUE(cache.Has(backdrop)) << "an idle picture stays for the scene";
+    EXPECT_EQ(cache.Memory().count, 2);
+    cache.StartScene(2, 100, 100, [](int) {});
+    auto plan = cache.StartScene(1, 100, 100, [](int) {});
+    std::sort(plan.begin(), plan.end(),
+              [](const auto& a, const auto& b) { return a.asset < b.asset; });
+    EXPECT_EQ(plan, (std::vector<TextureRequest>{backdrop, die}));
 }
 
 }  // namespace

@@ -54,13 +54,41 @@ SDL_Surface* RasterizeSvg(const std::string& svg, int width, int height) {
     return picture;
 }
 
-// A thread that rasterizes SVG texts into surfaces, so a window's frame never waits for one; the
-// main thread turns them into textures. Jobs of a scene gone are thrown away when they come back.
+// Fonts share one FreeType library, which lets threads draw with faces of their own but not
+// open or close faces at the same time.
+std::mutex fontFaces;
+
+TTF_Font* OpenFont(const std::string& path, int size) {
+    const std::lock_guard lock(fontFaces);
+    return TTF_OpenFont(path.c_str(), size);
+}
+
+void CloseFont(TTF_Font* font) {
+    const std::lock_guard lock(fontFaces);
+    TTF_CloseFont(font);
+}
+
+// Every picture reaches the GPU in the one layout the renderer takes without converting it.
+SDL_Surface* InUploadFormat(SDL_Surface* picture) {
+    if (picture == nullptr || picture->format->format == SDL_PIXELFORMAT_ARGB8888) {
+        return picture;
+    }
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(picture, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(picture);
+    return converted;
+}
+
+// A thread that rasterizes SVG texts and lines of text into surfaces, so a window's frame never
+// waits for one; the main thread turns them into textures. Jobs of a scene gone are thrown away
+// when they come back.
 class Rasterizer final {
 public:
     struct Job final {
         TextureRequest request;
-        std::string svg;
+        SpriteInfo sprite;  // a sprite's picture, at width x height
+        std::string text;   // or a line of text in a font at a pixel size
+        std::string fontPath;
+        int pixelSize = 0;
         int width = 0;
         int height = 0;
         uint64_t generation = 0;
@@ -81,6 +109,11 @@ public:
         _thread.join();
         for (const Done& d : _done) {
             SDL_FreeSurface(d.surface);
+        }
+        for (auto& [_, f] : _fonts) {
+            if (f != nullptr) {
+                CloseFont(f);
+            }
         }
     }
     Rasterizer(const Rasterizer&) = delete;
@@ -112,10 +145,25 @@ private:
             Job job = std::move(_jobs.front());
             _jobs.pop_front();
             lock.unlock();
-            SDL_Surface* surface = RasterizeSvg(job.svg, job.width, job.height);
+            SDL_Surface* surface = InUploadFormat(Make(job));
             lock.lock();
             _done.push_back(Done{job.request, surface, job.generation});
         }
+    }
+
+    SDL_Surface* Make(const Job& job) {
+        if (job.request.kind == TextureRequest::Kind::Sprite) {
+            // Read and sized here too: the file and its text are work the frame need not wait for.
+            return RasterizeSvg(Assets::SvgAtSize(job.sprite, job.request), job.width, job.height);
+        }
+        // The thread's own faces: a face draws on one thread at a time.
+        TTF_Font*& font = _fonts[{job.fontPath, job.pixelSize}];
+        if (font == nullptr) {
+            font = OpenFont(job.fontPath, job.pixelSize);
+        }
+        return font == nullptr
+                   ? nullptr
+                   : TTF_RenderUTF8_Blended(font, job.text.c_str(), {255, 255, 255, 255});
     }
 
     std::mutex _mutex;
@@ -123,8 +171,22 @@ private:
     std::deque<Job> _jobs;
     std::vector<Done> _done;
     bool _stop = false;
+    std::map<std::pair<std::string, int>, TTF_Font*> _fonts;  // the thread's alone
     std::thread _thread;  // last: it starts once everything above exists
 };
+
+// A picture made off the frame on its way to the GPU, a band of rows at a time.
+struct PendingUpload final {
+    TextureRequest request;
+    SDL_Surface* surface = nullptr;
+    SDL_Texture* texture = nullptr;
+    int rowsDone = 0;
+};
+
+// The most pixel bytes handed to the GPU in one frame for pictures made off the frame: a large
+// picture goes up over several frames, each costing about as much as a small one (a megabyte at
+// once took a software GPU 8-10 ms on the frame).
+constexpr size_t kUploadBytesPerFrame = size_t{256} << 10;
 
 }  // namespace
 
@@ -136,8 +198,11 @@ struct SdlRenderDevice::Impl {
     // A window's sprites are rasterized on this thread; headless ones on the frame, so a
     // scripted run draws the same pictures every time.
     std::unique_ptr<Rasterizer> worker;
-    std::unordered_set<uint32_t> pending;  // pictures the worker is making
-    uint64_t generation = 0;               // counts scenes, to drop what an old one asked for
+    std::unordered_set<uint32_t> pending;       // pictures the worker is making
+    std::unordered_set<uint32_t> pendingTexts;  // lines of text the worker is making
+    std::deque<PendingUpload> uploads;          // made, not yet wholly on the GPU
+    size_t uploadedBytes = 0;
+    uint64_t generation = 0;   // counts scenes, to drop what an old one asked for
     bool sceneLoading = true;  // no frame of the scene drawn yet: its pictures are made on it
     bool offscreen = false;    // a window on SDL's offscreen video driver
     std::map<std::pair<std::string, int>, TTF_Font*> fonts;
@@ -154,9 +219,12 @@ struct SdlRenderDevice::Impl {
 
     ~Impl() {
         worker.reset();
+        DropUploads();
         textures.Clear(DestroyTexture);
         for (auto& [_, f] : fonts) {
-            TTF_CloseFont(f);
+            if (f != nullptr) {
+                CloseFont(f);
+            }
         }
         if (renderer != nullptr) {
             SDL_DestroyRenderer(renderer);
@@ -175,7 +243,7 @@ struct SdlRenderDevice::Impl {
         if (const auto it = fonts.find(key); it != fonts.end()) {
             return it->second;
         }
-        TTF_Font* font = TTF_OpenFont(path.c_str(), size);
+        TTF_Font* font = OpenFont(path, size);
         if (font == nullptr) {
             Log::Line("cannot open font " + path + ": " + TTF_GetError());
         }
@@ -192,10 +260,10 @@ struct SdlRenderDevice::Impl {
         }
     }
 
-    // The SVG text of a sprite request and the pixel size to rasterize it at: a picture larger
-    // than the renderer can hold is drawn from a smaller raster (the texture coordinates are
-    // fractions, so only the sharpness changes).
-    std::string SpriteSvg(const TextureRequest& request, int& width, int& height) const {
+    // The pixel size to rasterize a sprite request at: a picture larger than the renderer can
+    // hold is drawn from a smaller raster (the texture coordinates are fractions, so only the
+    // sharpness changes).
+    void SpriteSize(const TextureRequest& request, int& width, int& height) const {
         double shrink = 1.0;
         if (maxTextureWidth > 0 && request.TexelWidth() > maxTextureWidth) {
             shrink = std::min(shrink, static_cast<double>(maxTextureWidth) / request.TexelWidth());
@@ -206,7 +274,6 @@ struct SdlRenderDevice::Impl {
         }
         width = std::max(1, static_cast<int>(request.TexelWidth() * shrink));
         height = std::max(1, static_cast<int>(request.TexelHeight() * shrink));
-        return Assets::SvgAtSize(request);
     }
 
     SDL_Texture* Upload(SDL_Surface* picture) {
@@ -230,8 +297,8 @@ struct SdlRenderDevice::Impl {
         SDL_Surface* picture = nullptr;
         if (request.kind == TextureRequest::Kind::Sprite) {
             int width = 0, height = 0;
-            const std::string svg = SpriteSvg(request, width, height);
-            picture = RasterizeSvg(svg, width, height);
+            SpriteSize(request, width, height);
+            picture = RasterizeSvg(Assets::SvgAtSize(request), width, height);
             if (picture == nullptr) {
                 SpriteFailed(request, std::string(": ") + IMG_GetError());
             }
@@ -250,20 +317,52 @@ struct SdlRenderDevice::Impl {
         return static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
     }
 
+    // Whether a request is made off the frame now: in a window, once a scene's first frame
+    // (its load) is drawn.
+    bool OffTheFrame() const { return worker != nullptr && !sceneLoading; }
+
+    // Asks the worker for a request nothing draws yet, unless it is already being made: one size
+    // of a picture at a time, each line of text once.
+    void Commission(const TextureRequest& request) {
+        Rasterizer::Job job;
+        if (request.kind == TextureRequest::Kind::Sprite) {
+            if (!pending.insert(request.asset).second) {
+                return;
+            }
+            job.request = textures.ToMake(request);
+            job.sprite = Assets::Sprite(request.asset);
+            SpriteSize(job.request, job.width, job.height);
+        } else {
+            if (!pendingTexts.insert(request.asset).second) {
+                return;
+            }
+            // Copied here: the text table grows on this thread while the worker reads the job.
+            const TextLine& line = TextCache::Get(request.asset);
+            job.request = request;
+            job.text = line.text;
+            job.fontPath = Assets::FontPath(line.font);
+            job.pixelSize = line.pixelSize;
+        }
+        job.generation = generation;
+        worker->Push(std::move(job));
+    }
+
+    bool Ready(const TextureRequest& request) {
+        if (!OffTheFrame() || textures.Has(request)) {
+            return true;
+        }
+        Commission(request);
+        return false;
+    }
+
     SDL_Texture* Resolve(const TextureRequest& request) {
-        if (worker && !sceneLoading && request.kind == TextureRequest::Kind::Sprite) {
+        if (OffTheFrame()) {
             if (const auto found = textures.Find(request, frame)) {
                 return *found;
             }
-            // One size of a picture in the making at a time; meanwhile the nearest one made is
-            // drawn (or, the first time, nothing).
-            if (pending.insert(request.asset).second) {
-                Rasterizer::Job job;
-                job.request = textures.ToMake(request);
-                job.svg = SpriteSvg(job.request, job.width, job.height);
-                job.generation = generation;
-                worker->Push(std::move(job));
-            }
+            // Meanwhile the nearest size of a picture made is drawn (or, the first time, nothing);
+            // a line of text draws what its renderer drew before (see Ready).
+            Commission(request);
             return textures.Nearest(request, frame);
         }
         return textures.Get(
@@ -271,7 +370,8 @@ struct SdlRenderDevice::Impl {
             DestroyTexture);
     }
 
-    // Turns what the worker made into textures, before a frame draws.
+    // Takes in what the worker made and hands the GPU as much of it as a frame's budget allows;
+    // a picture is drawn once all of it is up.
     void Collect() {
         if (!worker) {
             return;
@@ -281,12 +381,70 @@ struct SdlRenderDevice::Impl {
                 SDL_FreeSurface(done.surface);
                 continue;
             }
-            pending.erase(done.request.asset);
-            if (done.surface == nullptr) {
-                SpriteFailed(done.request, "");
-            }
-            textures.Add(done.request, Upload(done.surface), frame, BytesOf, DestroyTexture);
+            uploads.push_back(PendingUpload{done.request, done.surface});
         }
+        size_t budget = kUploadBytesPerFrame;
+        while (!uploads.empty() && budget > 0) {
+            PendingUpload& up = uploads.front();
+            if (up.surface != nullptr && up.texture == nullptr) {
+                up.texture =
+                    SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                      up.surface->w, up.surface->h);
+                if (up.texture != nullptr) {
+                    SDL_SetTextureBlendMode(up.texture, SDL_BLENDMODE_BLEND);
+                    SDL_SetTextureScaleMode(up.texture, SDL_ScaleModeLinear);
+                }
+            }
+            if (up.texture != nullptr && up.rowsDone < up.surface->h) {
+                const size_t rowBytes = static_cast<size_t>(up.surface->w) * 4;
+                const int rows =
+                    std::clamp(static_cast<int>(budget / rowBytes), 1, up.surface->h - up.rowsDone);
+                const SDL_Rect band{0, up.rowsDone, up.surface->w, rows};
+                SDL_UpdateTexture(up.texture, &band,
+                                  static_cast<const Uint8*>(up.surface->pixels) +
+                                      static_cast<ptrdiff_t>(up.rowsDone) * up.surface->pitch,
+                                  up.surface->pitch);
+                up.rowsDone += rows;
+                const size_t sent = rowBytes * static_cast<size_t>(rows);
+                uploadedBytes += sent;
+                budget -= std::min(budget, sent);
+                if (up.rowsDone < up.surface->h) {
+                    break;
+                }
+            }
+            Finish(up);
+            uploads.pop_front();
+        }
+    }
+
+    // A picture wholly uploaded (or one that failed, kept as failed) joins the cache.
+    void Finish(PendingUpload& up) {
+        if (up.request.kind == TextureRequest::Kind::Sprite) {
+            pending.erase(up.request.asset);
+        } else {
+            pendingTexts.erase(up.request.asset);
+        }
+        if (up.surface == nullptr) {
+            if (up.request.kind == TextureRequest::Kind::Sprite) {
+                SpriteFailed(up.request, "");
+            } else {
+                Log::Line("cannot draw text \"" + TextCache::Get(up.request.asset).text + "\"");
+            }
+        }
+        SDL_FreeSurface(up.surface);
+        up.surface = nullptr;
+        textures.Add(up.request, up.texture, frame, BytesOf, DestroyTexture);
+        up.texture = nullptr;
+    }
+
+    void DropUploads() {
+        for (PendingUpload& up : uploads) {
+            SDL_FreeSurface(up.surface);
+            if (up.texture != nullptr) {
+                SDL_DestroyTexture(up.texture);
+            }
+        }
+        uploads.clear();
     }
 
     // A new scene: what the worker is making for the last one is not wanted, and its first
@@ -294,6 +452,8 @@ struct SdlRenderDevice::Impl {
     void NewGeneration() {
         ++generation;
         pending.clear();
+        pendingTexts.clear();
+        DropUploads();
         sceneLoading = true;
     }
 
@@ -479,9 +639,18 @@ int SdlRenderDevice::OutputHeight() const {
 
 TextSize SdlRenderDevice::MeasureText(const std::string& fontFile, int pixelSize,
                                       const std::string& text) {
+    // Measured with one face a font and scaled: a text drawn at a size not seen before would
+    // otherwise open a face for it on the frame (reading the font, running its hinting program:
+    // milliseconds), and widths grow almost linearly. The line is rasterized at its own size.
+    constexpr int kMeasureSize = 64;
     TextSize size;
-    if (TTF_Font* font = _impl->Font(fontFile, pixelSize)) {
+    if (TTF_Font* font = _impl->Font(fontFile, kMeasureSize)) {
         TTF_SizeUTF8(font, text.c_str(), &size.width, &size.height);
+    }
+    if (pixelSize != kMeasureSize) {
+        const double scale = static_cast<double>(pixelSize) / kMeasureSize;
+        size.width = static_cast<int>(std::ceil(size.width * scale));
+        size.height = static_cast<int>(std::ceil(size.height * scale));
     }
     return size;
 }
@@ -574,6 +743,10 @@ bool SdlRenderDevice::SaveScreenshot(const DrawList& list, const std::string& pa
     return ok;
 }
 
+bool SdlRenderDevice::Ready(const TextureRequest& request) {
+    return _impl->Ready(request);
+}
+
 void SdlRenderDevice::ReleaseTextures() {
     _impl->NewGeneration();
     _impl->textures.Clear(DestroyTexture);
@@ -588,7 +761,13 @@ TextureMemory SdlRenderDevice::Textures() const {
 }
 
 RasterizationCounts SdlRenderDevice::Rasterizations() const {
-    return _impl->textures.Made();
+    RasterizationCounts counts = _impl->textures.Made();
+    counts.uploadedBytes = _impl->uploadedBytes;
+    return counts;
+}
+
+std::vector<std::pair<TextureRequest, size_t>> SdlRenderDevice::ResidentTextures() const {
+    return _impl->textures.Resident();
 }
 
 SDL_Window* SdlRenderDevice::Window() const {

@@ -4,6 +4,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/render/RenderDevice.h"
 
@@ -37,10 +39,14 @@ public:
                          const std::string& text) override;
     void Submit(const DrawList& list) override;
     bool SaveScreenshot(const DrawList& list, const std::string& path, std::string& error) override;
+    bool Ready(const TextureRequest& request) override;
     void ReleaseTextures() override;
     void StartScene(int scene, int width, int height) override;
     TextureMemory Textures() const override;
     RasterizationCounts Rasterizations() const override;
+
+    // The textures resident now with their bytes (benchmarks name what holds the memory).
+    std::vector<std::pair<TextureRequest, size_t>> ResidentTextures() const;
 
     SDL_Window* Window() const;
     SDL_Renderer* NativeRenderer() const;
