@@ -242,21 +242,22 @@ bool RunSession(int width, int height) {
     }
     std::sort(byCpu.begin(), byCpu.end(),
               [&](size_t a, size_t b) { return game[a].cpu > game[b].cpu; });
-    const double median = Percentile(playCpu, 0.5);
-    int over = 0;
-    double worst = 0.0;
-    for (double c : playCpu) {
-        over += c > 2.0 * median;
-        worst = std::max(worst, c / median);
-    }
-    // The same count for the bare program: a frame drawing a heavy list is heavy there too.
-    const double bareMedian = Percentile(barePlayCpu, 0.5);
-    int bareOver = 0;
-    double bareWorst = 0.0;
-    for (double c : barePlayCpu) {
-        bareOver += c > 2.0 * bareMedian;
-        bareWorst = std::max(bareWorst, c / bareMedian);
-    }
+    // The frames far over the median, counted for the bare program too: a frame drawing a heavy
+    // list is heavy there as well.
+    struct Spread {
+        double median = 0.0;
+        int over = 0;        // frames over twice the median
+        double worst = 0.0;  // the heaviest frame against the median
+    };
+    const auto spread = [](const std::vector<double>& cpu) {
+        Spread s{Percentile(cpu, 0.5)};
+        for (double c : cpu) {
+            s.over += c > 2.0 * s.median;
+            s.worst = std::max(s.worst, c / s.median);
+        }
+        return s;
+    };
+    const Spread mine = spread(playCpu), bare = spread(barePlayCpu);
     std::printf("%dx%d, %s renderer, %zu frames (%zu in scene loads)\n", width, height,
                 device->RendererName().c_str(), game.size(), game.size() - playCpu.size());
     for (const std::string& line : sceneLines) {
@@ -268,7 +269,7 @@ bool RunSession(int width, int height) {
         "  outside scene loads: median main-thread CPU %.2f ms, %d frames over twice it, "
         "the worst %.2f x (bare: %.2f ms, %d over twice it, the worst %.2f x); most texture "
         "memory %.1f MB\n",
-        median * 1000.0, over, worst, bareMedian * 1000.0, bareOver, bareWorst,
+        mine.median * 1000.0, mine.over, mine.worst, bare.median * 1000.0, bare.over, bare.worst,
         static_cast<double>(peakTextures) / 1e6);
     std::printf(
         "  the heaviest frames outside scene loads (CPU ms (of it drawing, the bare program's "

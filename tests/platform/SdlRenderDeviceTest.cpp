@@ -39,6 +39,21 @@ uint32_t BigEndian(const std::vector<unsigned char>& b, size_t at) {
            uint32_t{b[at + 3]};
 }
 
+// One texture drawn over the whole of a 200 x 200 window on black.
+platform::DrawList WholeWindow(const platform::TextureRequest& request) {
+    platform::DrawList list;
+    list.width = list.height = 200;
+    list.clear = platform::Color::Black();
+    const auto corner = [](float x, float y, float u, float v) {
+        return platform::Vertex{x, y, 255, 255, 255, 255, u, v};
+    };
+    list.vertices = {corner(0, 200, 0, 1), corner(200, 200, 1, 1), corner(200, 0, 1, 0),
+                     corner(0, 0, 0, 0)};
+    list.indices = {0, 1, 2, 0, 2, 3};
+    list.batches = {platform::DrawBatch{request, 0, 6}};
+    return list;
+}
+
 constexpr int DEVICE_SCENE = 970;
 
 class SdlRenderDeviceTest : public testsupport::CleanEngine {
@@ -181,19 +196,8 @@ TEST_F(SdlRenderDeviceTest, AWindowRasterizesOffTheFrameAndDrawsTheNearestSizeMe
         GTEST_SKIP() << "no window here: " << error;
     }
     const auto frame = [&](uint32_t picture, int size) {
-        platform::DrawList list;
-        list.width = list.height = 200;
-        list.clear = platform::Color::Black();
-        const auto corner = [](float x, float y, float u, float v) {
-            return platform::Vertex{x, y, 255, 255, 255, 255, u, v};
-        };
-        list.vertices = {corner(0, 200, 0, 1), corner(200, 200, 1, 1), corner(200, 0, 1, 0),
-                         corner(0, 0, 0, 0)};
-        list.indices = {0, 1, 2, 0, 2, 3};
-        list.batches = {platform::DrawBatch{
-            platform::TextureRequest{platform::TextureRequest::Kind::Sprite, picture, size, size},
-            0, 6}};
-        device->Submit(list);
+        device->Submit(WholeWindow(
+            platform::TextureRequest{platform::TextureRequest::Kind::Sprite, picture, size, size}));
         std::vector<uint32_t> pixels(200 * 200);
         EXPECT_EQ(SDL_RenderReadPixels(device->NativeRenderer(), nullptr, SDL_PIXELFORMAT_ARGB8888,
                                        pixels.data(), 200 * 4),
@@ -241,17 +245,7 @@ TEST_F(SdlRenderDeviceTest, AWindowMakesTextOffTheFrameAndSpreadsLargeUploads) {
         GTEST_SKIP() << "no window here: " << error;
     }
     const auto frame = [&](const platform::TextureRequest& request) {
-        platform::DrawList list;
-        list.width = list.height = 200;
-        list.clear = platform::Color::Black();
-        const auto corner = [](float x, float y, float u, float v) {
-            return platform::Vertex{x, y, 255, 255, 255, 255, u, v};
-        };
-        list.vertices = {corner(0, 200, 0, 1), corner(200, 200, 1, 1), corner(200, 0, 1, 0),
-                         corner(0, 0, 0, 0)};
-        list.indices = {0, 1, 2, 0, 2, 3};
-        list.batches = {platform::DrawBatch{request, 0, 6}};
-        device->Submit(list);
+        device->Submit(WholeWindow(request));
         uint32_t pixel = 0;
         const SDL_Rect middle{100, 100, 1, 1};
         EXPECT_EQ(SDL_RenderReadPixels(device->NativeRenderer(), &middle, SDL_PIXELFORMAT_ARGB8888,

@@ -37,6 +37,7 @@
 #include "presentation/ScreenMeasures.h"
 #include "scenes/Scenes.h"
 #include "scenes/UiTemplates.h"
+#include "support/FixedBoard.h"
 #include "support/TempDir.h"
 #include "support/TraceRecorder.h"
 #include "ui/DiceBackground.h"
@@ -379,19 +380,7 @@ TEST_F(TitleTest, TheLeaderboardListsItsScoresOrSaysWhatToDoAndTakesEveryTouchUn
     }
 }
 
-// A board that answers at once with rows of its own.
-class FixedBoard final : public LeaderboardBoard {
-public:
-    FixedBoard(std::string name, std::vector<LeaderboardRow> rows)
-        : _name(std::move(name)), _rows(std::move(rows)) {}
-    std::string Name() const override { return _name; }
-    std::string EmptyText() const override { return "Nothing yet"; }
-    void Load(std::function<void(std::vector<LeaderboardRow>)> done) override { done(_rows); }
-
-private:
-    std::string _name;
-    std::vector<LeaderboardRow> _rows;
-};
+using testsupport::FixedBoard;
 
 TEST_F(TitleTest, ASecondBoardIsATabAndARowsActionIsAButtonAtItsEnd) {
     Launch();

@@ -16,6 +16,7 @@
 #include "presentation/ScreenMeasures.h"
 #include "scenes/UiTemplates.h"
 #include "services/LeaderboardManager.h"
+#include "support/FixedBoard.h"
 #include "support/GameSceneFixture.h"
 #include "ui/LeaderboardBoard.h"
 #include "ui/UIButton.h"
@@ -32,19 +33,7 @@ struct Phone {
     float diagonalInches;
 };
 
-// A board that answers its rows at once.
-class FixedBoard final : public LeaderboardBoard {
-public:
-    FixedBoard(std::string name, std::vector<LeaderboardRow> rows)
-        : _name(std::move(name)), _rows(std::move(rows)) {}
-    std::string Name() const override { return _name; }
-    std::string EmptyText() const override { return "Nothing yet"; }
-    void Load(std::function<void(std::vector<LeaderboardRow>)> done) override { done(_rows); }
-
-private:
-    std::string _name;
-    std::vector<LeaderboardRow> _rows;
-};
+using testsupport::FixedBoard;
 
 struct Rect {
     std::string name;
@@ -109,7 +98,9 @@ protected:
                 const Rect& s = targets[j];
                 const float across = std::min(r.right, s.right) - std::max(r.left, s.left);
                 const float up = std::min(r.top, s.top) - std::max(r.bottom, s.bottom);
-                EXPECT_FALSE(across > 0.5f && up > 0.5f) << r.name << " overlaps " << s.name << " " << r.bottom << ".." << r.top << " " << s.bottom << ".." << s.top;
+                EXPECT_FALSE(across > 0.5f && up > 0.5f)
+                    << r.name << " overlaps " << s.name << " " << r.bottom << ".." << r.top << " "
+                    << s.bottom << ".." << s.top;
             }
         }
     }
