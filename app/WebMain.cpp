@@ -280,10 +280,7 @@ int Fail(const std::string& message) {
 // stored), and every queued save lands before the page's last write back.
 extern "C" EMSCRIPTEN_KEEPALIVE void ozrith_web_page_hidden() {
     WebGame& g = G();
-    if (!g.engine || g.runningScript) {
-        return;
-    }
-    if (DieInFlight()) {
+    if (g.engine && !g.runningScript && DieInFlight()) {
         Input::CancelAll();
         g.engine->SetPresentEveryFrame(false);
         for (int frame = 0; frame < kLandingFrames && DieInFlight(); ++frame) {
@@ -400,6 +397,8 @@ int main() {
         Storage::RemoveStaleTemporaries(WebStorage::DATA_FOLDER, StoreFiles::GAME_FILES);
         WebStorage::Attach();
     }
+    // A frame only queues its saves; they are written in the task after it.
+    WebStorage::WriteAfterFrames();
     Random::Seed(o.seed ? *o.seed : Random::EntropySeed());
     // The dice have a stream of their own, seeded per game; the seed given replays the first.
     GameSeed::Set(gReplay ? std::optional<uint64_t>(gReplay->Seed) : o.seed);

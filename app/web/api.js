@@ -15,8 +15,9 @@
 //                       with it, and touches reach it once the frame is drawn.
 //   ozrith.audio()      {state: the audio context's state, played: [cues started, oldest first],
 //                       loops: [clips of the playing music voices], format: "ogg" or "mp3"}.
-//   ozrith.synced()     Promise: resolves once no write back of the saves is waiting or running
-//                       (the last one may have failed: it is then tried again later).
+//   ozrith.synced()     Promise: resolves once no save the game queued is waiting to be written
+//                       and no write back of the saves is waiting or running (the last one may
+//                       have failed: it is then tried again later).
 //   ozrith.storage()    {mode: "owner" (this tab saves), "guest" (another tab does) or "memory"
 //                       (nothing can be saved), failing: the last write back failed, writes and
 //                       failures: write backs that landed and that failed}.
