@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -95,8 +96,37 @@ public:
         _wake.notify_one();
     }
 
+    void WhenWriting(std::function<void()> work) {
+        if (Mode() != SaveWriter::Mode::DEFERRED) {
+            work();
+            return;
+        }
+        void (*schedule)() = nullptr;
+        {
+            const std::lock_guard lock(_mutex);
+            _work.push_back(std::move(work));
+            if (!_runAsked) {
+                _runAsked = true;
+                schedule = _schedule;
+            }
+        }
+        if (schedule != nullptr) {
+            schedule();
+        }
+    }
+
     // The deferred mode's work, on the main thread: everything queued lands now (unless held).
     void RunDeferred() {
+        std::vector<std::function<void()>> work;
+        {
+            const std::lock_guard lock(_mutex);
+            if (!_held) {
+                work.swap(_work);
+            }
+        }
+        for (const auto& write : work) {
+            write();
+        }
         {
             std::unique_lock lock(_mutex);
             _runAsked = false;
@@ -125,7 +155,8 @@ public:
         {
             const std::lock_guard lock(_mutex);
             _held = held;
-            if (!held && _mode == SaveWriter::Mode::DEFERRED && !_queue.empty() && !_runAsked) {
+            if (!held && _mode == SaveWriter::Mode::DEFERRED &&
+                (!_queue.empty() || !_work.empty()) && !_runAsked) {
                 _runAsked = true;
                 schedule = _schedule;
             }
@@ -141,6 +172,7 @@ public:
         std::unique_lock lock(_mutex);
         _idle.wait(lock, [this] { return !_busy; });
         _queue.clear();
+        _work.clear();
     }
 
     uint64_t Completed() {
@@ -291,6 +323,7 @@ private:
     // The deferred mode: what asks for a run, and whether one was asked for and has not come.
     void (*_schedule)() = nullptr;
     bool _runAsked = false;
+    std::vector<std::function<void()>> _work;
 #ifdef OZRITH_SAVE_THREAD
     SaveWriter::Mode _mode = SaveWriter::Mode::BACKGROUND;
     std::thread _thread;
@@ -314,6 +347,9 @@ void SaveWriter::SetDeferred(void (*schedule)()) {
 }
 void SaveWriter::RunDeferred() {
     TheWriter().RunDeferred();
+}
+void SaveWriter::WhenWriting(std::function<void()> work) {
+    TheWriter().WhenWriting(std::move(work));
 }
 SaveWriter::Mode SaveWriter::CurrentMode() {
     return TheWriter().Mode();

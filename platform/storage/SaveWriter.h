@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,9 @@ Mode CurrentMode();
 void SetDeferred(void (*schedule)());
 // Lands every queued change (main thread); what the platform calls once asked to.
 void RunDeferred();
+// Writing that can wait with the queued changes (a log's lines, gathered meanwhile): in DEFERRED
+// mode it runs at the start of the next run or flush (main thread), in the other modes at once.
+void WhenWriting(std::function<void()> work);
 
 // Queues the file's new content (main thread).
 void Replace(const std::string& path, std::vector<uint8_t> bytes);
