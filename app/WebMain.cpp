@@ -26,6 +26,7 @@
 #include "game/GameSeed.h"
 #include "game/Record.h"
 #include "game/Replay.h"
+#include "game/RulesGame.h"
 #include "persistence/StoreFiles.h"
 #include "platform/Engine.h"
 #include "platform/audio/web/WebAudioBackend.h"
@@ -37,9 +38,11 @@
 #include "platform/input/web/WebInput.h"
 #include "platform/render/Assets.h"
 #include "platform/render/Screen.h"
+#include "platform/render/TextRenderer.h"
 #include "platform/render/web/WebRenderDevice.h"
 #include "platform/scene/Scene.h"
 #include "platform/services/desktop/DeviceId.h"
+#include "platform/services/desktop/EventLog.h"
 #include "platform/services/web/WebRemoteLeaderboard.h"
 #include "platform/services/web/WebServices.h"
 #include "platform/storage/SaveWriter.h"
@@ -93,6 +96,12 @@ constexpr int kLandingFrames = 120;
 constexpr double kHeldBudgetMs = 5.0;
 // What a start-up task gives reading the sprites' files.
 constexpr double kReadBudgetMs = 5.0;
+
+// The warm-up while the title idles: what a slice of it may take, and the wait between slices
+// (the title's frames run meanwhile).
+constexpr double kWarmSliceMs = 2.0;
+constexpr int kWarmPauseMs = 40;
+constexpr int kWarmMoves = 150;
 
 // Where a replay keeps the files its game writes: in memory only, never copied to IndexedDB.
 constexpr const char* kReplayFolder = "/ozrith-replay";
@@ -292,6 +301,88 @@ extern "C" EMSCRIPTEN_KEEPALIVE void ozrith_web_page_hidden() {
     SaveWriter::Flush();
 }
 
+// The browser compiles each function of the game at its first call, so the first game would pay
+// for all of its code on its frames (a die's first landing, the first clear, the first game
+// over). While the title idles, the code those moments run is run once ahead, a slice a task:
+// the event time's text, the fonts' measuring and a throwaway game by the rules alone, played to
+// its end and replayed as a finished game's record is. Nothing of it is kept. A player who
+// leaves the title first simply finds the rest not done.
+namespace {
+
+struct WarmUp {
+    bool measured = false;
+    std::optional<Rules::Game> game;
+    Record record;
+};
+
+// One move of the throwaway game; false once it is over.
+bool WarmMove(WarmUp& w) {
+    Rules::Game& game = *w.game;
+    if (game.Lost || w.record.Moves.size() >= static_cast<size_t>(kWarmMoves)) {
+        return false;
+    }
+    for (int slot = 0; slot < static_cast<int>(game.Deck.size()); ++slot) {
+        for (int x = 1; x <= 4; ++x) {
+            for (int y = 1; y <= 4; ++y) {
+                if (Rules::WhyNotPlace(game, slot, x, y).empty()) {
+                    Rules::Place(game, slot, x, y);
+                    w.record.Moves.push_back(Move::Place(slot, x, y));
+                    return true;
+                }
+            }
+        }
+    }
+    if (!Rules::WhyNotReroll(game).empty()) {
+        return false;
+    }
+    Rules::Reroll(game);
+    w.record.Moves.push_back(Move::Reroll());
+    return true;
+}
+
+void WarmSlice(void*) {
+    static WarmUp w;
+    WebGame& g = G();
+    const int title = static_cast<int>(Enums::Scene::TITLE);
+    if (g.started && SceneManager::ActiveSceneIndex() != title) {
+        return;  // the player is on their way: too late to help
+    }
+    if (!g.started || g.device->Waiting() || SceneManager::LoadPending() ||
+        Input::TouchCount() > 0) {
+        emscripten_async_call(WarmSlice, nullptr, kWarmPauseMs);
+        return;
+    }
+    const double start = emscripten_get_now();
+    if (!w.measured) {
+        NowIso8601();
+        for (const char* font : {FONT_TITLE, FONT_BODY}) {
+            g.device->MeasureText(Assets::FontPath(font), 64, "Score 0123456789");
+        }
+        w.measured = true;
+    } else if (!w.game) {
+        constexpr uint64_t kWarmSeed = 1;
+        w.game = Rules::NewGame(kWarmSeed);
+        w.record.RulesVersion = Rules::RULES_VERSION;
+        w.record.Seed = kWarmSeed;
+    }
+    while (w.game && emscripten_get_now() - start < kWarmSliceMs) {
+        if (!WarmMove(w)) {
+            Replay::Run(w.record, false);
+            w = WarmUp{};
+            g.warmed = true;
+            return;
+        }
+    }
+    emscripten_async_call(WarmSlice, nullptr, kWarmPauseMs);
+}
+
+}  // namespace
+
+// 1 once the warm-up is done (app/web/api.js: ozrith.warmed).
+extern "C" EMSCRIPTEN_KEEPALIVE int ozrith_web_warmed() {
+    return G().warmed ? 1 : 0;
+}
+
 // The start-up, one browser task a step. main() reads the settings, the saves' folder and the
 // services; then the WebGL context, the input and the sound; then the engine; then the sprites'
 // files, a few a task; then the title.
@@ -316,6 +407,7 @@ void StartTitle(void*) {
         };
     }
     emscripten_request_animation_frame_loop(Frame, nullptr);
+    emscripten_async_call(WarmSlice, nullptr, kWarmPauseMs);
 }
 
 // Every sprite's size and borders (reading one parses its SVG file), so building a scene reads

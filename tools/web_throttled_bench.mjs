@@ -8,7 +8,8 @@
 // over 16.7 ms, are reported beside them. The page's own frames wait meanwhile. Before that, the page's start at the same rate:
 // the tasks of 50 ms or more from navigation until the page is ready with every picture decoded
 // (their count, the longest, and their blocking time: the sum of each one's part over 50 ms),
-// beside a bare page of one canvas and a heading loaded the same way.
+// beside a bare page of one canvas and a heading loaded the same way. The first game starts once
+// the title's warm-up is done (ozrith.warmed), as after a player's look at the title.
 // Usage: node tools/web_throttled_bench.mjs [--rate N]   (after cmake --build --preset web)
 import {launchChromium, phoneContext, serveBuild} from '../tests/web/browser.mjs';
 
@@ -73,6 +74,12 @@ try {
     console.log(`CPU throttled ${rate}x, the page's start until every picture is decoded:`);
     console.log(startLine('game', startTasks));
     console.log(startLine('bare page', bareTasks));
+    // A player looks at the title for a moment: the game runs its first game's code ahead then.
+    const t0 = Date.now();
+    const warmed = await page.waitForFunction(() => window.ozrith.warmed, null, {timeout: 60000})
+        .then(() => true, () => false);
+    console.log(warmed ? `the title's warm-up done in ${((Date.now() - t0) / 1000).toFixed(1)} s`
+                       : 'the title\'s warm-up not done within 60 s: the first game starts without it');
     const games = await page.evaluate(async () => {
         const o = window.ozrith;
         window.framesHeld = true;

@@ -15,6 +15,8 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Log.h"
@@ -555,9 +557,26 @@ int WebRenderDevice::OutputHeight() const {
 
 TextSize WebRenderDevice::MeasureText(const std::string& fontFile, int pixelSize,
                                       const std::string& text) {
+    // A scene lays out the same lines again and again; the browser's measuring sets a font each
+    // time. Bounded: a long session's scores never pile up.
+    static std::unordered_map<std::string, TextSize> measured;
+    constexpr size_t kMeasuredMost = 1024;
+    std::string key = fontFile;
+    key += '\0';
+    key += std::to_string(pixelSize);
+    key += '\0';
+    key += text;
+    if (const auto known = measured.find(key); known != measured.end()) {
+        return known->second;
+    }
     int out[2] = {0, 0};
     ozrith_web_text_measure(FontFamily(fontFile).c_str(), pixelSize, text.c_str(), out);
-    return {out[0], out[1]};
+    if (measured.size() >= kMeasuredMost) {
+        measured.clear();
+    }
+    const TextSize size{out[0], out[1]};
+    measured.emplace(std::move(key), size);
+    return size;
 }
 
 void WebRenderDevice::Submit(const DrawList& list) {
