@@ -304,6 +304,12 @@ std::optional<Record> gReplay;  // ?replay=, until the title is up
 
 void StartTitle(void*) {
     WebGame& g = G();
+    // Asked only now, the shaders have compiled while the engine started.
+    std::string error;
+    if (!g.device->FinishSetup(error)) {
+        Fail(error);
+        return;
+    }
     g.engine->Start(static_cast<int>(Enums::Scene::TITLE));
     if (gReplay) {
         g.replay.emplace(*gReplay, Replay::Run(*gReplay, false).moves);

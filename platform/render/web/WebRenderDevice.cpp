@@ -101,10 +101,15 @@ std::string FontFamily(const std::string& fontFile) {
     return name;
 }
 
+// No status is asked for here: asking waits for the GPU to finish compiling.
 GLuint Compile(GLenum type, const char* source) {
     const GLuint shader = glCreateShader(type);
     glShaderSource(shader, 1, &source, nullptr);
     glCompileShader(shader);
+    return shader;
+}
+
+void LogCompileErrors(GLuint shader) {
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (ok == 0) {
@@ -112,7 +117,6 @@ GLuint Compile(GLenum type, const char* source) {
         glGetShaderInfoLog(shader, sizeof info, nullptr, info);
         Log::Line(std::string("cannot compile a shader: ") + info);
     }
-    return shader;
 }
 
 }  // namespace
@@ -121,6 +125,9 @@ struct WebRenderDevice::Impl {
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
     int major = 0;
     GLuint program = 0;
+    GLuint vertexShader = 0;  // until the program is linked
+    GLuint fragmentShader = 0;
+    bool linking = false;  // linked, not yet asked how it went
     GLint layoutUniform = -1;
     GLuint vertexBuffer = 0;
     GLuint indexBuffer = 0;
@@ -168,7 +175,11 @@ struct WebRenderDevice::Impl {
         waiting = false;
     }
 
-    bool Setup() {
+    bool Setup() { return StartSetup() && FinishSetup(); }
+
+    // The program is compiled and linked by the GPU while the page goes on: asking how that went
+    // waits for it (a phone's tens of milliseconds at the start), so FinishSetup asks later.
+    bool StartSetup() {
         // The 32-bit indices: part of WebGL 2, an extension every WebGL 1 browser has.
         if (major == 1 &&
             emscripten_webgl_enable_extension(context, "OES_element_index_uint") == 0) {
@@ -176,24 +187,15 @@ struct WebRenderDevice::Impl {
             return false;
         }
         program = glCreateProgram();
-        const GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader);
-        const GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
-        glAttachShader(program, vs);
-        glAttachShader(program, fs);
+        vertexShader = Compile(GL_VERTEX_SHADER, kVertexShader);
+        fragmentShader = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
+        glAttachShader(program, vertexShader);
+        glAttachShader(program, fragmentShader);
         glBindAttribLocation(program, 0, "aPosition");
         glBindAttribLocation(program, 1, "aColor");
         glBindAttribLocation(program, 2, "aUv");
         glLinkProgram(program);
-        glDeleteShader(vs);
-        glDeleteShader(fs);
-        GLint linked = 0;
-        glGetProgramiv(program, GL_LINK_STATUS, &linked);
-        if (linked == 0) {
-            return false;
-        }
-        glUseProgram(program);
-        layoutUniform = glGetUniformLocation(program, "uLayout");
-        glUniform1i(glGetUniformLocation(program, "uTexture"), 0);
+        linking = true;
         glGenBuffers(1, &vertexBuffer);
         glGenBuffers(1, &indexBuffer);
         glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
@@ -211,6 +213,30 @@ struct WebRenderDevice::Impl {
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glActiveTexture(GL_TEXTURE0);
+        glFlush();  // the compiling starts now
+        return true;
+    }
+
+    bool FinishSetup() {
+        if (!linking) {
+            return true;
+        }
+        linking = false;
+        GLint linked = 0;
+        glGetProgramiv(program, GL_LINK_STATUS, &linked);
+        if (linked == 0) {
+            LogCompileErrors(vertexShader);
+            LogCompileErrors(fragmentShader);
+        }
+        glDeleteShader(vertexShader);
+        glDeleteShader(fragmentShader);
+        vertexShader = fragmentShader = 0;
+        if (linked == 0) {
+            return false;
+        }
+        glUseProgram(program);
+        layoutUniform = glGetUniformLocation(program, "uLayout");
+        glUniform1i(glGetUniformLocation(program, "uTexture"), 0);
         return true;
     }
 
@@ -381,6 +407,10 @@ struct WebRenderDevice::Impl {
     void Draw(const DrawList& list, bool partial, double budgetMs = kFrameBudgetMs) {
         drawn = false;
         waiting = false;
+        if (linking && !FinishSetup()) {
+            Log::Line("cannot set up WebGL drawing");
+            lost = true;
+        }
         if (lost) {
             return;
         }
@@ -514,13 +544,22 @@ std::unique_ptr<WebRenderDevice> WebRenderDevice::Create(std::string& error) {
     // The page gave the canvas its size before the context was made (a drawing buffer made
     // again at a new size costs a phone tens of milliseconds); FitCanvas keeps it when it fits.
     emscripten_get_canvas_element_size(kCanvas, &impl->canvasW, &impl->canvasH);
-    if (!impl->Setup()) {
+    if (!impl->StartSetup()) {
         error = "cannot set up WebGL drawing";
         return nullptr;
     }
     auto device = std::unique_ptr<WebRenderDevice>(new WebRenderDevice(std::move(impl)));
     device->FitCanvas();
     return device;
+}
+
+bool WebRenderDevice::FinishSetup(std::string& error) {
+    if (_impl->lost || _impl->FinishSetup()) {
+        return true;  // a lost context is set up again when the browser gives it back
+    }
+    _impl->lost = true;
+    error = "cannot set up WebGL drawing";
+    return false;
 }
 
 void WebRenderDevice::CssSize(double& width, double& height) {

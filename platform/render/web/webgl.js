@@ -124,7 +124,7 @@ mergeInto(LibraryManager.library, {
       var c = OzrithRender.scratch = document.createElement('canvas');
       c.width = w;
       c.height = h;
-      return c.getContext('2d');
+      return c.getContext('2d', {willReadFrequently: true});
     },
 
     // The scratch canvas into the bound texture, its top row at row y.
