@@ -92,7 +92,10 @@ constexpr int kLandingFrames = 120;
 // What a held frame gives the making of its pictures: nothing else runs in it.
 constexpr double kHeldBudgetMs = 5.0;
 // What a start-up task gives reading the sprites' files.
-constexpr double kReadBudgetMs = 5.0;
+constexpr double kReadBudgetMs = 3.0;
+// How often, and for how long, the title asks whether the shaders are compiled.
+constexpr int kShaderPollMs = 4;
+constexpr double kShaderWaitMs = 1000.0;
 
 // Where a replay keeps the files its game writes: in memory only, never copied to IndexedDB.
 constexpr const char* kReplayFolder = "/ozrith-replay";
@@ -295,16 +298,23 @@ extern "C" EMSCRIPTEN_KEEPALIVE void ozrith_web_page_hidden() {
     SaveWriter::Flush();
 }
 
-// The start-up, one browser task a step. main() reads the settings, the saves' folder and the
-// services; then the WebGL context, the input and the sound; then the engine; then the sprites'
-// files, a few a task; then the title.
+// The start-up, one browser task a step. main() reads the settings; then the saves' folder; then
+// the services; then the WebGL context, the input and the sound; then the engine; then the
+// sprites' files, a few a task; then the title, once the shaders are compiled.
 namespace {
 
 std::optional<Record> gReplay;  // ?replay=, until the title is up
 
 void StartTitle(void*) {
     WebGame& g = G();
-    // Asked only now, the shaders have compiled while the engine started.
+    // Asked only now, the shaders have compiled while the engine started; where the browser can
+    // tell, the title waits a few milliseconds at a time for them rather than in one call (for
+    // at most about a second, then the one call).
+    static const double firstAsked = emscripten_get_now();
+    if (!g.device->SetupDone() && emscripten_get_now() - firstAsked < kShaderWaitMs) {
+        emscripten_async_call(StartTitle, nullptr, kShaderPollMs);
+        return;
+    }
     std::string error;
     if (!g.device->FinishSetup(error)) {
         Fail(error);
@@ -388,31 +398,10 @@ void StartDevices(void*) {
     emscripten_async_call(StartEngine, nullptr, 0);
 }
 
-}  // namespace
-
-int main() {
+// The services: signing in, the leaderboard.
+void StartServices(void*) {
     WebGame& g = G();
-    g.options = ReadSettings(QueryArgs());
     const app::Options& o = g.options;
-
-    Assets::SetRoot(kAssetFolder);
-    gReplay = ReadReplay(o.replay);
-    if (gReplay) {
-        // Watching a game never touches the player's saves: a folder in memory, kept nowhere.
-        Storage::EnsureFolder(kReplayFolder);
-        Storage::SetDataPath(kReplayFolder);
-    } else {
-        Storage::SetDataPath(WebStorage::DATA_FOLDER);
-        Storage::RemoveStaleTemporaries(WebStorage::DATA_FOLDER, StoreFiles::GAME_FILES);
-        WebStorage::Attach();
-    }
-    Random::Seed(o.seed ? *o.seed : Random::EntropySeed());
-    // The dice have a stream of their own, seeded per game; the seed given replays the first.
-    GameSeed::Set(gReplay ? std::optional<uint64_t>(gReplay->Seed) : o.seed);
-    if (o.trace) {
-        Trace::SetSink(app::PrintTrace);
-    }
-
     Services::Set services =
         MakeWebServices(DesktopServiceOptions{.dataFolder = Storage::DataPath(),
                                               .signIn = o.signIn,
@@ -430,5 +419,37 @@ int main() {
     }
     Services::Install(std::move(services));
     emscripten_async_call(StartDevices, nullptr, 0);
+}
+
+// The saves' folder, the seeds and the trace.
+void StartStorage(void*) {
+    WebGame& g = G();
+    const app::Options& o = g.options;
+    if (gReplay) {
+        // Watching a game never touches the player's saves: a folder in memory, kept nowhere.
+        Storage::EnsureFolder(kReplayFolder);
+        Storage::SetDataPath(kReplayFolder);
+    } else {
+        Storage::SetDataPath(WebStorage::DATA_FOLDER);
+        Storage::RemoveStaleTemporaries(WebStorage::DATA_FOLDER, StoreFiles::GAME_FILES);
+        WebStorage::Attach();
+    }
+    Random::Seed(o.seed ? *o.seed : Random::EntropySeed());
+    // The dice have a stream of their own, seeded per game; the seed given replays the first.
+    GameSeed::Set(gReplay ? std::optional<uint64_t>(gReplay->Seed) : o.seed);
+    if (o.trace) {
+        Trace::SetSink(app::PrintTrace);
+    }
+    emscripten_async_call(StartServices, nullptr, 0);
+}
+
+}  // namespace
+
+int main() {
+    WebGame& g = G();
+    g.options = ReadSettings(QueryArgs());
+    Assets::SetRoot(kAssetFolder);
+    gReplay = ReadReplay(g.options.replay);
+    emscripten_async_call(StartStorage, nullptr, 0);
     return 0;
 }

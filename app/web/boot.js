@@ -109,12 +109,25 @@
       if (canvas.height !== h) canvas.height = h;
     }
     addRunDependency('ozrith-boot');
+    // Each in a task of its own, and main() in one after them: together they would keep the
+    // page from a touch for longer than a phone's frame.
+    var task = function (step) {
+      return new Promise(function (resolve, reject) {
+        setTimeout(function () {
+          try {
+            resolve(step());
+          } catch (e) {
+            reject(e);
+          }
+        }, 0);
+      });
+    };
     Promise.all([saves.then(function () {
-      OzrithStorage.install();
+      return task(function () { OzrithStorage.install(); });
     }), assets.then(function () {
-      OzrithRender.install('/assets');
+      return task(function () { OzrithRender.install('/assets'); });
     })]).then(function () {
-      removeRunDependency('ozrith-boot');
+      setTimeout(function () { removeRunDependency('ozrith-boot'); }, 0);
     }, function (error) {
       Module['ozrithFail']('ozrith: ' + error.message);
     });

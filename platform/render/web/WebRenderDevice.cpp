@@ -127,7 +127,8 @@ struct WebRenderDevice::Impl {
     GLuint program = 0;
     GLuint vertexShader = 0;  // until the program is linked
     GLuint fragmentShader = 0;
-    bool linking = false;  // linked, not yet asked how it went
+    bool linking = false;   // linked, not yet asked how it went
+    bool parallel = false;  // KHR_parallel_shader_compile is on
     GLint layoutUniform = -1;
     GLuint vertexBuffer = 0;
     GLuint indexBuffer = 0;
@@ -186,6 +187,8 @@ struct WebRenderDevice::Impl {
             Log::Line("this browser's WebGL 1 has no 32-bit indices");
             return false;
         }
+        // Where the browser can say whether the compiling is done without waiting for it.
+        parallel = emscripten_webgl_enable_extension(context, "KHR_parallel_shader_compile") != 0;
         program = glCreateProgram();
         vertexShader = Compile(GL_VERTEX_SHADER, kVertexShader);
         fragmentShader = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
@@ -215,6 +218,18 @@ struct WebRenderDevice::Impl {
         glActiveTexture(GL_TEXTURE0);
         glFlush();  // the compiling starts now
         return true;
+    }
+
+    // False while the browser says the program is still being compiled (it can say so only
+    // with KHR_parallel_shader_compile; without it, asking waits).
+    bool SetupDone() {
+        if (!linking || !parallel || lost) {
+            return true;
+        }
+        constexpr GLenum kCompletionStatus = 0x91B1;  // COMPLETION_STATUS_KHR
+        GLint done = 0;
+        glGetProgramiv(program, kCompletionStatus, &done);
+        return done != 0;
     }
 
     bool FinishSetup() {
@@ -551,6 +566,10 @@ std::unique_ptr<WebRenderDevice> WebRenderDevice::Create(std::string& error) {
     auto device = std::unique_ptr<WebRenderDevice>(new WebRenderDevice(std::move(impl)));
     device->FitCanvas();
     return device;
+}
+
+bool WebRenderDevice::SetupDone() {
+    return _impl->SetupDone();
 }
 
 bool WebRenderDevice::FinishSetup(std::string& error) {

@@ -14,9 +14,11 @@ class WebRenderDevice final : public RenderDevice {
 public:
     // Draws into the page's <canvas id="canvas">; null (with `error` set) without WebGL.
     // Its shaders go on compiling after it returns: FinishSetup, before the first frame, says
-    // whether they could be (false, with `error` set, when not).
+    // whether they could be (false, with `error` set, when not), waiting for them if need be;
+    // SetupDone is false while the browser says they are still being compiled.
     static std::unique_ptr<WebRenderDevice> Create(std::string& error);
     ~WebRenderDevice() override;
+    bool SetupDone();
     bool FinishSetup(std::string& error);
 
     // Gives the canvas the page's CSS size times the device pixel ratio; true when that changed.

@@ -43,12 +43,15 @@ mergeInto(LibraryManager.library, {
     },
 
     // Each SVG goes into the file system too, where the engine reads its size and slice borders.
+    // The browser's own encoder makes the bytes: the file system's, written in script, takes a
+    // phone tens of milliseconds over them all.
     install: function (mountPoint) {
+      var encoder = new TextEncoder();
       Object.keys(OzrithRender.texts).forEach(function (rel) {
         var path = mountPoint + '/' + rel;
         var text = OzrithRender.texts[rel];
         FS.mkdirTree(path.replace(/\/[^\/]*$/, ''));
-        FS.writeFile(path, text);
+        FS.writeFile(path, encoder.encode(text));
         OzrithRender.sources[path] = text;
       });
       OzrithRender.texts = {};
