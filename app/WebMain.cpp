@@ -7,6 +7,7 @@
 // ?trace=1, ?no-sign-in, ?autoplay=1); window.ozrith carries the headless driver (WebDriver.cpp,
 // app/web/api.js).
 #include <emscripten/emscripten.h>
+#include <emscripten/eventloop.h>
 #include <emscripten/html5.h>
 
 #include <algorithm>
@@ -215,6 +216,20 @@ void NoteStarted() {
     }
 }
 
+// While a frame is held for its pictures they are made between the frames too, in tasks of a
+// few milliseconds one after the other, so the scene shows as soon as they are made; the chain
+// stops when nothing can be made (pictures still being decoded), and the next frame starts it
+// again.
+bool gMakingHeld = false;
+
+void MakeHeldPictures(void*) {
+    WebGame& g = G();
+    gMakingHeld = g.device->Waiting() && g.device->MakePictures(kHeldBudgetMs);
+    if (gMakingHeld) {
+        emscripten_set_immediate(MakeHeldPictures, nullptr);
+    }
+}
+
 EM_BOOL Frame(double nowMs, void*) {
     WebGame& g = G();
     if (g.device->FitCanvas()) {
@@ -231,6 +246,9 @@ EM_BOOL Frame(double nowMs, void*) {
         if (!g.device->Waiting()) {
             g.pacer = DisplayPacer{};  // the next frame covers one period, not the wait
             NoteStarted();
+        } else if (!gMakingHeld) {
+            gMakingHeld = true;
+            emscripten_set_immediate(MakeHeldPictures, nullptr);
         }
         return EM_TRUE;
     }

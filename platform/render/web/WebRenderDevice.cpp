@@ -345,10 +345,12 @@ struct WebRenderDevice::Impl {
 
     // Makes pictures for about `budgetMs`, those a frame waits for first; at least one band when
     // any can be made, so the making always moves on.
-    void Pump(double budgetMs) {
+    // True when it made a band.
+    bool Pump(double budgetMs) {
         if (lost || jobs.empty() || budgetMs <= 0.0) {
-            return;
+            return false;
         }
+        bool made = false;
         emscripten_webgl_make_context_current(context);
         const double start = emscripten_get_now();
         for (bool first = true;; first = false) {
@@ -369,10 +371,12 @@ struct WebRenderDevice::Impl {
             if (next == jobs.end()) {
                 break;
             }
+            made = true;
             if (Step(*next)) {
                 jobs.erase(next);
             }
         }
+        return made;
     }
 
     // Finishes every picture a frame waits for that can be made now.
@@ -630,8 +634,8 @@ bool WebRenderDevice::Waiting() const {
     return _impl->waiting;
 }
 
-void WebRenderDevice::MakePictures(double budgetMs) {
-    _impl->Pump(budgetMs);
+bool WebRenderDevice::MakePictures(double budgetMs) {
+    return _impl->Pump(budgetMs);
 }
 
 void WebRenderDevice::DrawHeld() {

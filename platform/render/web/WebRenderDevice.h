@@ -39,8 +39,9 @@ public:
     bool Drawn() const;
     // It was not, and is held until its pictures are made.
     bool Waiting() const;
-    // Makes pictures for about `budgetMs` (those a held frame waits for first).
-    void MakePictures(double budgetMs);
+    // Makes pictures for about `budgetMs` (those a held frame waits for first); false when there
+    // was none it could make (none queued, or none decoded yet).
+    bool MakePictures(double budgetMs);
     // Draws the held frame if its pictures are made now.
     void DrawHeld();
     // Keeps the frame as a PNG data address for the page (and writes it to `path`).
