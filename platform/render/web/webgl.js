@@ -122,7 +122,9 @@ mergeInto(LibraryManager.library, {
 
     // A canvas of its own for each band of a picture or a text: phones cap the memory of all
     // canvases together (iOS refuses any more past it), so none is kept once its pixels are
-    // uploaded.
+    // uploaded. It is kept in memory, not on the GPU (that is what willReadFrequently asks for):
+    // the GPU's canvas hands the rasterizing to the GPU's own queue, where the page cannot see
+    // it, and with a software GPU that queue fell seconds behind and held the page up.
     context2d: function (w, h) {
       var c = OzrithRender.scratch = document.createElement('canvas');
       c.width = w;
