@@ -538,6 +538,8 @@ WebRenderDevice::~WebRenderDevice() = default;
 
 std::unique_ptr<WebRenderDevice> WebRenderDevice::Create(std::string& error) {
     auto impl = std::make_unique<Impl>();
+    // The page (web/index.html) makes the context before its first paint with these same
+    // attributes; asked again, the browser hands that one back. Keep the two alike.
     EmscriptenWebGLContextAttributes attributes;
     emscripten_webgl_init_context_attributes(&attributes);
     attributes.alpha = EM_FALSE;
