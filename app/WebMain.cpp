@@ -7,6 +7,7 @@
 // ?trace=1, ?no-sign-in, ?autoplay=1); window.ozrith carries the headless driver (WebDriver.cpp,
 // app/web/api.js).
 #include <emscripten/emscripten.h>
+#include <emscripten/eventloop.h>
 #include <emscripten/html5.h>
 
 #include <algorithm>
@@ -95,7 +96,10 @@ constexpr int kLandingFrames = 120;
 // What a held frame gives the making of its pictures: nothing else runs in it.
 constexpr double kHeldBudgetMs = 5.0;
 // What a start-up task gives reading the sprites' files.
-constexpr double kReadBudgetMs = 5.0;
+constexpr double kReadBudgetMs = 3.0;
+// How often, and for how long, the title asks whether the shaders are compiled.
+constexpr int kShaderPollMs = 4;
+constexpr double kShaderWaitMs = 1000.0;
 
 // The warm-up while the title idles: what a slice of it may take, and the wait between slices
 // (the title's frames run meanwhile).
@@ -221,6 +225,20 @@ void NoteStarted() {
     }
 }
 
+// While a frame is held for its pictures they are made between the frames too, in tasks of a
+// few milliseconds one after the other, so the scene shows as soon as they are made; the chain
+// stops when nothing can be made (pictures still being decoded), and the next frame starts it
+// again.
+bool gMakingHeld = false;
+
+void MakeHeldPictures(void*) {
+    WebGame& g = G();
+    gMakingHeld = g.device->Waiting() && g.device->MakePictures(kHeldBudgetMs);
+    if (gMakingHeld) {
+        emscripten_set_immediate(MakeHeldPictures, nullptr);
+    }
+}
+
 EM_BOOL Frame(double nowMs, void*) {
     WebGame& g = G();
     if (g.device->FitCanvas()) {
@@ -237,6 +255,9 @@ EM_BOOL Frame(double nowMs, void*) {
         if (!g.device->Waiting()) {
             g.pacer = DisplayPacer{};  // the next frame covers one period, not the wait
             NoteStarted();
+        } else if (!gMakingHeld) {
+            gMakingHeld = true;
+            emscripten_set_immediate(MakeHeldPictures, nullptr);
         }
         return EM_TRUE;
     }
@@ -383,15 +404,28 @@ extern "C" EMSCRIPTEN_KEEPALIVE int ozrith_web_warmed() {
     return G().warmed ? 1 : 0;
 }
 
-// The start-up, one browser task a step. main() reads the settings, the saves' folder and the
-// services; then the WebGL context, the input and the sound; then the engine; then the sprites'
-// files, a few a task; then the title.
+// The start-up, one browser task a step. main() reads the settings; then the saves' folder; then
+// the services; then the WebGL context, the input and the sound; then the engine; then the
+// sprites' files, a few a task; then the title, once the shaders are compiled.
 namespace {
 
 std::optional<Record> gReplay;  // ?replay=, until the title is up
 
 void StartTitle(void*) {
     WebGame& g = G();
+    // Asked only now, the shaders have compiled while the engine started; where the browser can
+    // tell, the title waits a few milliseconds at a time for them rather than in one call (for
+    // at most about a second, then the one call).
+    static const double firstAsked = emscripten_get_now();
+    if (!g.device->SetupDone() && emscripten_get_now() - firstAsked < kShaderWaitMs) {
+        emscripten_async_call(StartTitle, nullptr, kShaderPollMs);
+        return;
+    }
+    std::string error;
+    if (!g.device->FinishSetup(error)) {
+        Fail(error);
+        return;
+    }
     g.engine->Start(static_cast<int>(Enums::Scene::TITLE));
     if (gReplay) {
         g.replay.emplace(*gReplay, Replay::Run(*gReplay, false).moves);
@@ -471,33 +505,10 @@ void StartDevices(void*) {
     emscripten_async_call(StartEngine, nullptr, 0);
 }
 
-}  // namespace
-
-int main() {
+// The services: signing in, the leaderboard.
+void StartServices(void*) {
     WebGame& g = G();
-    g.options = ReadSettings(QueryArgs());
     const app::Options& o = g.options;
-
-    Assets::SetRoot(kAssetFolder);
-    gReplay = ReadReplay(o.replay);
-    if (gReplay) {
-        // Watching a game never touches the player's saves: a folder in memory, kept nowhere.
-        Storage::EnsureFolder(kReplayFolder);
-        Storage::SetDataPath(kReplayFolder);
-    } else {
-        Storage::SetDataPath(WebStorage::DATA_FOLDER);
-        Storage::RemoveStaleTemporaries(WebStorage::DATA_FOLDER, StoreFiles::GAME_FILES);
-        WebStorage::Attach();
-    }
-    // A frame only queues its saves; they are written in the task after it.
-    WebStorage::WriteAfterFrames();
-    Random::Seed(o.seed ? *o.seed : Random::EntropySeed());
-    // The dice have a stream of their own, seeded per game; the seed given replays the first.
-    GameSeed::Set(gReplay ? std::optional<uint64_t>(gReplay->Seed) : o.seed);
-    if (o.trace) {
-        Trace::SetSink(app::PrintTrace);
-    }
-
     Services::Set services =
         MakeWebServices(DesktopServiceOptions{.dataFolder = Storage::DataPath(),
                                               .signIn = o.signIn,
@@ -515,5 +526,39 @@ int main() {
     }
     Services::Install(std::move(services));
     emscripten_async_call(StartDevices, nullptr, 0);
+}
+
+// The saves' folder, the seeds and the trace.
+void StartStorage(void*) {
+    WebGame& g = G();
+    const app::Options& o = g.options;
+    if (gReplay) {
+        // Watching a game never touches the player's saves: a folder in memory, kept nowhere.
+        Storage::EnsureFolder(kReplayFolder);
+        Storage::SetDataPath(kReplayFolder);
+    } else {
+        Storage::SetDataPath(WebStorage::DATA_FOLDER);
+        Storage::RemoveStaleTemporaries(WebStorage::DATA_FOLDER, StoreFiles::GAME_FILES);
+        WebStorage::Attach();
+    }
+    // A frame only queues its saves; they are written in the task after it.
+    WebStorage::WriteAfterFrames();
+    Random::Seed(o.seed ? *o.seed : Random::EntropySeed());
+    // The dice have a stream of their own, seeded per game; the seed given replays the first.
+    GameSeed::Set(gReplay ? std::optional<uint64_t>(gReplay->Seed) : o.seed);
+    if (o.trace) {
+        Trace::SetSink(app::PrintTrace);
+    }
+    emscripten_async_call(StartServices, nullptr, 0);
+}
+
+}  // namespace
+
+int main() {
+    WebGame& g = G();
+    g.options = ReadSettings(QueryArgs());
+    Assets::SetRoot(kAssetFolder);
+    gReplay = ReadReplay(g.options.replay);
+    emscripten_async_call(StartStorage, nullptr, 0);
     return 0;
 }
