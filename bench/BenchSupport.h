@@ -17,6 +17,7 @@
 #include <tuple>
 #include <vector>
 
+#include "game/GameSeed.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/render/Assets.h"
@@ -40,7 +41,9 @@ inline bool StartSdl(Uint32 subsystems) {
     return true;
 }
 
-// A fresh data folder and the desktop services, as the game has them at launch.
+// A fresh data folder and the desktop services, as the game has them at launch, with `seed` for
+// the effects and for the dice of the first game (each later game the next number), as
+// `--seed` gives them: without it every run would play another game.
 inline void PrepareGame(const std::string& folderName, uint64_t seed = 7) {
     platform::Log::SetQuiet(true);
     const auto folder = std::filesystem::temp_directory_path() / folderName;
@@ -49,6 +52,7 @@ inline void PrepareGame(const std::string& folderName, uint64_t seed = 7) {
     platform::Storage::SetDataPath(folder.string());
     platform::Services::Install(platform::MakeDesktopServices({.dataFolder = folder.string()}));
     platform::Random::Seed(seed);
+    GameSeed::Set(seed);
 }
 
 // CPU seconds of the whole process (the GL driver's threads included) so far.
