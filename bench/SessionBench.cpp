@@ -4,6 +4,13 @@
 // the same list with every texture rasterized ahead. Reported: the pictures rasterized per scene
 // against the distinct pictures it draws, frames far over the median outside scene loads, the
 // histogram of both sides, and the most texture memory.
+// A game frame runs from the driver's start of the frame to its present with the GPU's work
+// waited for, in the main thread's own CPU time (CLOCK_THREAD_CPUTIME_ID, so other processes
+// and the GPU driver's threads do not count); the bot's choice of move (the player's stand-in)
+// comes before that start and is left out. A scene's load is built after the frame that asks for
+// it and counts in no frame; its frames are the new scene's first frame (which rasterizes what
+// it shows) and the one after it, and they are counted apart. The bot's games take their dice
+// from the seed below, so every run plays the same session, frame for frame.
 // With --memory, the same session is played once more by the game alone and once by a bare SDL
 // program (its window, the same lists drawn, every texture made ahead and kept), each in a
 // process of its own and in every video driver given (--drivers x11,offscreen,dummy: the
@@ -62,6 +69,7 @@ struct Sample final {
     double drawCpu = 0.0;                 // of `cpu`, the device's drawing and presenting
     double start = 0.0;                   // CLOCK_MONOTONIC seconds, to find the frame in a profile
     std::vector<TextureRequest> created;  // textures this frame created for pictures made off it
+    size_t textureBytes = 0;              // resident after the frame
 };
 
 std::string Named(const TextureRequest& r) {
@@ -199,7 +207,7 @@ bool RunSession(int width, int height) {
                             made.onFrame.sprites - last.onFrame.sprites,
                             made.onFrame.texts - last.onFrame.texts,
                             made.uploadedBytes - last.uploadedBytes, watched.drawCpu,
-                            frameStartWall, device->CreatedLastFrame()});
+                            frameStartWall, device->CreatedLastFrame(), device->Textures().bytes});
             last = made;
             loading.push_back(loadFrames > 0);
             loadFrames = std::max(0, loadFrames - 1);
@@ -283,11 +291,15 @@ bool RunSession(int width, int height) {
         static_cast<double>(peakTextures) / 1e6);
     std::printf(
         "  the heaviest frames outside scene loads (CPU ms (of it drawing, the bare program's "
-        "frame), pictures and texts made, KB uploaded):");
+        "frame), pictures and texts made, KB uploaded, the frame's number, textures made or let "
+        "go):");
     for (size_t k = 0; k < byCpu.size() && k < 8; ++k) {
         const Sample& s = game[byCpu[k]];
-        std::printf(" %.1f (%.1f, %.1f, %d, %d, %zu", s.cpu * 1000.0, s.drawCpu * 1000.0,
-                    raw[byCpu[k]].cpu * 1000.0, s.sprites, s.texts, s.uploaded / 1024);
+        const size_t before = byCpu[k] > 0 ? game[byCpu[k] - 1].textureBytes : 0;
+        std::printf(" %.1f (%.1f, %.1f, %d, %d, %zu, frame %zu, textures %+.1f MB", s.cpu * 1000.0,
+                    s.drawCpu * 1000.0, raw[byCpu[k]].cpu * 1000.0, s.sprites, s.texts,
+                    s.uploaded / 1024, byCpu[k],
+                    (static_cast<double>(s.textureBytes) - static_cast<double>(before)) / 1e6);
         for (const TextureRequest& r : s.created) {
             std::printf(", %s", Named(r).c_str());
         }
