@@ -489,6 +489,7 @@ bool MeasureInChild(const std::string& driver, int width, int height, bool bare,
         const int n = ok ? std::snprintf(line, sizeof line, "ok %f %f %f %d", figures.peakRss,
                                          figures.heapAtEnd, figures.peakTextures, figures.frames)
                          : std::snprintf(line, sizeof line, "fail %s", why.c_str());
+        bench::RemoveGameFolders();
         if (write(fds[1], line, static_cast<size_t>(std::min<int>(n, sizeof line - 1))) < 0) {
             _exit(3);
         }
