@@ -204,8 +204,9 @@ struct SdlRenderDevice::Impl {
     std::deque<PendingUpload> uploads;          // made, not yet wholly on the GPU
     std::vector<TextureRequest> created;        // textures created for uploads this frame
     // Blank textures created at a scene's load for pictures the worker is making for sprites
-    // then off screen, so no frame of play creates a large texture (a software GPU clears its
-    // memory: 0.6 ms a megabyte, 7 ms for a curtain at 1080x2340) for one to come on.
+    // then off screen, so no frame of play creates a large texture for one to come on (a
+    // software GPU takes fresh memory for each: 0.6 ms a megabyte, 7 ms for a curtain at
+    // 1080x2340).
     std::unordered_map<TextureRequest, SDL_Texture*, TextureRequestHash> reserved;
     size_t reservedBytes = 0;
     size_t uploadedBytes = 0;
