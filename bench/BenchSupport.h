@@ -7,9 +7,11 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -17,6 +19,7 @@
 #include <tuple>
 #include <vector>
 
+#include "game/GameSeed.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/render/Assets.h"
@@ -40,15 +43,48 @@ inline bool StartSdl(Uint32 subsystems) {
     return true;
 }
 
-// A fresh data folder and the desktop services, as the game has them at launch.
+// The data folders this process made, removed when it ends (or, in a forked child that leaves
+// with _exit, by RemoveGameFolders).
+inline std::vector<std::filesystem::path>& GameFolders() {
+    struct Folders final {
+        std::vector<std::filesystem::path> made;
+        ~Folders() {
+            for (const auto& f : made) {
+                std::error_code ignored;
+                std::filesystem::remove_all(f, ignored);
+            }
+        }
+    };
+    static Folders folders;
+    return folders.made;
+}
+
+inline void RemoveGameFolders() {
+    for (const auto& f : GameFolders()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(f, ignored);
+    }
+    GameFolders().clear();
+}
+
+// A fresh data folder and the desktop services, as the game has them at launch, with `seed` for
+// the effects and for the dice of the first game (each later game the next number), as
+// `--seed` gives them: without it every run would play another game. The folder is the run's
+// own (a unique name, made exclusively): benchmarks run side by side on one machine, and a
+// fixed name let one run's fresh start delete the folder another was playing in.
 inline void PrepareGame(const std::string& folderName, uint64_t seed = 7) {
     platform::Log::SetQuiet(true);
-    const auto folder = std::filesystem::temp_directory_path() / folderName;
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
+    std::string pattern = (std::filesystem::temp_directory_path() / (folderName + "-XXXXXX"));
+    if (mkdtemp(pattern.data()) == nullptr) {
+        std::fprintf(stderr, "cannot make a data folder from %s\n", pattern.c_str());
+        std::exit(1);
+    }
+    const std::filesystem::path folder = pattern;
+    GameFolders().push_back(folder);
     platform::Storage::SetDataPath(folder.string());
     platform::Services::Install(platform::MakeDesktopServices({.dataFolder = folder.string()}));
     platform::Random::Seed(seed);
+    GameSeed::Set(seed);
 }
 
 // CPU seconds of the whole process (the GL driver's threads included) so far.

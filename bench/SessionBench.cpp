@@ -4,6 +4,13 @@
 // the same list with every texture rasterized ahead. Reported: the pictures rasterized per scene
 // against the distinct pictures it draws, frames far over the median outside scene loads, the
 // histogram of both sides, and the most texture memory.
+// A game frame runs from the driver's start of the frame to its present with the GPU's work
+// waited for, in the main thread's own CPU time (CLOCK_THREAD_CPUTIME_ID, so other processes
+// and the GPU driver's threads do not count); the bot's choice of move (the player's stand-in)
+// comes before that start and is left out. A scene's load is built after the frame that asks for
+// it and counts in no frame; its frames are the new scene's first frame (which rasterizes what
+// it shows) and the one after it, and they are counted apart. The bot's games take their dice
+// from the seed below, so every run plays the same session, frame for frame.
 // With --memory, the same session is played once more by the game alone and once by a bare SDL
 // program (its window, the same lists drawn, every texture made ahead and kept), each in a
 // process of its own and in every video driver given (--drivers x11,offscreen,dummy: the
@@ -58,10 +65,18 @@ struct Sample final {
     double cpu = 0.0;
     int sprites = 0;  // rasterized for this frame (or taken in from the window's thread)
     int texts = 0;
-    size_t uploaded = 0;   // bytes of pictures made off the frame handed to the GPU
-    double drawCpu = 0.0;  // of `cpu`, the device's drawing and presenting
-    double start = 0.0;    // CLOCK_MONOTONIC seconds, to find the frame in a profile
+    size_t uploaded = 0;                  // bytes of pictures made off the frame handed to the GPU
+    double drawCpu = 0.0;                 // of `cpu`, the device's drawing and presenting
+    double start = 0.0;                   // CLOCK_MONOTONIC seconds, to find the frame in a profile
+    std::vector<TextureRequest> created;  // textures this frame created for pictures made off it
+    size_t textureBytes = 0;              // resident after the frame
 };
+
+std::string Named(const TextureRequest& r) {
+    return (r.kind == TextureRequest::Kind::Text ? std::string("text")
+                                                 : Assets::Sprite(r.asset).name) +
+           " " + std::to_string(r.TexelWidth()) + "x" + std::to_string(r.TexelHeight());
+}
 
 // Forwards to the game's device and calls back after every presented frame and at every scene.
 class Watched final : public RenderDevice {
@@ -192,7 +207,7 @@ bool RunSession(int width, int height) {
                             made.onFrame.sprites - last.onFrame.sprites,
                             made.onFrame.texts - last.onFrame.texts,
                             made.uploadedBytes - last.uploadedBytes, watched.drawCpu,
-                            frameStartWall});
+                            frameStartWall, device->CreatedLastFrame(), device->Textures().bytes});
             last = made;
             loading.push_back(loadFrames > 0);
             loadFrames = std::max(0, loadFrames - 1);
@@ -204,7 +219,10 @@ bool RunSession(int width, int height) {
             const double wall = Now(), cpu = ThreadCpu();
             bare.Draw(list);
             bench::FinishFrame(rawRenderer);
-            raw.push_back({Now() - wall, ThreadCpu() - cpu});
+            Sample bareFrame;
+            bareFrame.wall = Now() - wall;
+            bareFrame.cpu = ThreadCpu() - cpu;
+            raw.push_back(bareFrame);
             frameStartWall = Now();
             frameStartCpu = ThreadCpu();
         };
@@ -273,11 +291,28 @@ bool RunSession(int width, int height) {
         static_cast<double>(peakTextures) / 1e6);
     std::printf(
         "  the heaviest frames outside scene loads (CPU ms (of it drawing, the bare program's "
-        "frame), pictures and texts made, KB uploaded):");
+        "frame), pictures and texts made, KB uploaded, the frame's number, textures made or let "
+        "go):");
     for (size_t k = 0; k < byCpu.size() && k < 8; ++k) {
         const Sample& s = game[byCpu[k]];
-        std::printf(" %.1f (%.1f, %.1f, %d, %d, %zu)", s.cpu * 1000.0, s.drawCpu * 1000.0,
-                    raw[byCpu[k]].cpu * 1000.0, s.sprites, s.texts, s.uploaded / 1024);
+        const size_t before = byCpu[k] > 0 ? game[byCpu[k] - 1].textureBytes : 0;
+        std::printf(" %.1f (%.1f, %.1f, %d, %d, %zu, frame %zu, textures %+.1f MB", s.cpu * 1000.0,
+                    s.drawCpu * 1000.0, raw[byCpu[k]].cpu * 1000.0, s.sprites, s.texts,
+                    s.uploaded / 1024, byCpu[k],
+                    (static_cast<double>(s.textureBytes) - static_cast<double>(before)) / 1e6);
+        for (const TextureRequest& r : s.created) {
+            std::printf(", %s", Named(r).c_str());
+        }
+        std::printf(")");
+    }
+    // Every texture of at least a megabyte created outside the scene loads, with its frame.
+    std::printf("\n  textures of a megabyte or more created outside scene loads:");
+    for (size_t i = 0; i < game.size(); ++i) {
+        for (const TextureRequest& r : game[i].created) {
+            if (!loading[i] && size_t{4} * r.TexelWidth() * r.TexelHeight() >= size_t{1} << 20) {
+                std::printf(" %s (frame %zu, %.1f ms)", Named(r).c_str(), i, game[i].cpu * 1e3);
+            }
+        }
     }
     std::sort(atPeak.begin(), atPeak.end(),
               [](const auto& a, const auto& b) { return a.second > b.second; });
@@ -290,11 +325,8 @@ bool RunSession(int width, int height) {
         "largest:",
         atPeak.size(), static_cast<double>(texts) / 1e6);
     for (size_t k = 0; k < atPeak.size() && k < 8; ++k) {
-        const TextureRequest& r = atPeak[k].first;
-        std::printf(
-            " %s %dx%d %.1f MB",
-            r.kind == TextureRequest::Kind::Text ? "text" : Assets::Sprite(r.asset).name.c_str(),
-            r.TexelWidth(), r.TexelHeight(), static_cast<double>(atPeak[k].second) / 1e6);
+        std::printf(" %s %.1f MB", Named(atPeak[k].first).c_str(),
+                    static_cast<double>(atPeak[k].second) / 1e6);
     }
     std::printf("\n  they started at (CLOCK_MONOTONIC s, for perf record -k mono):");
     for (size_t k = 0; k < byCpu.size() && k < 8; ++k) {
@@ -457,6 +489,7 @@ bool MeasureInChild(const std::string& driver, int width, int height, bool bare,
         const int n = ok ? std::snprintf(line, sizeof line, "ok %f %f %f %d", figures.peakRss,
                                          figures.heapAtEnd, figures.peakTextures, figures.frames)
                          : std::snprintf(line, sizeof line, "fail %s", why.c_str());
+        bench::RemoveGameFolders();
         if (write(fds[1], line, static_cast<size_t>(std::min<int>(n, sizeof line - 1))) < 0) {
             _exit(3);
         }

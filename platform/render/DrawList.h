@@ -52,11 +52,15 @@ struct DrawList final {
     std::vector<Vertex> vertices;
     std::vector<int> indices;
     std::vector<DrawBatch> batches;
+    // Pictures of quads left out because they lie wholly off screen (a curtain at rest below
+    // the screen): a device may make ready what they will need when they come on.
+    std::vector<TextureRequest> offScreen;
 
     void Clear() {
         vertices.clear();
         indices.clear();
         batches.clear();
+        offScreen.clear();
     }
 };
 

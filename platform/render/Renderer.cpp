@@ -122,7 +122,11 @@ void FrameBuilder::AddPiece(const TextureRequest& texture, const Vec3 (&corners)
     const bool sized = _list.width > 0 && _list.height > 0;
     if (sized && (maxX < 0.0f || maxY < 0.0f || minX > static_cast<float>(_list.width) ||
                   minY > static_cast<float>(_list.height))) {
-        return;  // off screen: neither drawn nor rasterized
+        // Off screen: neither drawn nor rasterized, only named for a device to make ready.
+        if (_list.offScreen.empty() || !(_list.offScreen.back() == texture)) {
+            _list.offScreen.push_back(texture);
+        }
+        return;
     }
     const auto base = static_cast<int>(_list.vertices.size());
     const uint8_t r = ToByte(tint.r), g = ToByte(tint.g), b = ToByte(tint.b), a = ToByte(tint.a);

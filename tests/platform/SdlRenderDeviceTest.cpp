@@ -280,7 +280,9 @@ TEST_F(SdlRenderDeviceTest, AWindowMakesTextOffTheFrameAndSpreadsLargeUploads) {
     size_t before = device->Rasterizations().uploadedBytes;
     const size_t start = before;
     int uploadFrames = 0;
-    while (device->Textures().count < 3 && std::chrono::steady_clock::now() < bigDeadline) {
+    // Waited for by the picture itself: on a loaded machine the line above, drawn no more, may
+    // go idle and leave before the picture is in.
+    while (!device->Ready(big) && std::chrono::steady_clock::now() < bigDeadline) {
         frame(big);
         const size_t now = device->Rasterizations().uploadedBytes;
         EXPECT_LE(now - before, kShare) << "a frame uploads at most its share";
@@ -290,10 +292,120 @@ TEST_F(SdlRenderDeviceTest, AWindowMakesTextOffTheFrameAndSpreadsLargeUploads) {
     }
     // It joined the textures on the frame its last band went up, not before.
     const size_t total = device->Rasterizations().uploadedBytes - start;
-    EXPECT_EQ(device->Textures().count, 3);
+    EXPECT_TRUE(device->Ready(big));
     EXPECT_GE(total, bigBytes);
     EXPECT_GE(uploadFrames, static_cast<int>((total + kShare - 1) / kShare));
     EXPECT_EQ(frame(big), 0xFF00FF00u);
 }
 
 }  // namespace
+
+namespace {
+
+// Two quads side by side, the left half and the right half of a 200 x 200 layout, each its own
+// batch with its own request, one after the other in the list.
+platform::DrawList Halves(const platform::TextureRequest& left,
+                          const platform::TextureRequest& right) {
+    platform::DrawList list;
+    list.width = list.height = 200;
+    list.clear = platform::Color::Black();
+    const auto corner = [](float x, float y, float u, float v) {
+        return platform::Vertex{x, y, 255, 255, 255, 255, u, v};
+    };
+    for (const float x : {0.0f, 100.0f}) {
+        const int base = static_cast<int>(list.vertices.size());
+        list.vertices.insert(list.vertices.end(), {corner(x, 200, 0, 1), corner(x + 100, 200, 1, 1),
+                                                   corner(x + 100, 0, 1, 0), corner(x, 0, 0, 0)});
+        for (const int i : {0, 1, 2, 0, 2, 3}) {
+            list.indices.push_back(base + i);
+        }
+    }
+    list.batches = {platform::DrawBatch{left, 0, 6}, platform::DrawBatch{right, 6, 6}};
+    return list;
+}
+
+}  // namespace
+
+// Batches one after the other that draw from one texture go down together; one that needs a new
+// size first draws what came before it, since the new size lets the smaller one go.
+TEST_F(SdlRenderDeviceTest, BatchesOfOneTextureDrawTogetherAndANewSizeNeverLosesTheOneBefore) {
+    testsupport::SpriteFolder folder;
+    std::ofstream(folder.Folder().File("sprites/merge_red.svg"))
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 100 100\">"
+           "<rect width=\"100\" height=\"100\" fill=\"#ff0000\"/></svg>";
+    const uint32_t red = platform::Assets::SpriteId("merge_red");
+    const auto sized = [&](int size) {
+        return platform::TextureRequest{platform::TextureRequest::Kind::Sprite, red, size, size};
+    };
+    struct Case {
+        const char* name;
+        int left, right;
+        int textures;  // held after the frame
+    };
+    for (const Case& c : {Case{"the second drawn from the first's texture", 64, 48, 1},
+                          Case{"the second a size that retires the first's", 64, 200, 1},
+                          Case{"two sizes neither covers", 200, 32, 2}}) {
+        std::string error;
+        auto device = SdlRenderDevice::CreateHeadless(200, 200, error);
+        ASSERT_NE(device, nullptr) << error;
+        device->Submit(Halves(sized(c.left), sized(c.right)));
+        std::vector<uint32_t> pixels(200 * 200);
+        ASSERT_EQ(SDL_RenderReadPixels(device->NativeRenderer(), nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                       pixels.data(), 200 * 4),
+                  0);
+        EXPECT_EQ(pixels[100 * 200 + 50], 0xFFFF0000u) << c.name << ": the left half";
+        EXPECT_EQ(pixels[100 * 200 + 150], 0xFFFF0000u) << c.name << ": the right half";
+        EXPECT_EQ(device->Textures().count, c.textures) << c.name;
+    }
+}
+
+// A sprite off screen when a window's scene loads (a curtain waiting below the screen) is made
+// on the worker into a texture created on the load's frame: when it comes on, no frame of play
+// has created a texture for it, and it draws whole.
+TEST_F(SdlRenderDeviceTest, AWindowCreatesTexturesForSpritesOffScreenAtTheLoad) {
+    testsupport::SpriteFolder folder;
+    std::ofstream(folder.Folder().File("sprites/ahead_green.svg"))
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 100 100\">"
+           "<rect width=\"100\" height=\"100\" fill=\"#00ff00\"/></svg>";
+    std::ofstream(folder.Folder().File("sprites/ahead_blue.svg"))
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 100 100\">"
+           "<rect width=\"100\" height=\"100\" fill=\"#0000ff\"/></svg>";
+    const platform::TextureRequest shown{platform::TextureRequest::Kind::Sprite,
+                                         platform::Assets::SpriteId("ahead_blue"), 64, 64};
+    const platform::TextureRequest waiting{platform::TextureRequest::Kind::Sprite,
+                                           platform::Assets::SpriteId("ahead_green"), 512, 1024};
+    std::string error;
+    auto device =
+        SdlRenderDevice::CreateWindowed({.width = 200, .height = 200, .hidden = true}, error);
+    if (device == nullptr) {
+        GTEST_SKIP() << "no window here: " << error;
+    }
+    const auto middle = [&] {
+        uint32_t pixel = 0;
+        const SDL_Rect at{100, 100, 1, 1};
+        EXPECT_EQ(SDL_RenderReadPixels(device->NativeRenderer(), &at, SDL_PIXELFORMAT_ARGB8888,
+                                       &pixel, 4),
+                  0);
+        return pixel;
+    };
+    platform::DrawList load = WholeWindow(shown);
+    load.offScreen = {waiting};
+    device->Submit(load);
+    EXPECT_EQ(middle(), 0xFF0000FFu);
+    ASSERT_EQ(device->CreatedLastFrame().size(), 1u) << "created on the load's frame";
+    EXPECT_EQ(device->CreatedLastFrame()[0].asset, waiting.asset);
+
+    // It comes on once it is up; no frame until then, nor the one that draws it, creates one.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    uint32_t pixel = 0;
+    int created = 0;
+    while (pixel != 0xFF00FF00u && std::chrono::steady_clock::now() < deadline) {
+        device->Submit(WholeWindow(waiting));
+        created += static_cast<int>(device->CreatedLastFrame().size());
+        pixel = middle();
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(pixel, 0xFF00FF00u);
+    EXPECT_EQ(created, 0);
+    EXPECT_EQ(device->Rasterizations().ahead.sprites + device->Rasterizations().onFrame.sprites, 2);
+}

@@ -23,6 +23,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -201,6 +202,13 @@ struct SdlRenderDevice::Impl {
     std::unordered_set<uint32_t> pending;       // pictures the worker is making
     std::unordered_set<uint32_t> pendingTexts;  // lines of text the worker is making
     std::deque<PendingUpload> uploads;          // made, not yet wholly on the GPU
+    std::vector<TextureRequest> created;        // textures created for uploads this frame
+    // Blank textures created at a scene's load for pictures the worker is making for sprites
+    // then off screen, so no frame of play creates a large texture for one to come on (a
+    // software GPU takes fresh memory for each: 0.6 ms a megabyte, 7 ms for a curtain at
+    // 1080x2340).
+    std::unordered_map<TextureRequest, SDL_Texture*, TextureRequestHash> reserved;
+    size_t reservedBytes = 0;
     size_t uploadedBytes = 0;
     uint64_t generation = 0;   // counts scenes, to drop what an old one asked for
     bool sceneLoading = true;  // no frame of the scene drawn yet: its pictures are made on it
@@ -220,6 +228,7 @@ struct SdlRenderDevice::Impl {
     ~Impl() {
         worker.reset();
         DropUploads();
+        DropAllReserved();
         textures.Clear(DestroyTexture);
         for (auto& [_, f] : fonts) {
             if (f != nullptr) {
@@ -323,18 +332,19 @@ struct SdlRenderDevice::Impl {
 
     // Asks the worker for a request nothing draws yet, unless it is already being made: one size
     // of a picture at a time, each line of text once.
-    void Commission(const TextureRequest& request) {
+    // Returns whether it asked (and what for, in `asked`).
+    bool Commission(const TextureRequest& request, TextureRequest* asked = nullptr) {
         Rasterizer::Job job;
         if (request.kind == TextureRequest::Kind::Sprite) {
             if (!pending.insert(request.asset).second) {
-                return;
+                return false;
             }
             job.request = textures.ToMake(request);
             job.sprite = Assets::Sprite(request.asset);
             SpriteSize(job.request, job.width, job.height);
         } else {
             if (!pendingTexts.insert(request.asset).second) {
-                return;
+                return false;
             }
             // Copied here: the text table grows on this thread while the worker reads the job.
             const TextLine& line = TextCache::Get(request.asset);
@@ -344,7 +354,79 @@ struct SdlRenderDevice::Impl {
             job.pixelSize = line.pixelSize;
         }
         job.generation = generation;
+        if (asked != nullptr) {
+            *asked = job.request;
+        }
         worker->Push(std::move(job));
+        return true;
+    }
+
+    SDL_Texture* BlankTexture(int width, int height) {
+        SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                                 SDL_TEXTUREACCESS_STATIC, width, height);
+        if (texture != nullptr) {
+            SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+        }
+        return texture;
+    }
+
+    // On a scene's load: the sprites off screen are made on the worker, into textures created
+    // now, while the load's frame is being made anyway.
+    void MakeReady(const std::vector<TextureRequest>& offScreen) {
+        if (!worker) {
+            return;
+        }
+        for (const TextureRequest& request : offScreen) {
+            TextureRequest asked;
+            if (request.kind != TextureRequest::Kind::Sprite || textures.Has(request) ||
+                !Commission(request, &asked)) {
+                continue;
+            }
+            int width = 0, height = 0;
+            SpriteSize(asked, width, height);
+            if (SDL_Texture* texture = BlankTexture(width, height)) {
+                DropReserved(asked);
+                reserved[asked] = texture;
+                reservedBytes += static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+                created.push_back(asked);
+            }
+        }
+    }
+
+    // The texture created ahead for a picture of this size, or a new one.
+    SDL_Texture* TextureFor(const TextureRequest& request, int width, int height) {
+        if (const auto it = reserved.find(request); it != reserved.end()) {
+            SDL_Texture* texture = it->second;
+            reserved.erase(it);
+            int w = 0, h = 0;
+            SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
+            reservedBytes -= static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
+            if (w == width && h == height) {
+                return texture;
+            }
+            SDL_DestroyTexture(texture);
+        }
+        created.push_back(request);
+        return BlankTexture(width, height);
+    }
+
+    void DropReserved(const TextureRequest& request) {
+        if (const auto it = reserved.find(request); it != reserved.end()) {
+            int w = 0, h = 0;
+            SDL_QueryTexture(it->second, nullptr, nullptr, &w, &h);
+            reservedBytes -= static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
+            SDL_DestroyTexture(it->second);
+            reserved.erase(it);
+        }
+    }
+
+    void DropAllReserved() {
+        for (auto& [_, texture] : reserved) {
+            SDL_DestroyTexture(texture);
+        }
+        reserved.clear();
+        reservedBytes = 0;
     }
 
     bool Ready(const TextureRequest& request) {
@@ -381,19 +463,17 @@ struct SdlRenderDevice::Impl {
                 SDL_FreeSurface(done.surface);
                 continue;
             }
+            if (done.surface == nullptr) {
+                DropReserved(done.request);
+            }
             uploads.push_back(PendingUpload{done.request, done.surface});
         }
+        created.clear();
         size_t budget = kUploadBytesPerFrame;
         while (!uploads.empty() && budget > 0) {
             PendingUpload& up = uploads.front();
             if (up.surface != nullptr && up.texture == nullptr) {
-                up.texture =
-                    SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
-                                      up.surface->w, up.surface->h);
-                if (up.texture != nullptr) {
-                    SDL_SetTextureBlendMode(up.texture, SDL_BLENDMODE_BLEND);
-                    SDL_SetTextureScaleMode(up.texture, SDL_ScaleModeLinear);
-                }
+                up.texture = TextureFor(up.request, up.surface->w, up.surface->h);
             }
             if (up.texture != nullptr && up.rowsDone < up.surface->h) {
                 const size_t rowBytes = static_cast<size_t>(up.surface->w) * 4;
@@ -454,6 +534,7 @@ struct SdlRenderDevice::Impl {
         pending.clear();
         pendingTexts.clear();
         DropUploads();
+        DropAllReserved();
         sceneLoading = true;
     }
 
@@ -500,6 +581,34 @@ struct SdlRenderDevice::Impl {
                                         cutIndices);
     }
 
+    // Draws `count` of the list's indices from `first` with one texture.
+    void DrawRange(const DrawList& list, SDL_Texture* texture, uint32_t firstIndex,
+                   uint32_t count) {
+        if (texture == nullptr || count == 0) {
+            return;
+        }
+        // SDL checks every vertex it is handed on each call, so hand it only the range's own:
+        // with one call per texture change, the whole frame's array made that quadratic.
+        const int* indices = list.indices.data() + firstIndex;
+        const auto [low, high] = std::minmax_element(indices, indices + count);
+        const int first = *low;
+        local.resize(count);
+        for (uint32_t i = 0; i < count; ++i) {
+            local[i] = indices[i] - first;
+        }
+        const int vertexCount = *high - first + 1;
+        const Vertex* rangeVertices = InRange(list.vertices.data() + first, vertexCount);
+        if (software && CutForSoftware(texture, rangeVertices)) {
+            SDL_RenderGeometry(renderer, texture,
+                               reinterpret_cast<const SDL_Vertex*>(cutVertices.data()),
+                               static_cast<int>(cutVertices.size()), cutIndices.data(),
+                               static_cast<int>(cutIndices.size()));
+            return;
+        }
+        SDL_RenderGeometry(renderer, texture, reinterpret_cast<const SDL_Vertex*>(rangeVertices),
+                           vertexCount, local.data(), static_cast<int>(count));
+    }
+
     void Draw(const DrawList& list) {
         ++frame;
         Collect();
@@ -526,32 +635,35 @@ struct SdlRenderDevice::Impl {
             SDL_SetRenderDrawColor(renderer, r, g, b, 255);
             SDL_RenderFillRect(renderer, &full);
         }
+        // Batches that follow one another in the list and draw from the same texture go down in
+        // one call: a clear's shards and dust shrink through many sizes, each its own batch, and
+        // all drawn from the one larger texture made of the picture. A call costs the GPU's
+        // driver about as much as a few hundred small triangles.
+        SDL_Texture* run = nullptr;
+        uint32_t runFirst = 0, runCount = 0;
         for (const DrawBatch& batch : list.batches) {
+            if (!OffTheFrame() && !textures.Has(batch.texture)) {
+                // Making this one may let go of a smaller size the run draws from.
+                DrawRange(list, run, runFirst, runCount);
+                run = nullptr;
+                runCount = 0;
+            }
             SDL_Texture* texture = Resolve(batch.texture);
             if (texture == nullptr || batch.indexCount == 0) {
                 continue;
             }
-            // SDL checks every vertex it is handed on each call, so hand it only the batch's own:
-            // with one call per texture change, the whole frame's array made that quadratic.
-            const int* indices = list.indices.data() + batch.firstIndex;
-            const auto [low, high] = std::minmax_element(indices, indices + batch.indexCount);
-            const int first = *low;
-            local.resize(batch.indexCount);
-            for (uint32_t i = 0; i < batch.indexCount; ++i) {
-                local[i] = indices[i] - first;
-            }
-            const int count = *high - first + 1;
-            const Vertex* batchVertices = InRange(list.vertices.data() + first, count);
-            if (software && CutForSoftware(texture, batchVertices)) {
-                SDL_RenderGeometry(renderer, texture,
-                                   reinterpret_cast<const SDL_Vertex*>(cutVertices.data()),
-                                   static_cast<int>(cutVertices.size()), cutIndices.data(),
-                                   static_cast<int>(cutIndices.size()));
+            if (texture == run && batch.firstIndex == runFirst + runCount) {
+                runCount += batch.indexCount;
                 continue;
             }
-            SDL_RenderGeometry(renderer, texture,
-                               reinterpret_cast<const SDL_Vertex*>(batchVertices), count,
-                               local.data(), static_cast<int>(batch.indexCount));
+            DrawRange(list, run, runFirst, runCount);
+            run = texture;
+            runFirst = batch.firstIndex;
+            runCount = batch.indexCount;
+        }
+        DrawRange(list, run, runFirst, runCount);
+        if (sceneLoading) {
+            MakeReady(list.offScreen);
         }
         textures.Evict(frame, DestroyTexture);
         sceneLoading = false;
@@ -757,13 +869,20 @@ void SdlRenderDevice::StartScene(int scene, int width, int height) {
 }
 
 TextureMemory SdlRenderDevice::Textures() const {
-    return _impl->textures.Memory();
+    TextureMemory memory = _impl->textures.Memory();
+    memory.bytes += _impl->reservedBytes;
+    memory.count += static_cast<int>(_impl->reserved.size());
+    return memory;
 }
 
 RasterizationCounts SdlRenderDevice::Rasterizations() const {
     RasterizationCounts counts = _impl->textures.Made();
     counts.uploadedBytes = _impl->uploadedBytes;
     return counts;
+}
+
+const std::vector<TextureRequest>& SdlRenderDevice::CreatedLastFrame() const {
+    return _impl->created;
 }
 
 std::vector<std::pair<TextureRequest, size_t>> SdlRenderDevice::ResidentTextures() const {

@@ -47,6 +47,8 @@ public:
 
     // The textures resident now with their bytes (benchmarks name what holds the memory).
     std::vector<std::pair<TextureRequest, size_t>> ResidentTextures() const;
+    // The textures the last frame created for pictures made off the frame (benchmarks).
+    const std::vector<TextureRequest>& CreatedLastFrame() const;
 
     SDL_Window* Window() const;
     SDL_Renderer* NativeRenderer() const;
