@@ -42,7 +42,7 @@ mergeInto(LibraryManager.library, {
     loaded: null,       // name -> bytes read at start, until the module takes them
     stored: {},         // path -> bytes as last landed in IndexedDB (or read from it)
     base: {},           // path -> the time of its whole record in IndexedDB, which tails follow
-    tails: {},          // path -> tail records stored after that record
+    tails: {},          // path -> tail records stored after that record (0: known to have none)
     seen: {},           // path -> the file's node, size and time when it last matched `stored`
     dropTails: {},      // paths whose tails follow no file: removed at the next write back
     inFlight: 0,        // write backs started and not yet ended
@@ -537,6 +537,11 @@ mergeInto(LibraryManager.library, {
         });
         return;
       }
+      if (S.inFlight > 0) {
+        // Another write back may yet store a whole file anew, which a tail measured against
+        // what landed before it would not follow: while one is in flight, files go whole.
+        c.puts.forEach(function (p) { delete p.offset; });
+      }
       S.inFlight++;
       var drops = Object.keys(S.dropTails);
       var ended = false;
@@ -596,11 +601,11 @@ mergeInto(LibraryManager.library, {
           }
           p.stamp = now.getTime();
           store.put({timestamp: now, mode: p.mode, contents: p.bytes}, p.path);
-          if (S.tails[p.path]) store.delete(allTails(p.path));
+          if (S.tails[p.path] !== 0) store.delete(allTails(p.path));
         });
         c.removes.forEach(function (path) {
           store.delete(path);
-          if (S.tails[path]) store.delete(allTails(path));
+          if (S.tails[path] !== 0) store.delete(allTails(path));
         });
         drops.forEach(function (path) { store.delete(allTails(path)); });
         // Committed now rather than when this task ends: the page may be going.
