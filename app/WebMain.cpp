@@ -28,6 +28,7 @@
 #include "game/Record.h"
 #include "game/Replay.h"
 #include "game/RulesGame.h"
+#include "persistence/SaveCodec.h"
 #include "persistence/StoreFiles.h"
 #include "platform/Engine.h"
 #include "platform/audio/web/WebAudioBackend.h"
@@ -109,6 +110,8 @@ constexpr int kWarmMoves = 150;
 
 // Where a replay keeps the files its game writes: in memory only, never copied to IndexedDB.
 constexpr const char* kReplayFolder = "/ozrith-replay";
+// Where the warm-up writes its throwaway save, likewise in memory only.
+constexpr const char* kWarmFolder = "/ozrith-warm";
 
 // The record ?replay= carries, if it is one this build can play; a bad one is named and the game
 // starts as usual.
@@ -326,7 +329,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE void ozrith_web_page_hidden() {
 // for all of its code on its frames (a die's first landing, the first clear, the first game
 // over). While the title idles, the code those moments run is run once ahead, a slice a task:
 // the event time's text, the fonts' measuring and a throwaway game by the rules alone, played to
-// its end and replayed as a finished game's record is. Nothing of it is kept. A player who
+// its end and replayed as a finished game's record is, then its save made, read back and written
+// through the save queue into a folder in memory that is never stored, and removed. Nothing of
+// it is kept. A player who
 // leaves the title first simply finds the rest not done.
 namespace {
 
@@ -334,7 +339,25 @@ struct WarmUp {
     bool measured = false;
     std::optional<Rules::Game> game;
     Record record;
+    bool saved = false;
 };
+
+std::string WarmSavePath() {
+    return std::string(kWarmFolder) + "/session.dat";
+}
+
+// The save paths' first runs, on the throwaway game as it ended.
+void WarmSaves(const Rules::Game& game) {
+    SessionData session{.Score = game.Score, .Rerolls = game.Rerolls, .State = game.Board};
+    session.Unplaced.push_back(
+        UnplacedState{.DeckIndex = 0, .DiceColor = Enums::DiceColor::RED, .DiceValue = 1});
+    std::vector<uint8_t> bytes = EncodeSessionData(session);
+    DecodeSessionData(bytes);
+    ValidateSessionData(session);
+    DecodeSaveData(EncodeSaveData(SaveData{}));
+    Storage::EnsureFolder(kWarmFolder);
+    StoreFiles::Write(WarmSavePath(), std::move(bytes));
+}
 
 // One move of the throwaway game; false once it is over.
 bool WarmMove(WarmUp& w) {
@@ -373,6 +396,12 @@ void WarmSlice(void*) {
         emscripten_async_call(WarmSlice, nullptr, kWarmPauseMs);
         return;
     }
+    if (w.saved) {
+        StoreFiles::Remove(WarmSavePath());
+        w = WarmUp{};
+        g.warmed = true;
+        return;
+    }
     const double start = emscripten_get_now();
     if (!w.measured) {
         NowIso8601();
@@ -389,9 +418,9 @@ void WarmSlice(void*) {
     while (w.game && emscripten_get_now() - start < kWarmSliceMs) {
         if (!WarmMove(w)) {
             Replay::Run(w.record, false);
-            w = WarmUp{};
-            g.warmed = true;
-            return;
+            WarmSaves(*w.game);
+            w.saved = true;
+            break;
         }
     }
     emscripten_async_call(WarmSlice, nullptr, kWarmPauseMs);

@@ -308,6 +308,39 @@ eachEngine((engine) => {
         assert.ok(puts.length > 0 && puts.every((key) => changed.has(key)), puts.join());
     }, {init: [troubledStore]}));
 
+    test(`${engine}: a file that grew is stored as its new tail and loads whole; tails that follow another record are dropped`, () => withPage(async (page) => {
+        await storedGame(page);
+        const text = () => page.evaluate(() => new TextDecoder().decode(FS.readFile('/ozrith/notes.log')));
+        const tails = async () => Object.keys(await storedFiles(page)).filter((k) => k.startsWith('notes.log/')).sort();
+        // Appended as the analytics log is, then written back as the game's changes are.
+        const append = (line) => page.evaluate((line) => {
+            const bytes = new TextEncoder().encode(line);
+            const stream = FS.open('/ozrith/notes.log', 'a');
+            FS.write(stream, bytes, 0, bytes.length);
+            FS.close(stream);
+            OzrithStorage.sync();
+            return window.ozrith.synced();
+        }, line);
+        await append('one\n');
+        await page.evaluate(() => { window.puts = []; });
+        await append('two\n');
+        await append('three\n');
+        assert.deepEqual(await page.evaluate(() => window.puts),
+                         ['/ozrith/notes.log/tail-4', '/ozrith/notes.log/tail-8']);
+        await reloaded(page);
+        assert.equal(await text(), 'one\ntwo\nthree\n');
+        // Another writer stores the whole file anew: the old tails follow nothing.
+        await storeFile(page, 'notes.log', [...new TextEncoder().encode('other\n')]);
+        await reloaded(page);
+        assert.equal(await text(), 'other\n');
+        // Its next growth stores it whole, and the tails go with that.
+        await append('more\n');
+        assert.deepEqual(await tails(), []);
+        await reloaded(page);
+        assert.equal(await text(), 'other\nmore\n');
+        assert.deepEqual(await page.consoleErrors(), []);
+    }, {init: [troubledStore]}));
+
     test(`${engine}: a move released just before a reload is kept`, () => withPage(async (page) => {
         const before = await storedGame(page);
         const move = firstMove(before);

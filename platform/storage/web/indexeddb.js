@@ -11,6 +11,13 @@
 //   only files this tab had and then removed: a file another writer added is never touched. All
 //   of one write back is one transaction, so after a reload at any moment each file is its old
 //   or its new version, never a torn one.
+// - A file that only grew since it was last stored (the analytics log, up to a megabyte) is
+//   stored as its new tail: a record under NAME/tail-OFFSET beside the file's own, naming the
+//   stored file it follows. Loading joins the tails that follow the stored file in order and
+//   drops the rest (a build that stores the whole file again leaves them following nothing).
+//   After `MAX_TAILS` the whole file is stored again and its tails removed, in one transaction.
+//   Earlier builds read the file's own record only, which stays a whole file.
+// - A file that kept its node, size and time since it was last read is not read again.
 // - A write back that fails or does not end within `timeoutMs` is given up and tried again
 //   later (sooner when the game changes a file again); none waits for another that hangs.
 // - With no IndexedDB at all, or storage that fails, the game plays on with a folder that lasts
@@ -25,6 +32,7 @@ mergeInto(LibraryManager.library, {
     LOCK: 'ozrith-saves',
     JOURNAL: 'ozrith-saves-journal',
     NOTICE_FULL: "Progress can't be saved in this browser",
+    MAX_TAILS: 32,
     NOTICE_GUEST: "The game is open in another tab: progress here isn't saved",
 
     folder: null,
@@ -33,6 +41,10 @@ mergeInto(LibraryManager.library, {
     mode: 'loading',
     loaded: null,       // name -> bytes read at start, until the module takes them
     stored: {},         // path -> bytes as last landed in IndexedDB (or read from it)
+    base: {},           // path -> the time of its whole record in IndexedDB, which tails follow
+    tails: {},          // path -> tail records stored after that record (0: known to have none)
+    seen: {},           // path -> the file's node, size and time when it last matched `stored`
+    dropTails: {},      // paths whose tails follow no file: removed at the next write back
     inFlight: 0,        // write backs started and not yet ended
     again: false,       // a change came while one was in flight
     scheduled: false,   // a write back is due in a task after this one
@@ -150,6 +162,8 @@ mergeInto(LibraryManager.library, {
       var S = OzrithStorage;
       return S.within(new Promise(function (resolve, reject) {
         var files = {};
+        var stamps = {};
+        var tails = {};
         var prefix = S.folder + '/';
         var tx = db.transaction(S.STORE, 'readonly');
         var cursor = tx.objectStore(S.STORE).openCursor();
@@ -158,15 +172,58 @@ mergeInto(LibraryManager.library, {
           if (!c) return;
           var key = String(c.key);
           var value = c.value;
-          if (key.startsWith(prefix) && key.indexOf('/', prefix.length) < 0 && value &&
-              value.contents instanceof Uint8Array) {
-            files[key.slice(prefix.length)] = value.contents;
+          if (key.startsWith(prefix) && value && value.contents instanceof Uint8Array) {
+            var name = key.slice(prefix.length);
+            var tail = /^([^/]+)\/tail-(\d+)$/.exec(name);
+            if (name.indexOf('/') < 0) {
+              files[name] = value.contents;
+              stamps[name] = value.timestamp instanceof Date ? value.timestamp.getTime() : null;
+            } else if (tail) {
+              (tails[tail[1]] = tails[tail[1]] || []).push(
+                  {offset: Number(tail[2]), base: value.base, bytes: value.contents});
+            }
           }
           c.continue();
         };
-        tx.oncomplete = function () { resolve(files); };
+        tx.oncomplete = function () { S.joinTails(files, stamps, tails); resolve(files); };
         tx.onabort = function () { reject(tx.error || new Error('reading aborted')); };
       }), S.LOAD_TIMEOUT_MS, 'reading the store');
+    },
+
+    // Each file's tails that follow its stored record, in order, joined to it. Tails that follow
+    // nothing (a gap, another record) are dropped, and the file stored whole at its next change.
+    joinTails: function (files, stamps, tails) {
+      var S = OzrithStorage;
+      Object.keys(files).forEach(function (name) {
+        if (stamps[name] !== null) S.base[S.folder + '/' + name] = stamps[name];
+      });
+      Object.keys(tails).forEach(function (name) {
+        var path = S.folder + '/' + name;
+        var list = tails[name].sort(function (a, b) { return a.offset - b.offset; });
+        if (!files[name]) {
+          S.dropTails[path] = true;
+          return;
+        }
+        var parts = [files[name]];
+        var length = files[name].length;
+        var joined = 0;
+        list.forEach(function (t) {
+          if (t.base === stamps[name] && stamps[name] !== null && t.offset === length) {
+            parts.push(t.bytes);
+            length += t.bytes.length;
+            joined++;
+          }
+        });
+        S.tails[path] = joined === list.length ? joined : S.MAX_TAILS;
+        if (joined === 0) return;
+        var whole = new Uint8Array(length);
+        var at = 0;
+        parts.forEach(function (part) {
+          whole.set(part, at);
+          at += part.length;
+        });
+        files[name] = whole;
+      });
     },
 
     // At the page's start, before the module exists: who owns the saves, and what is stored.
@@ -338,13 +395,24 @@ mergeInto(LibraryManager.library, {
       return /\.tmp(-[A-Za-z0-9-]+)?$/.test(name);
     },
 
-    // A plain loop: the event log alone can be a megabyte, compared at every write back.
-    same: function (a, b) {
-      if (a.length !== b.length) return false;
+    // Whether `b` starts with all of `a`. A plain loop: the event log alone can be a megabyte.
+    startsWith: function (b, a) {
+      if (a.length > b.length) return false;
       for (var i = 0; i < a.length; i++) {
         if (a[i] !== b[i]) return false;
       }
       return true;
+    },
+
+    // The file's node, size and time, and when it was looked at: a write after that gives it a
+    // later time (or another node, or size).
+    look: function (stat) {
+      return {ino: stat.ino, size: stat.size, mtime: stat.mtime.getTime(), at: Date.now()};
+    },
+
+    unchangedSince: function (seen, stat) {
+      return !!seen && seen.ino === stat.ino && seen.size === stat.size &&
+             seen.mtime === stat.mtime.getTime() && seen.mtime < seen.at;
     },
 
     // What changed in the folder since the last write back that landed.
@@ -364,10 +432,20 @@ mergeInto(LibraryManager.library, {
         var stat = FS.stat(path);
         if (!FS.isFile(stat.mode)) return;
         seen[path] = true;
-        var bytes = FS.readFile(path);
         var old = S.stored[path];
-        if (old && S.same(old, bytes)) return;
-        puts.push({path: path, bytes: bytes, mode: stat.mode});
+        if (old && S.unchangedSince(S.seen[path], stat)) return;
+        var look = S.look(stat);
+        var bytes = FS.readFile(path);
+        var grown = old && S.startsWith(bytes, old);
+        if (grown && bytes.length === old.length) {
+          S.seen[path] = look;
+          return;
+        }
+        var put = {path: path, bytes: bytes, mode: stat.mode, look: look};
+        if (grown && path in S.base && (S.tails[path] || 0) < S.MAX_TAILS) {
+          put.offset = old.length;
+        }
+        puts.push(put);
       });
       var removes = Object.keys(S.stored).filter(function (path) { return !seen[path]; });
       return {puts: puts, removes: removes};
@@ -459,7 +537,13 @@ mergeInto(LibraryManager.library, {
         });
         return;
       }
+      if (S.inFlight > 0) {
+        // Another write back may yet store a whole file anew, which a tail measured against
+        // what landed before it would not follow: while one is in flight, files go whole.
+        c.puts.forEach(function (p) { delete p.offset; });
+      }
       S.inFlight++;
+      var drops = Object.keys(S.dropTails);
       var ended = false;
       var tx = null;
       var timer = null;
@@ -471,8 +555,23 @@ mergeInto(LibraryManager.library, {
         if (error) {
           S.failed(error);
         } else {
-          c.puts.forEach(function (p) { S.stored[p.path] = p.bytes; });
-          c.removes.forEach(function (path) { delete S.stored[path]; });
+          c.puts.forEach(function (p) {
+            S.stored[p.path] = p.bytes;
+            S.seen[p.path] = p.look;
+            if (p.offset !== undefined) {
+              S.tails[p.path] = (S.tails[p.path] || 0) + 1;
+            } else {
+              S.base[p.path] = p.stamp;
+              S.tails[p.path] = 0;
+            }
+          });
+          c.removes.forEach(function (path) {
+            delete S.stored[path];
+            delete S.seen[path];
+            delete S.base[path];
+            delete S.tails[path];
+          });
+          drops.forEach(function (path) { delete S.dropTails[path]; });
           S.writes++;
           if (S.failing) {
             S.failing = false;
@@ -490,10 +589,25 @@ mergeInto(LibraryManager.library, {
       try {
         tx = S.db.transaction(S.STORE, 'readwrite');
         var store = tx.objectStore(S.STORE);
+        var now = new Date();
+        // Every tail of a path: NAME/tail-... sorts between NAME/ and NAME/ followed by U+FFFF.
+        var allTails = function (path) { return IDBKeyRange.bound(path + '/', path + '/\uffff'); };
         c.puts.forEach(function (p) {
-          store.put({timestamp: new Date(), mode: p.mode, contents: p.bytes}, p.path);
+          if (p.offset !== undefined) {
+            // A copy: a view would be stored with the whole buffer under it.
+            store.put({timestamp: now, mode: p.mode, base: S.base[p.path],
+                       contents: p.bytes.slice(p.offset)}, p.path + '/tail-' + p.offset);
+            return;
+          }
+          p.stamp = now.getTime();
+          store.put({timestamp: now, mode: p.mode, contents: p.bytes}, p.path);
+          if (S.tails[p.path] !== 0) store.delete(allTails(p.path));
         });
-        c.removes.forEach(function (path) { store.delete(path); });
+        c.removes.forEach(function (path) {
+          store.delete(path);
+          if (S.tails[path] !== 0) store.delete(allTails(path));
+        });
+        drops.forEach(function (path) { store.delete(allTails(path)); });
         // Committed now rather than when this task ends: the page may be going.
         if (typeof tx.commit === 'function') tx.commit();
       } catch (error) {
