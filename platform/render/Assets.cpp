@@ -1,6 +1,7 @@
 // Asset lookup and the sprite and text registries.
 #include "platform/render/Assets.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -124,6 +125,18 @@ bool ReadSpriteInfo(SpriteInfo& info) {
         const auto n = Numbers(*slice);
         for (size_t i = 0; i < 4 && i < n.size(); ++i) {
             info.border[i] = n[i] / SVG_UNITS_PER_WORLD_UNIT;
+        }
+    }
+    if (const auto detail = Attribute(tag, "data-detail")) {
+        const auto n = Numbers(*detail);
+        const bool valid = (n.size() == 1 || n.size() == 2) &&
+                           std::all_of(n.begin(), n.end(), [](float d) { return d > 0.0f && d <= 1.0f; });
+        if (valid) {
+            info.detail[0] = n[0];
+            info.detail[1] = n.back();
+        } else {
+            Log::Line("sprite " + info.name + ": data-detail \"" + *detail +
+                      "\" is not one or two numbers above 0 and at most 1; drawn at full detail");
         }
     }
     // Read whole: a larger file is never a plain sheet.
