@@ -174,11 +174,18 @@ bool Visit(int width, int height) {
                 static_cast<double>(texts) / kMB);
     for (size_t k = 0; k < held.size() && k < 10; ++k) {
         const TextureRequest& r = held[k].first;
-        std::printf(" %s %dx%d %.1f,",
-                    r.kind == TextureRequest::Kind::Text ? "text" : Assets::Sprite(r.asset).name.c_str(),
-                    r.TexelWidth(), r.TexelHeight(), static_cast<double>(held[k].second) / kMB);
+        std::printf(" %s %dx%d %.1f,", PictureOf(r).c_str(), r.TexelWidth(), r.TexelHeight(),
+                    static_cast<double>(held[k].second) / kMB);
     }
-    std::printf(" MB\n");
+    std::printf(" MB\nits lines of text:");
+    for (const auto& [r, bytes] : held) {
+        if (r.kind == TextureRequest::Kind::Text) {
+            const TextLine& line = TextCache::Get(r.asset);
+            std::printf(" \"%s\" %d px %dx%d,", line.text.c_str(), line.pixelSize, r.width,
+                        r.height);
+        }
+    }
+    std::printf("\n");
     return true;
 }
 

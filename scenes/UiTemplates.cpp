@@ -209,8 +209,8 @@ GameObject* Curtain(GameObject* parent) {
     constexpr float HEM_MIDDLE = 0.5f - 0.0055f;
     for (const bool top : {true, false}) {
         GameObject* hem = Scene::CreateGameObject(top ? "TopHem" : "BottomHem", curtain);
-        hem->AddComponent<SpriteRenderer>(SpriteDef{
-            .sprite = "curtain_hem", .layer = "Transition", .order = 1, .flipY = !top});
+        hem->AddComponent<SpriteRenderer>(
+            SpriteDef{.sprite = "curtain_hem", .layer = "Transition", .order = 1, .flipY = !top});
         hem->GetTransform().SetLocalPosition({0.0f, top ? HEM_MIDDLE : -HEM_MIDDLE, 0.0f});
     }
     Scene::CreateGameObject("Face", curtain)

@@ -129,8 +129,9 @@ bool ReadSpriteInfo(SpriteInfo& info) {
     }
     if (const auto detail = Attribute(tag, "data-detail")) {
         const auto n = Numbers(*detail);
-        const bool valid = (n.size() == 1 || n.size() == 2) &&
-                           std::all_of(n.begin(), n.end(), [](float d) { return d > 0.0f && d <= 1.0f; });
+        const bool valid =
+            (n.size() == 1 || n.size() == 2) &&
+            std::all_of(n.begin(), n.end(), [](float d) { return d > 0.0f && d <= 1.0f; });
         if (valid) {
             info.detail[0] = n[0];
             info.detail[1] = n.back();
