@@ -148,6 +148,7 @@ bool ReadSpriteInfo(SpriteInfo& info) {
 struct TextRegistry {
     std::vector<TextLine> lines{TextLine{}};
     std::map<std::tuple<std::string, int, std::string>, uint32_t> ids;
+    std::map<std::pair<std::string, std::string>, uint32_t> words;
 };
 
 TextRegistry& Texts() {
@@ -295,7 +296,9 @@ uint32_t TextCache::Intern(const std::string& font, int pixelSize, const std::st
         return it->second;
     }
     const auto id = static_cast<uint32_t>(r.lines.size());
-    r.lines.push_back(TextLine{font, pixelSize, text});
+    const auto words =
+        r.words.try_emplace({font, text}, static_cast<uint32_t>(r.words.size() + 1)).first->second;
+    r.lines.push_back(TextLine{font, pixelSize, text, words});
     r.ids.emplace(std::move(key), id);
     return id;
 }

@@ -60,6 +60,7 @@ struct TextLine final {
     std::string font;
     int pixelSize = 0;
     std::string text;
+    uint32_t words = 0;  // the same font and text at every pixel size share this id (from 1)
 };
 
 namespace TextCache {
