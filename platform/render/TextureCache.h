@@ -140,12 +140,16 @@ public:
     // still growing.
     TextureRequest ToMake(const TextureRequest& request) const { return Grown(request); }
 
-    // A texture made elsewhere (a worker thread) for `request`, a result of ToMake.
+    // A texture made elsewhere (a worker thread) for `request`, a result of ToMake. One that a
+    // texture made meanwhile already covers (the picture grew while it was being made) is let go
+    // at once: it would never be drawn, only held until the scene ends.
     template <typename BytesOf, typename Destroy>
     void Add(const TextureRequest& request, Handle texture, uint64_t frame, BytesOf&& bytesOf,
              Destroy&& destroy) {
-        if (_entries.contains(request)) {
-            destroy(texture);
+        if (_entries.contains(request) || Cover(request) != nullptr) {
+            if (texture != Handle{}) {
+                destroy(texture);
+            }
             return;
         }
         const auto made = [&](const TextureRequest&) { return texture; };

@@ -65,6 +65,16 @@ TEST_F(TextureCacheTest, SmallerSizesAreDrawnFromTheTextureMadeAndGrowthRetiresT
     EXPECT_EQ(cache.Made().onFrame.sprites, 4);
     EXPECT_EQ(cache.Made().onFrame.texts, 1);
     EXPECT_EQ(cache.Made().distinctSprites, 2);
+
+    // A size made on a thread arrives after a larger one was made meanwhile: it goes at once.
+    const auto none = [](int) {};
+    const auto four = [](int, const TextureRequest&) { return size_t{4}; };
+    cache.Add(Sprite(1, 230, 100), 99, frame, four, [&](int h) { destroyed.insert(h); });
+    EXPECT_TRUE(destroyed.contains(99));
+    EXPECT_EQ(cache.Memory().count, 4);
+    EXPECT_EQ(Draw(Sprite(1, 230, 100)), larger);
+    cache.Add(Sprite(3, 64, 64), 100, frame, four, none);
+    EXPECT_EQ(Draw(Sprite(3, 64, 64)), 100) << "a picture nothing covers joins the cache";
 }
 
 // A popup's words pulse through many pixel sizes: a larger size of the same words in the same
