@@ -62,6 +62,7 @@ struct WebGame final {
     platform::DisplayPacer pacer;
     int framesSinceResize = -1;  // -1: no new size waiting for a layout
     bool started = false;
+    bool warmed = false;  // the first game's code was run once ahead while the title idled
     bool runningScript = false;
 };
 

@@ -7,6 +7,7 @@
 // ?trace=1, ?no-sign-in, ?autoplay=1); window.ozrith carries the headless driver (WebDriver.cpp,
 // app/web/api.js).
 #include <emscripten/emscripten.h>
+#include <emscripten/eventloop.h>
 #include <emscripten/html5.h>
 
 #include <algorithm>
@@ -26,6 +27,7 @@
 #include "game/GameSeed.h"
 #include "game/Record.h"
 #include "game/Replay.h"
+#include "game/RulesGame.h"
 #include "persistence/StoreFiles.h"
 #include "platform/Engine.h"
 #include "platform/audio/web/WebAudioBackend.h"
@@ -37,9 +39,11 @@
 #include "platform/input/web/WebInput.h"
 #include "platform/render/Assets.h"
 #include "platform/render/Screen.h"
+#include "platform/render/TextRenderer.h"
 #include "platform/render/web/WebRenderDevice.h"
 #include "platform/scene/Scene.h"
 #include "platform/services/desktop/DeviceId.h"
+#include "platform/services/desktop/EventLog.h"
 #include "platform/services/web/WebRemoteLeaderboard.h"
 #include "platform/services/web/WebServices.h"
 #include "platform/storage/SaveWriter.h"
@@ -92,7 +96,16 @@ constexpr int kLandingFrames = 120;
 // What a held frame gives the making of its pictures: nothing else runs in it.
 constexpr double kHeldBudgetMs = 5.0;
 // What a start-up task gives reading the sprites' files.
-constexpr double kReadBudgetMs = 5.0;
+constexpr double kReadBudgetMs = 3.0;
+// How often, and for how long, the title asks whether the shaders are compiled.
+constexpr int kShaderPollMs = 4;
+constexpr double kShaderWaitMs = 1000.0;
+
+// The warm-up while the title idles: what a slice of it may take, and the wait between slices
+// (the title's frames run meanwhile).
+constexpr double kWarmSliceMs = 2.0;
+constexpr int kWarmPauseMs = 40;
+constexpr int kWarmMoves = 150;
 
 // Where a replay keeps the files its game writes: in memory only, never copied to IndexedDB.
 constexpr const char* kReplayFolder = "/ozrith-replay";
@@ -212,6 +225,20 @@ void NoteStarted() {
     }
 }
 
+// While a frame is held for its pictures they are made between the frames too, in tasks of a
+// few milliseconds one after the other, so the scene shows as soon as they are made; the chain
+// stops when nothing can be made (pictures still being decoded), and the next frame starts it
+// again.
+bool gMakingHeld = false;
+
+void MakeHeldPictures(void*) {
+    WebGame& g = G();
+    gMakingHeld = g.device->Waiting() && g.device->MakePictures(kHeldBudgetMs);
+    if (gMakingHeld) {
+        emscripten_set_immediate(MakeHeldPictures, nullptr);
+    }
+}
+
 EM_BOOL Frame(double nowMs, void*) {
     WebGame& g = G();
     if (g.device->FitCanvas()) {
@@ -228,6 +255,9 @@ EM_BOOL Frame(double nowMs, void*) {
         if (!g.device->Waiting()) {
             g.pacer = DisplayPacer{};  // the next frame covers one period, not the wait
             NoteStarted();
+        } else if (!gMakingHeld) {
+            gMakingHeld = true;
+            emscripten_set_immediate(MakeHeldPictures, nullptr);
         }
         return EM_TRUE;
     }
@@ -280,10 +310,7 @@ int Fail(const std::string& message) {
 // stored), and every queued save lands before the page's last write back.
 extern "C" EMSCRIPTEN_KEEPALIVE void ozrith_web_page_hidden() {
     WebGame& g = G();
-    if (!g.engine || g.runningScript) {
-        return;
-    }
-    if (DieInFlight()) {
+    if (g.engine && !g.runningScript && DieInFlight()) {
         Input::CancelAll();
         g.engine->SetPresentEveryFrame(false);
         for (int frame = 0; frame < kLandingFrames && DieInFlight(); ++frame) {
@@ -295,15 +322,110 @@ extern "C" EMSCRIPTEN_KEEPALIVE void ozrith_web_page_hidden() {
     SaveWriter::Flush();
 }
 
-// The start-up, one browser task a step. main() reads the settings, the saves' folder and the
-// services; then the WebGL context, the input and the sound; then the engine; then the sprites'
-// files, a few a task; then the title.
+// The browser compiles each function of the game at its first call, so the first game would pay
+// for all of its code on its frames (a die's first landing, the first clear, the first game
+// over). While the title idles, the code those moments run is run once ahead, a slice a task:
+// the event time's text, the fonts' measuring and a throwaway game by the rules alone, played to
+// its end and replayed as a finished game's record is. Nothing of it is kept. A player who
+// leaves the title first simply finds the rest not done.
+namespace {
+
+struct WarmUp {
+    bool measured = false;
+    std::optional<Rules::Game> game;
+    Record record;
+};
+
+// One move of the throwaway game; false once it is over.
+bool WarmMove(WarmUp& w) {
+    Rules::Game& game = *w.game;
+    if (game.Lost || w.record.Moves.size() >= static_cast<size_t>(kWarmMoves)) {
+        return false;
+    }
+    for (int slot = 0; slot < static_cast<int>(game.Deck.size()); ++slot) {
+        for (int x = 1; x <= 4; ++x) {
+            for (int y = 1; y <= 4; ++y) {
+                if (Rules::WhyNotPlace(game, slot, x, y).empty()) {
+                    Rules::Place(game, slot, x, y);
+                    w.record.Moves.push_back(Move::Place(slot, x, y));
+                    return true;
+                }
+            }
+        }
+    }
+    if (!Rules::WhyNotReroll(game).empty()) {
+        return false;
+    }
+    Rules::Reroll(game);
+    w.record.Moves.push_back(Move::Reroll());
+    return true;
+}
+
+void WarmSlice(void*) {
+    static WarmUp w;
+    WebGame& g = G();
+    const int title = static_cast<int>(Enums::Scene::TITLE);
+    if (g.started && SceneManager::ActiveSceneIndex() != title) {
+        return;  // the player is on their way: too late to help
+    }
+    if (!g.started || g.device->Waiting() || SceneManager::LoadPending() ||
+        Input::TouchCount() > 0) {
+        emscripten_async_call(WarmSlice, nullptr, kWarmPauseMs);
+        return;
+    }
+    const double start = emscripten_get_now();
+    if (!w.measured) {
+        NowIso8601();
+        for (const char* font : {FONT_TITLE, FONT_BODY}) {
+            g.device->MeasureText(Assets::FontPath(font), 64, "Score 0123456789");
+        }
+        w.measured = true;
+    } else if (!w.game) {
+        constexpr uint64_t kWarmSeed = 1;
+        w.game = Rules::NewGame(kWarmSeed);
+        w.record.RulesVersion = Rules::RULES_VERSION;
+        w.record.Seed = kWarmSeed;
+    }
+    while (w.game && emscripten_get_now() - start < kWarmSliceMs) {
+        if (!WarmMove(w)) {
+            Replay::Run(w.record, false);
+            w = WarmUp{};
+            g.warmed = true;
+            return;
+        }
+    }
+    emscripten_async_call(WarmSlice, nullptr, kWarmPauseMs);
+}
+
+}  // namespace
+
+// 1 once the warm-up is done (app/web/api.js: ozrith.warmed).
+extern "C" EMSCRIPTEN_KEEPALIVE int ozrith_web_warmed() {
+    return G().warmed ? 1 : 0;
+}
+
+// The start-up, one browser task a step. main() reads the settings; then the saves' folder; then
+// the services; then the WebGL context, the input and the sound; then the engine; then the
+// sprites' files, a few a task; then the title, once the shaders are compiled.
 namespace {
 
 std::optional<Record> gReplay;  // ?replay=, until the title is up
 
 void StartTitle(void*) {
     WebGame& g = G();
+    // Asked only now, the shaders have compiled while the engine started; where the browser can
+    // tell, the title waits a few milliseconds at a time for them rather than in one call (for
+    // at most about a second, then the one call).
+    static const double firstAsked = emscripten_get_now();
+    if (!g.device->SetupDone() && emscripten_get_now() - firstAsked < kShaderWaitMs) {
+        emscripten_async_call(StartTitle, nullptr, kShaderPollMs);
+        return;
+    }
+    std::string error;
+    if (!g.device->FinishSetup(error)) {
+        Fail(error);
+        return;
+    }
     g.engine->Start(static_cast<int>(Enums::Scene::TITLE));
     if (gReplay) {
         g.replay.emplace(*gReplay, Replay::Run(*gReplay, false).moves);
@@ -319,6 +441,7 @@ void StartTitle(void*) {
         };
     }
     emscripten_request_animation_frame_loop(Frame, nullptr);
+    emscripten_async_call(WarmSlice, nullptr, kWarmPauseMs);
 }
 
 // Every sprite's size and borders (reading one parses its SVG file), so building a scene reads
@@ -382,31 +505,10 @@ void StartDevices(void*) {
     emscripten_async_call(StartEngine, nullptr, 0);
 }
 
-}  // namespace
-
-int main() {
+// The services: signing in, the leaderboard.
+void StartServices(void*) {
     WebGame& g = G();
-    g.options = ReadSettings(QueryArgs());
     const app::Options& o = g.options;
-
-    Assets::SetRoot(kAssetFolder);
-    gReplay = ReadReplay(o.replay);
-    if (gReplay) {
-        // Watching a game never touches the player's saves: a folder in memory, kept nowhere.
-        Storage::EnsureFolder(kReplayFolder);
-        Storage::SetDataPath(kReplayFolder);
-    } else {
-        Storage::SetDataPath(WebStorage::DATA_FOLDER);
-        Storage::RemoveStaleTemporaries(WebStorage::DATA_FOLDER, StoreFiles::GAME_FILES);
-        WebStorage::Attach();
-    }
-    Random::Seed(o.seed ? *o.seed : Random::EntropySeed());
-    // The dice have a stream of their own, seeded per game; the seed given replays the first.
-    GameSeed::Set(gReplay ? std::optional<uint64_t>(gReplay->Seed) : o.seed);
-    if (o.trace) {
-        Trace::SetSink(app::PrintTrace);
-    }
-
     Services::Set services =
         MakeWebServices(DesktopServiceOptions{.dataFolder = Storage::DataPath(),
                                               .signIn = o.signIn,
@@ -424,5 +526,39 @@ int main() {
     }
     Services::Install(std::move(services));
     emscripten_async_call(StartDevices, nullptr, 0);
+}
+
+// The saves' folder, the seeds and the trace.
+void StartStorage(void*) {
+    WebGame& g = G();
+    const app::Options& o = g.options;
+    if (gReplay) {
+        // Watching a game never touches the player's saves: a folder in memory, kept nowhere.
+        Storage::EnsureFolder(kReplayFolder);
+        Storage::SetDataPath(kReplayFolder);
+    } else {
+        Storage::SetDataPath(WebStorage::DATA_FOLDER);
+        Storage::RemoveStaleTemporaries(WebStorage::DATA_FOLDER, StoreFiles::GAME_FILES);
+        WebStorage::Attach();
+    }
+    // A frame only queues its saves; they are written in the task after it.
+    WebStorage::WriteAfterFrames();
+    Random::Seed(o.seed ? *o.seed : Random::EntropySeed());
+    // The dice have a stream of their own, seeded per game; the seed given replays the first.
+    GameSeed::Set(gReplay ? std::optional<uint64_t>(gReplay->Seed) : o.seed);
+    if (o.trace) {
+        Trace::SetSink(app::PrintTrace);
+    }
+    emscripten_async_call(StartServices, nullptr, 0);
+}
+
+}  // namespace
+
+int main() {
+    WebGame& g = G();
+    g.options = ReadSettings(QueryArgs());
+    Assets::SetRoot(kAssetFolder);
+    gReplay = ReadReplay(g.options.replay);
+    emscripten_async_call(StartStorage, nullptr, 0);
     return 0;
 }

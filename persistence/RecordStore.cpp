@@ -179,6 +179,23 @@ std::optional<std::vector<Kept>> DecodeKept(std::span<const uint8_t> bytes, std:
     return kept;
 }
 
+// Decoding the list replays every game in it for its score, at each game over and each look at
+// the leaderboard: the list last read or written is kept with its bytes, and the same bytes
+// decode to the same list.
+namespace {
+
+struct KnownList {
+    std::vector<uint8_t> bytes;
+    std::vector<Kept> kept;
+};
+
+KnownList& Known() {
+    static KnownList known;
+    return known;
+}
+
+}  // namespace
+
 std::vector<Kept> LoadKept() {
     const std::string path = KeptPath();
     const StoreFiles::Loaded loaded =
@@ -187,12 +204,17 @@ std::vector<Kept> LoadKept() {
     if (loaded.Result != StoreFiles::Loaded::Found::BYTES) {
         return {};
     }
+    KnownList& known = Known();
+    if (!known.bytes.empty() && known.bytes == loaded.Bytes) {
+        return known.kept;
+    }
     std::string error;
     auto kept = DecodeKept(loaded.Bytes, error);
     if (!kept) {
         StoreFiles::SetAside(path, error, "keeping the games from now on");
         return {};
     }
+    known = KnownList{loaded.Bytes, *kept};
     return std::move(*kept);
 }
 
@@ -203,7 +225,9 @@ void Keep(const Record& record) {
     }
     const Replay::Result r = Replay::Run(record, false);
     kept = WithGame(std::move(kept), Kept{record, r.score, false});
-    StoreFiles::Write(KeptPath(), EncodeKept(kept));
+    std::vector<uint8_t> bytes = EncodeKept(kept);
+    Known() = KnownList{bytes, kept};
+    StoreFiles::Write(KeptPath(), std::move(bytes));
 }
 
 }  // namespace RecordStore

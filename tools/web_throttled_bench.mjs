@@ -1,11 +1,15 @@
 // A whole game in the browser on a slow phone: headless Chromium as a 390 x 844 phone with its CPU
 // slowed 4x (the DevTools protocol's CPU throttling), the bot playing the first game of the page
-// to its end and then a second one. Each frame's own cost (the game's update, its drawing list
-// and its WebGL calls) is timed one frame at a time; reported per game: median, p95, p99, the
-// heaviest, and the frames over 8 and 16.7 ms. Before that, the page's start at the same rate:
+// to its end and then a second one. Each frame's own cost (the game's update and its drawing
+// list) is timed one frame at a time; reported per game: median, p95, p99, the heaviest, and the
+// frames over 8 and 16.7 ms. After each frame the page runs the tasks it has queued (the saves
+// the frame made, their write back, pictures decoded) before the next one, as between two frames
+// of a phone; the longest of those gaps, and the frames whose cost with the gap after them comes
+// over 16.7 ms, are reported beside them. The page's own frames wait meanwhile. Before that, the page's start at the same rate:
 // the tasks of 50 ms or more from navigation until the page is ready with every picture decoded
 // (their count, the longest, and their blocking time: the sum of each one's part over 50 ms),
-// beside a bare page of one canvas and a heading loaded the same way.
+// beside a bare page of one canvas and a heading loaded the same way. The first game starts once
+// the title's warm-up is done (ozrith.warmed), as after a player's look at the title.
 // Usage: node tools/web_throttled_bench.mjs [--rate N]   (after cmake --build --preset web)
 import {launchChromium, phoneContext, serveBuild} from '../tests/web/browser.mjs';
 
@@ -33,6 +37,16 @@ function startLine(name, tasks) {
         `blocking time ${blocking.toFixed(0)} ms`;
 }
 
+// While the script drives the game, the page's own frames wait (they would run the game too).
+function holdFrames() {
+    const request = window.requestAnimationFrame.bind(window);
+    window.framesHeld = false;
+    window.requestAnimationFrame = (callback) => request(function step(time) {
+        if (window.framesHeld) request(step);
+        else callback(time);
+    });
+}
+
 const browser = await launchChromium();
 const server = await serveBuild();
 try {
@@ -49,6 +63,7 @@ try {
 
     const context = await browser.newContext(phoneContext());
     await context.addInitScript(watchLongTasks);
+    await context.addInitScript(holdFrames);
     const page = await context.newPage();
     const cdp = await context.newCDPSession(page);
     await cdp.send('Emulation.setCPUThrottlingRate', {rate});
@@ -59,16 +74,35 @@ try {
     console.log(`CPU throttled ${rate}x, the page's start until every picture is decoded:`);
     console.log(startLine('game', startTasks));
     console.log(startLine('bare page', bareTasks));
-    const games = await page.evaluate(() => {
+    // A player looks at the title for a moment: the game runs its first game's code ahead then.
+    const t0 = Date.now();
+    const warmed = await page.waitForFunction(() => window.ozrith.warmed, null, {timeout: 60000})
+        .then(() => true, () => false);
+    console.log(warmed ? `the title's warm-up done in ${((Date.now() - t0) / 1000).toFixed(1)} s`
+                       : 'the title\'s warm-up not done within 60 s: the first game starts without it');
+    const games = await page.evaluate(async () => {
         const o = window.ozrith;
-        const timed = () => {
-            const t0 = performance.now();
-            o.run('frames 1');
-            return performance.now() - t0;
-        };
-        const play = () => {
+        window.framesHeld = true;
+        const channel = new MessageChannel();
+        let resume = null;
+        channel.port1.onmessage = () => resume();
+        // A task of its own: what the page queued before it runs first.
+        const tasksBetween = () => new Promise((resolve) => {
+            resume = resolve;
+            channel.port2.postMessage(0);
+        });
+        const play = async () => {
             const frames = [];
-            for (let i = 0; i < 120; i++) frames.push(timed());  // the scene's opening
+            const gaps = [];
+            const timed = async () => {
+                const t0 = performance.now();
+                o.run('frames 1');
+                const t1 = performance.now();
+                await tasksBetween();
+                frames.push(t1 - t0);
+                gaps.push(performance.now() - t1);
+            };
+            for (let i = 0; i < 120; i++) await timed();  // the scene's opening
             let placements = 0;
             while (placements < 400 && o.dump().states[0] !== 'GAME_OVER') {
                 try {
@@ -77,15 +111,16 @@ try {
                     break;
                 }
                 placements++;
-                for (let i = 0; i < 90; i++) frames.push(timed());
+                for (let i = 0; i < 90; i++) await timed();
             }
-            for (let i = 0; i < 180; i++) frames.push(timed());  // game over comes in
-            return {frames, placements};
+            for (let i = 0; i < 180; i++) await timed();  // game over comes in
+            return {frames, gaps, placements};
         };
         o.run('tap button:Play');
-        const first = play();
+        const first = await play();
         o.run(['tap button:Try Again']);
-        const second = play();
+        const second = await play();
+        window.framesHeld = false;
         return [first, second];
     });
     const p = (xs, q) => xs[Math.min(xs.length - 1, Math.floor(q * xs.length))];
@@ -96,6 +131,9 @@ try {
                     `${p(s, 0.5).toFixed(2)}, p95 ${p(s, 0.95).toFixed(2)}, p99 ${p(s, 0.99).toFixed(2)}, ` +
                     `heaviest ${s[s.length - 1].toFixed(2)}; over 8 ms ${s.filter((x) => x > 8).length}, ` +
                     `over 16.7 ms ${s.filter((x) => x > 16.7).length}`);
+        const together = g.frames.filter((x, j) => x + g.gaps[j] > 16.7).length;
+        console.log(`    the page's tasks after a frame: the longest ${Math.max(...g.gaps).toFixed(2)} ms; ` +
+                    `a frame and those tasks over 16.7 ms: ${together}`);
     });
     await context.close();
 } finally {

@@ -13,10 +13,13 @@
 //   ozrith.state        the top of the game's state stack ("PLAY", ...), or null outside a game.
 //   ozrith.waiting      true while a scene's first frame is held for its pictures: the game waits
 //                       with it, and touches reach it once the frame is drawn.
+//   ozrith.warmed       true once the code of the first game was run ahead while the title
+//                       idled (the browser compiles each function at its first call).
 //   ozrith.audio()      {state: the audio context's state, played: [cues started, oldest first],
 //                       loops: [clips of the playing music voices], format: "ogg" or "mp3"}.
-//   ozrith.synced()     Promise: resolves once no write back of the saves is waiting or running
-//                       (the last one may have failed: it is then tried again later).
+//   ozrith.synced()     Promise: resolves once no save the game queued is waiting to be written
+//                       and no write back of the saves is waiting or running (the last one may
+//                       have failed: it is then tried again later).
 //   ozrith.storage()    {mode: "owner" (this tab saves), "guest" (another tab does) or "memory"
 //                       (nothing can be saved), failing: the last write back failed, writes and
 //                       failures: write backs that landed and that failed}.
@@ -110,6 +113,10 @@ mergeInto(LibraryManager.library, {
     Object.defineProperty(ozrith, 'waiting', {
       configurable: true,
       get: function () { return _ozrith_web_waiting() !== 0; },
+    });
+    Object.defineProperty(ozrith, 'warmed', {
+      configurable: true,
+      get: function () { return _ozrith_web_warmed() !== 0; },
     });
     ozrith.audio = function () {
       var A = OzrithAudio;

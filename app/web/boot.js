@@ -1,7 +1,8 @@
 // The page's start, before main(): the list of assets, the fonts, the sprites' SVG texts (packed
 // in one file) and the saved data folder from IndexedDB are all loaded first, so the game reads its
 // saves and measures its text exactly as on the desktop. All of it starts at once, while the
-// WebAssembly compiles. The pictures are decoded as frames need them (platform/render/web/webgl.js),
+// WebAssembly compiles, once the page's words are on the screen (index.html loads this script
+// then, the WebGL context made already). The pictures are decoded as frames need them (platform/render/web/webgl.js),
 // the rest of them once the first frame is on the screen, and the sound's context then or at the
 // first touch (below). The page marks 'ozrith:first-frame' (performance.mark) when the first
 // frame is drawn with every picture in it;
@@ -95,22 +96,38 @@
   var saves = Promise.resolve().then(function () { return OzrithStorage.load(dataFolder); });
   Module['preRun'] = Module['preRun'] || [];
   Module['preRun'].push(function () {
-    // The canvas at its size on the screen before the game makes its WebGL context, so the
-    // drawing buffer is made once.
+    // The canvas at its size on the screen before the game takes its WebGL context (the page
+    // made it at that size already, unless the screen turned since): setting a size at all, even
+    // the same one, makes the drawing buffer again.
     var canvas = Module['canvas'];
     if (canvas) {
       var box = canvas.getBoundingClientRect();
       var ratio = window.devicePixelRatio || 1;
-      canvas.width = Math.max(1, Math.round(box.width * ratio));
-      canvas.height = Math.max(1, Math.round(box.height * ratio));
+      var w = Math.max(1, Math.round(box.width * ratio));
+      var h = Math.max(1, Math.round(box.height * ratio));
+      if (canvas.width !== w) canvas.width = w;
+      if (canvas.height !== h) canvas.height = h;
     }
     addRunDependency('ozrith-boot');
+    // Each in a task of its own, and main() in one after them: together they would keep the
+    // page from a touch for longer than a phone's frame.
+    var task = function (step) {
+      return new Promise(function (resolve, reject) {
+        setTimeout(function () {
+          try {
+            resolve(step());
+          } catch (e) {
+            reject(e);
+          }
+        }, 0);
+      });
+    };
     Promise.all([saves.then(function () {
-      OzrithStorage.install();
+      return task(function () { OzrithStorage.install(); });
     }), assets.then(function () {
-      OzrithRender.install('/assets');
+      return task(function () { OzrithRender.install('/assets'); });
     })]).then(function () {
-      removeRunDependency('ozrith-boot');
+      setTimeout(function () { removeRunDependency('ozrith-boot'); }, 0);
     }, function (error) {
       Module['ozrithFail']('ozrith: ' + error.message);
     });

@@ -224,13 +224,21 @@ const SpriteInfo& Assets::Sprite(uint32_t id) {
 }
 
 std::string Assets::FontPath(const std::string& fontName) {
+    // Every text asks at every frame, and the fonts beside the game do not change while it runs.
+    thread_local std::unordered_map<std::string, std::string> found;
+    const std::string stem = PathOf("fonts/" + fontName);
+    if (const auto known = found.find(stem); known != found.end()) {
+        return known->second;
+    }
+    std::string result = stem + ".ttf";
     for (const char* ext : {".ttf", ".otf"}) {
-        std::string path = PathOf("fonts/" + fontName + ext);
-        if (std::filesystem::exists(path)) {
-            return path;
+        if (std::filesystem::exists(stem + ext)) {
+            result = stem + ext;
+            break;
         }
     }
-    return PathOf("fonts/" + fontName + ".ttf");
+    found.emplace(stem, result);
+    return result;
 }
 
 std::string Assets::SvgAtSize(const TextureRequest& request) {

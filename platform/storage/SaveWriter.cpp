@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -38,13 +39,20 @@ class Writer final {
 public:
     ~Writer() { Stop(); }
 
-    void SetMode(SaveWriter::Mode mode) {
+    void SetMode(SaveWriter::Mode mode, void (*schedule)() = nullptr) {
         Flush();
 #ifndef OZRITH_SAVE_THREAD
-        mode = SaveWriter::Mode::INLINE;
+        if (mode == SaveWriter::Mode::BACKGROUND) {
+            mode = SaveWriter::Mode::INLINE;
+        }
 #endif
+        if (mode == SaveWriter::Mode::DEFERRED && schedule == nullptr) {
+            mode = SaveWriter::Mode::INLINE;  // nothing would ever run the queue
+        }
         const std::lock_guard lock(_mutex);
         _mode = mode;
+        _schedule = schedule;
+        _runAsked = false;
     }
 
     SaveWriter::Mode Mode() {
@@ -65,6 +73,21 @@ public:
             Deliver();
             return;
         }
+        if (Mode() == SaveWriter::Mode::DEFERRED) {
+            void (*schedule)() = nullptr;
+            {
+                const std::lock_guard lock(_mutex);
+                QueueLocked(Entry{path, std::move(change)});
+                if (!_runAsked) {
+                    _runAsked = true;
+                    schedule = _schedule;
+                }
+            }
+            if (schedule != nullptr) {
+                schedule();
+            }
+            return;
+        }
         {
             const std::lock_guard lock(_mutex);
             QueueLocked(Entry{path, std::move(change)});
@@ -73,7 +96,53 @@ public:
         _wake.notify_one();
     }
 
+    void WhenWriting(std::function<void()> work) {
+        if (Mode() != SaveWriter::Mode::DEFERRED) {
+            work();
+            return;
+        }
+        void (*schedule)() = nullptr;
+        {
+            const std::lock_guard lock(_mutex);
+            _work.push_back(std::move(work));
+            if (!_runAsked) {
+                _runAsked = true;
+                schedule = _schedule;
+            }
+        }
+        if (schedule != nullptr) {
+            schedule();
+        }
+    }
+
+    // The deferred mode's work, on the main thread: everything queued lands now (unless held).
+    void RunDeferred() {
+        std::vector<std::function<void()>> work;
+        {
+            const std::lock_guard lock(_mutex);
+            if (!_held) {
+                work.swap(_work);
+            }
+        }
+        for (const auto& write : work) {
+            write();
+        }
+        {
+            std::unique_lock lock(_mutex);
+            _runAsked = false;
+            while (_mode == SaveWriter::Mode::DEFERRED && !_held && !_queue.empty()) {
+                Entry entry = std::move(_queue.front());
+                _queue.pop_front();
+                ApplyLocked(std::move(entry), lock);
+            }
+        }
+        Deliver();
+    }
+
     void Flush() {
+        if (Mode() == SaveWriter::Mode::DEFERRED) {
+            RunDeferred();
+        }
         {
             std::unique_lock lock(_mutex);
             _idle.wait(lock, [this] { return (_queue.empty() || _held) && !_busy; });
@@ -82,9 +151,18 @@ public:
     }
 
     void Hold(bool held) {
+        void (*schedule)() = nullptr;
         {
             const std::lock_guard lock(_mutex);
             _held = held;
+            if (!held && _mode == SaveWriter::Mode::DEFERRED &&
+                (!_queue.empty() || !_work.empty()) && !_runAsked) {
+                _runAsked = true;
+                schedule = _schedule;
+            }
+        }
+        if (schedule != nullptr) {
+            schedule();
         }
         _wake.notify_one();
         _idle.notify_all();
@@ -94,6 +172,7 @@ public:
         std::unique_lock lock(_mutex);
         _idle.wait(lock, [this] { return !_busy; });
         _queue.clear();
+        _work.clear();
     }
 
     uint64_t Completed() {
@@ -241,6 +320,10 @@ private:
     bool _held = false;
     bool _stopping = false;
     uint64_t _completed = 0;
+    // The deferred mode: what asks for a run, and whether one was asked for and has not come.
+    void (*_schedule)() = nullptr;
+    bool _runAsked = false;
+    std::vector<std::function<void()>> _work;
 #ifdef OZRITH_SAVE_THREAD
     SaveWriter::Mode _mode = SaveWriter::Mode::BACKGROUND;
     std::thread _thread;
@@ -258,6 +341,15 @@ Writer& TheWriter() {
 
 void SaveWriter::SetMode(Mode mode) {
     TheWriter().SetMode(mode);
+}
+void SaveWriter::SetDeferred(void (*schedule)()) {
+    TheWriter().SetMode(Mode::DEFERRED, schedule);
+}
+void SaveWriter::RunDeferred() {
+    TheWriter().RunDeferred();
+}
+void SaveWriter::WhenWriting(std::function<void()> work) {
+    TheWriter().WhenWriting(std::move(work));
 }
 SaveWriter::Mode SaveWriter::CurrentMode() {
     return TheWriter().Mode();

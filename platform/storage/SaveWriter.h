@@ -10,10 +10,12 @@
 // A failure is logged once for each file and cause in a launch, and once more when that file is
 // written again.
 //
-// Where there are no threads (a browser build without them) the same calls write at once.
+// Where there are no threads (the browser) the same calls can write later, in a task of their own
+// that the platform runs after the frame is shown, or else at once.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,11 +26,22 @@ enum class Mode : uint8_t {
     INLINE,
     // A writer thread does the work; Flush waits for it.
     BACKGROUND,
+    // The main thread does the work later, when the platform runs RunDeferred (a task of its own
+    // after the frame); the first change queued asks for that run. Flush does the work at once.
+    DEFERRED,
 };
 
 // BACKGROUND wherever the platform has threads, INLINE otherwise. Changing it flushes first.
 void SetMode(Mode mode);
 Mode CurrentMode();
+// DEFERRED, with what asks the platform for a later call of RunDeferred (called on the main
+// thread, at most once until that run). Changing it flushes first.
+void SetDeferred(void (*schedule)());
+// Lands every queued change (main thread); what the platform calls once asked to.
+void RunDeferred();
+// Writing that can wait with the queued changes (a log's lines, gathered meanwhile): in DEFERRED
+// mode it runs at the start of the next run or flush (main thread), in the other modes at once.
+void WhenWriting(std::function<void()> work);
 
 // Queues the file's new content (main thread).
 void Replace(const std::string& path, std::vector<uint8_t> bytes);

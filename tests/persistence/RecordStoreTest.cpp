@@ -8,6 +8,9 @@
 #include "game/Replay.h"
 #include "game/RulesGame.h"
 #include "persistence/RecordStore.h"
+#include "platform/storage/SaveWriter.h"
+#include "platform/storage/Storage.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -85,6 +88,31 @@ TEST(RecordStoreTest, TheKeptListRoundTripsAndRefusesDamage) {
         EXPECT_FALSE(RecordStore::DecodeKept(c.bytes, why)) << c.what;
         EXPECT_FALSE(why.empty()) << c.what;
     }
+}
+
+// The list read back after a game is kept is the one written, and a list that changed on disk
+// since (a damaged one, one from another launch) is read anew, never taken from what was seen.
+TEST(RecordStoreTest, TheKeptListIsReadAnewWhenItsBytesChange) {
+    testsupport::TempDir dir;
+    platform::Storage::SetDataPath(dir.Path());
+    const Record played{Rules::RULES_VERSION, 9, {Move::Place(0, 1, 1), Move::Reroll()}};
+    RecordStore::Keep(played);
+    platform::SaveWriter::Flush();
+    auto kept = RecordStore::LoadKept();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].record, played);
+    EXPECT_EQ(kept[0].score, Replay::Run(played).score);
+
+    const std::vector<RecordStore::Kept> other{Game(10, 0), Game(11, 0)};
+    ASSERT_TRUE(
+        platform::Storage::ReplaceFile(RecordStore::KeptPath(), RecordStore::EncodeKept(other)));
+    kept = RecordStore::LoadKept();
+    EXPECT_EQ(Seeds(kept), (std::vector<uint64_t>{10, 11}));
+
+    std::vector<uint8_t> damaged = RecordStore::EncodeKept(other);
+    damaged.push_back(0);
+    ASSERT_TRUE(platform::Storage::ReplaceFile(RecordStore::KeptPath(), damaged));
+    EXPECT_TRUE(RecordStore::LoadKept().empty());
 }
 
 SessionData Stored(const Rules::Game& g) {

@@ -208,6 +208,35 @@ TEST_F(SaveWriterTest, AKillLosesOnlyTheQueuedChangesAndNeverTearsAFile) {
     EXPECT_EQ(_trace.LogLines()[0], "cannot write " + path + ": No space left on device");
 }
 
+// The browser's way: a frame's changes wait for one run in a task after the frame, and a flush
+// (the page going away) lands them without waiting for it.
+TEST_F(SaveWriterTest, DeferredChangesWaitForOneRunAndAFlushLandsThemAtOnce) {
+    static int asked = 0;
+    asked = 0;
+    Writer::SetDeferred([] { ++asked; });
+    const std::string save = File("save.dat");
+    const std::string session = File("session.dat");
+    const uint64_t before = Writer::testing::Completed();
+    Writer::Replace(save, BytesOf("one"));
+    Writer::Replace(save, BytesOf("two"));
+    Writer::Replace(session, BytesOf("game"));
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(fs::exists(save));
+    Writer::RunDeferred();
+    EXPECT_EQ(TextOf(save), "two");
+    EXPECT_EQ(TextOf(session), "game");
+    EXPECT_EQ(Writer::testing::Completed() - before, 2u);
+
+    Writer::Delete(session);
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(fs::exists(session));
+    Writer::Flush();
+    EXPECT_EQ(Listing(_dir.Path()), std::vector<std::string>{"save.dat"});
+    Writer::RunDeferred();  // the run asked for comes after the flush and finds nothing to do
+    EXPECT_EQ(TextOf(save), "two");
+    EXPECT_EQ(asked, 2);
+}
+
 TEST_F(SaveWriterTest, WithoutAThreadEveryChangeLandsBeforeTheCallReturns) {
     Writer::SetMode(Writer::Mode::INLINE);
     const std::string path = File("save.dat");

@@ -17,6 +17,7 @@
 #include "platform/services/desktop/DeviceId.h"
 #include "platform/services/desktop/EventLog.h"
 #include "platform/services/desktop/LocalLeaderboard.h"
+#include "platform/storage/SaveWriter.h"
 #include "platform/storage/Storage.h"
 #include "services/AnalyticsManager.h"
 #include "services/KestraneManager.h"
@@ -291,6 +292,33 @@ TEST(EventLogTest, RollsOverAtItsBoundKeepingOneOlderFile) {
     EXPECT_LE(fs::file_size(dir.File("analytics.log")), EventLog::MAX_BYTES);
     EXPECT_LE(fs::file_size(dir.File("analytics.log.1")), EventLog::MAX_BYTES);
     EXPECT_FALSE(fs::exists(dir.File("analytics.log.2")));
+}
+
+// Where saves wait for a task after the frame, a frame's lines wait with them and go in one write;
+// the page going away (a flush) writes what is left.
+TEST(EventLogTest, DeferredLinesWaitForTheSavesRunAndGoTogether) {
+    TempDir dir;
+    static int asked = 0;
+    asked = 0;
+    const SaveWriter::Mode mode = SaveWriter::CurrentMode();
+    SaveWriter::SetDeferred([] { ++asked; });
+    const std::string path = dir.File("analytics.log");
+    const auto log = std::make_shared<EventLog>(path);
+    const auto text = [&path] {
+        const auto bytes = Storage::ReadFile(path);
+        return bytes ? std::string(bytes->begin(), bytes->end()) : "(none)";
+    };
+    log->Append("{\"event\":1}");
+    log->Append("{\"event\":2}");
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(text(), "(none)");
+    SaveWriter::RunDeferred();
+    EXPECT_EQ(text(), "{\"event\":1}\n{\"event\":2}\n");
+    log->Append("{\"event\":3}");
+    EXPECT_EQ(asked, 2);
+    SaveWriter::Flush();
+    EXPECT_EQ(text(), "{\"event\":1}\n{\"event\":2}\n{\"event\":3}\n");
+    SaveWriter::SetMode(mode);
 }
 
 TEST(EventLogTest, AFailedLineLeavesNoTraceAndIsToldOnce) {

@@ -5,14 +5,16 @@
 // asserts nothing.
 //
 //   (cd tools/audit && PUPPETEER_SKIP_DOWNLOAD=1 npm ci)      once
-//   node tools/audit/audit.mjs [--runs N] [--build DIR] [--json FILE]
+//   node tools/audit/audit.mjs [--runs N] [--build DIR] [--json FILE] [--trace | --profile]
 //
 // DIR defaults to build/web (build it with the web preset first). Each audit gets a fresh
 // headless Chromium (Debian's, or CHROMIUM_PATH) with a profile of its own, software WebGL and
 // none of the browser's own network traffic; the pages are served on 127.0.0.1 on free ports.
 // Printed per audit: the four category scores, total blocking time, cumulative layout shift and
 // largest contentful paint; then the range over the runs, and what the game's page lost points
-// on, so a cause can be found.
+// on, so a cause can be found. --trace adds, for the game's page, its own tasks of 12.5 ms or more
+// and the requests started before its first contentful paint, as traced; --profile also samples
+// its functions (which slows the page a little, so its scores are not the page's own).
 import {spawn} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -20,6 +22,9 @@ import path from 'node:path';
 import {fileURLToPath} from 'node:url';
 
 import lighthouse from 'lighthouse';
+import {NetworkRecorder} from 'lighthouse/core/lib/network-recorder.js';
+import {MainThreadTasks} from 'lighthouse/core/lib/tracehouse/main-thread-tasks.js';
+import {TraceProcessor} from 'lighthouse/core/lib/tracehouse/trace-processor.js';
 
 import {CHROMIUM_ARGS, findChromium} from '../../tests/web/browser.mjs';
 import {startServer} from '../serve.mjs';
@@ -52,7 +57,7 @@ const BARE_PAGE = `<!doctype html>
 `;
 
 function parseArgs(argv) {
-    const options = {runs: 3, build: path.join(REPO, 'build/web'), json: null};
+    const options = {runs: 3, build: path.join(REPO, 'build/web'), json: null, trace: false, profile: false};
     for (let i = 0; i < argv.length; i++) {
         const a = argv[i];
         const value = () => {
@@ -64,6 +69,10 @@ function parseArgs(argv) {
             if (!Number.isInteger(options.runs) || options.runs < 1) throw new Error(`bad run count: ${argv[i]}`);
         } else if (a === '--build') {
             options.build = path.resolve(value());
+        } else if (a === '--trace') {
+            options.trace = true;
+        } else if (a === '--profile') {
+            options.trace = options.profile = true;
         } else if (a === '--json') {
             options.json = path.resolve(value());
         } else {
@@ -122,7 +131,7 @@ async function startChromium(profile) {
     };
 }
 
-async function audit(url) {
+async function audit(url, options) {
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'ozrith-audit-'));
     const chrome = await startChromium(profile);
     try {
@@ -131,6 +140,7 @@ async function audit(url) {
             output: 'json',
             logLevel: 'error',
             onlyCategories: CATEGORIES,
+            ...(options.profile ? {additionalTraceCategories: 'disabled-by-default-v8.cpu_profiler'} : {}),
         });
         const lhr = result.lhr;
         if (lhr.runtimeError) {
@@ -160,11 +170,110 @@ async function audit(url) {
             lost,
             longTasks: lhr.audits['long-tasks']?.details?.items ?? [],
             warnings: lhr.runWarnings,
+            trace: options.trace ? traceReport(result.artifacts) : null,
         };
     } finally {
         await chrome.close();
         // The browser's helper processes may still be writing the profile for a moment.
         fs.rmSync(profile, {recursive: true, force: true, maxRetries: 10, retryDelay: 200});
+    }
+}
+
+// The profiler's samples on the page's main thread: [{ts, frames}] with ts in microseconds on the
+// trace's clock and frames from the innermost out.
+function profileSamples(trace, pid, tid) {
+    const profiles = new Map();
+    for (const e of trace.traceEvents) {
+        if (e.pid !== pid || (e.name !== 'Profile' && e.name !== 'ProfileChunk')) continue;
+        let p = profiles.get(e.id);
+        if (!p) profiles.set(e.id, p = {tid: e.tid, start: 0, nodes: new Map(), samples: [], deltas: []});
+        const data = e.args?.data ?? {};
+        if (e.name === 'Profile') {
+            p.tid = e.tid;
+            p.start = data.startTime ?? e.ts;
+            continue;
+        }
+        for (const n of data.cpuProfile?.nodes ?? []) p.nodes.set(n.id, n);
+        p.samples.push(...(data.cpuProfile?.samples ?? []));
+        p.deltas.push(...(data.timeDeltas ?? []));
+    }
+    const out = [];
+    for (const p of profiles.values()) {
+        if (p.tid !== tid) continue;
+        let ts = p.start;
+        p.samples.forEach((id, i) => {
+            ts += p.deltas[i] ?? 0;
+            const frames = [];
+            for (let n = p.nodes.get(id); n; n = p.nodes.get(n.parent)) {
+                const f = n.callFrame;
+                frames.push(`${f.functionName || '(anonymous)'}${f.url ? ` ${f.url.replace(/^.*\//, '')}` : ''}`);
+            }
+            out.push({ts, frames});
+        });
+    }
+    return out;
+}
+
+// What the page's own trace shows, as it really loaded here (unthrottled): every main-thread
+// task of 12.5 ms or more (the mobile audit counts a task four times as long, so after the first
+// contentful paint these are the ones that block), each with its chain of longest events and,
+// when the trace has the profiler's samples, the functions its time went to; and every request
+// started before that paint.
+function traceReport(artifacts) {
+    const trace = artifacts.Trace;
+    const processed = TraceProcessor.processTrace(trace);
+    const navigation = TraceProcessor.processNavigation(processed);
+    const origin = processed.timestamps.timeOrigin;
+    const fcp = (navigation.timestamps.firstContentfulPaint - origin) / 1000;
+    const tasks = MainThreadTasks.getMainThreadTasks(processed.mainThreadEvents, processed.frames,
+        processed.timestamps.traceEnd, origin);
+    const main = processed.mainThreadEvents[0];
+    const samples = main ? profileSamples(trace, main.pid, main.tid) : [];
+    const label = (e) => {
+        const d = e.args?.data ?? {};
+        const what = d.functionName || (d.url ? d.url.replace(/^.*\//, '') : '') || d.type || '';
+        return what ? `${e.name}(${what})` : e.name;
+    };
+    const long = tasks.filter((t) => !t.parent && t.duration >= 12.5).map((t) => {
+        const chain = [];
+        for (let n = t; n; n = n.children.reduce((a, b) => (!a || b.duration > a.duration ? b : a), null)) {
+            if (n !== t && n.duration < t.duration * 0.3) break;
+            chain.push(`${label(n.event)} ${n.duration.toFixed(0)}`);
+        }
+        const start = origin + t.startTime * 1000;
+        const end = origin + t.endTime * 1000;
+        const counts = new Map();
+        let inside = 0;
+        for (const s of samples) {
+            if (s.ts < start || s.ts > end) continue;
+            inside++;
+            // The innermost frame that is the page's own code, else the innermost one.
+            const own = s.frames.find((f) => /ozrith\.js|\.wasm|wasm:/.test(f)) ?? s.frames[0];
+            counts.set(own, (counts.get(own) || 0) + 1);
+        }
+        const top = [...counts].sort((a, b) => b[1] - a[1]).slice(0, 3)
+            .map(([f, n]) => `${f} ${Math.round((100 * n) / inside)}%`);
+        return {start: t.startTime, duration: t.duration, afterPaint: t.startTime >= fcp, chain, top};
+    });
+    const requests = NetworkRecorder.recordsFromLogs(artifacts.DevtoolsLog)
+        .map((r) => ({url: r.url.replace(/^[a-z]+:\/\/[^/]+/, ''), start: r.networkRequestTime - origin / 1000,
+            end: r.networkEndTime - origin / 1000, priority: r.priority, type: r.resourceType, bytes: r.transferSize}))
+        .filter((r) => r.start <= fcp)
+        .sort((a, b) => a.start - b.start);
+    return {fcp, long, requests};
+}
+
+function printTrace(t) {
+    console.log(`  first contentful paint at ${t.fcp.toFixed(0)} ms here; tasks of 12.5 ms or more:`);
+    for (const task of t.long) {
+        console.log(`    ${task.afterPaint ? 'after ' : 'before'} ${task.start.toFixed(0).padStart(5)} ms ` +
+            `${task.duration.toFixed(1).padStart(6)} ms  ${task.chain.join(' > ')}`);
+        if (task.top.length) console.log(`${' '.repeat(30)}${task.top.join(', ')}`);
+    }
+    console.log('  requests started before the first contentful paint:');
+    for (const r of t.requests) {
+        console.log(`    ${r.start.toFixed(0).padStart(5)}–${r.end.toFixed(0).padStart(5)} ms  ${String(r.priority).padEnd(8)} ` +
+            `${String(r.type).padEnd(10)} ${String(r.bytes).padStart(8)} B  ${r.url.slice(0, 80)}`);
     }
 }
 
@@ -197,9 +306,10 @@ async function main() {
         for (let run = 0; run < options.runs; run++) {
             // Taking turns, so a change in the machine's load falls on both.
             for (const [name, server] of run % 2 === 0 ? [['game', game], ['bare', bare]] : [['bare', bare], ['game', game]]) {
-                const r = await audit(server.url);
+                const r = await audit(server.url, options);
                 results[name].push(r);
                 console.log(line(name, r));
+                if (r.trace && name === 'game') printTrace(r.trace);
             }
         }
     } finally {

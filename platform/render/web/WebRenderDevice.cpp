@@ -15,6 +15,8 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Log.h"
@@ -101,10 +103,15 @@ std::string FontFamily(const std::string& fontFile) {
     return name;
 }
 
+// No status is asked for here: asking waits for the GPU to finish compiling.
 GLuint Compile(GLenum type, const char* source) {
     const GLuint shader = glCreateShader(type);
     glShaderSource(shader, 1, &source, nullptr);
     glCompileShader(shader);
+    return shader;
+}
+
+void LogCompileErrors(GLuint shader) {
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (ok == 0) {
@@ -112,7 +119,6 @@ GLuint Compile(GLenum type, const char* source) {
         glGetShaderInfoLog(shader, sizeof info, nullptr, info);
         Log::Line(std::string("cannot compile a shader: ") + info);
     }
-    return shader;
 }
 
 }  // namespace
@@ -121,6 +127,10 @@ struct WebRenderDevice::Impl {
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
     int major = 0;
     GLuint program = 0;
+    GLuint vertexShader = 0;  // until the program is linked
+    GLuint fragmentShader = 0;
+    bool linking = false;   // linked, not yet asked how it went
+    bool parallel = false;  // KHR_parallel_shader_compile is on
     GLint layoutUniform = -1;
     GLuint vertexBuffer = 0;
     GLuint indexBuffer = 0;
@@ -168,32 +178,29 @@ struct WebRenderDevice::Impl {
         waiting = false;
     }
 
-    bool Setup() {
+    bool Setup() { return StartSetup() && FinishSetup(); }
+
+    // The program is compiled and linked by the GPU while the page goes on: asking how that went
+    // waits for it (a phone's tens of milliseconds at the start), so FinishSetup asks later.
+    bool StartSetup() {
         // The 32-bit indices: part of WebGL 2, an extension every WebGL 1 browser has.
         if (major == 1 &&
             emscripten_webgl_enable_extension(context, "OES_element_index_uint") == 0) {
             Log::Line("this browser's WebGL 1 has no 32-bit indices");
             return false;
         }
+        // Where the browser can say whether the compiling is done without waiting for it.
+        parallel = emscripten_webgl_enable_extension(context, "KHR_parallel_shader_compile") != 0;
         program = glCreateProgram();
-        const GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader);
-        const GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
-        glAttachShader(program, vs);
-        glAttachShader(program, fs);
+        vertexShader = Compile(GL_VERTEX_SHADER, kVertexShader);
+        fragmentShader = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
+        glAttachShader(program, vertexShader);
+        glAttachShader(program, fragmentShader);
         glBindAttribLocation(program, 0, "aPosition");
         glBindAttribLocation(program, 1, "aColor");
         glBindAttribLocation(program, 2, "aUv");
         glLinkProgram(program);
-        glDeleteShader(vs);
-        glDeleteShader(fs);
-        GLint linked = 0;
-        glGetProgramiv(program, GL_LINK_STATUS, &linked);
-        if (linked == 0) {
-            return false;
-        }
-        glUseProgram(program);
-        layoutUniform = glGetUniformLocation(program, "uLayout");
-        glUniform1i(glGetUniformLocation(program, "uTexture"), 0);
+        linking = true;
         glGenBuffers(1, &vertexBuffer);
         glGenBuffers(1, &indexBuffer);
         glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
@@ -211,6 +218,42 @@ struct WebRenderDevice::Impl {
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glActiveTexture(GL_TEXTURE0);
+        glFlush();  // the compiling starts now
+        return true;
+    }
+
+    // False while the browser says the program is still being compiled (it can say so only
+    // with KHR_parallel_shader_compile; without it, asking waits).
+    bool SetupDone() {
+        if (!linking || !parallel || lost) {
+            return true;
+        }
+        constexpr GLenum kCompletionStatus = 0x91B1;  // COMPLETION_STATUS_KHR
+        GLint done = 0;
+        glGetProgramiv(program, kCompletionStatus, &done);
+        return done != 0;
+    }
+
+    bool FinishSetup() {
+        if (!linking) {
+            return true;
+        }
+        linking = false;
+        GLint linked = 0;
+        glGetProgramiv(program, GL_LINK_STATUS, &linked);
+        if (linked == 0) {
+            LogCompileErrors(vertexShader);
+            LogCompileErrors(fragmentShader);
+        }
+        glDeleteShader(vertexShader);
+        glDeleteShader(fragmentShader);
+        vertexShader = fragmentShader = 0;
+        if (linked == 0) {
+            return false;
+        }
+        glUseProgram(program);
+        layoutUniform = glGetUniformLocation(program, "uLayout");
+        glUniform1i(glGetUniformLocation(program, "uTexture"), 0);
         return true;
     }
 
@@ -304,10 +347,12 @@ struct WebRenderDevice::Impl {
 
     // Makes pictures for about `budgetMs`, those a frame waits for first; at least one band when
     // any can be made, so the making always moves on.
-    void Pump(double budgetMs) {
+    // True when it made a band.
+    bool Pump(double budgetMs) {
         if (lost || jobs.empty() || budgetMs <= 0.0) {
-            return;
+            return false;
         }
+        bool made = false;
         emscripten_webgl_make_context_current(context);
         const double start = emscripten_get_now();
         for (bool first = true;; first = false) {
@@ -328,10 +373,12 @@ struct WebRenderDevice::Impl {
             if (next == jobs.end()) {
                 break;
             }
+            made = true;
             if (Step(*next)) {
                 jobs.erase(next);
             }
         }
+        return made;
     }
 
     // Finishes every picture a frame waits for that can be made now.
@@ -381,6 +428,10 @@ struct WebRenderDevice::Impl {
     void Draw(const DrawList& list, bool partial, double budgetMs = kFrameBudgetMs) {
         drawn = false;
         waiting = false;
+        if (linking && !FinishSetup()) {
+            Log::Line("cannot set up WebGL drawing");
+            lost = true;
+        }
         if (lost) {
             return;
         }
@@ -489,6 +540,8 @@ WebRenderDevice::~WebRenderDevice() = default;
 
 std::unique_ptr<WebRenderDevice> WebRenderDevice::Create(std::string& error) {
     auto impl = std::make_unique<Impl>();
+    // The page (web/index.html) makes the context before its first paint with these same
+    // attributes; asked again, the browser hands that one back. Keep the two alike.
     EmscriptenWebGLContextAttributes attributes;
     emscripten_webgl_init_context_attributes(&attributes);
     attributes.alpha = EM_FALSE;
@@ -514,13 +567,26 @@ std::unique_ptr<WebRenderDevice> WebRenderDevice::Create(std::string& error) {
     // The page gave the canvas its size before the context was made (a drawing buffer made
     // again at a new size costs a phone tens of milliseconds); FitCanvas keeps it when it fits.
     emscripten_get_canvas_element_size(kCanvas, &impl->canvasW, &impl->canvasH);
-    if (!impl->Setup()) {
+    if (!impl->StartSetup()) {
         error = "cannot set up WebGL drawing";
         return nullptr;
     }
     auto device = std::unique_ptr<WebRenderDevice>(new WebRenderDevice(std::move(impl)));
     device->FitCanvas();
     return device;
+}
+
+bool WebRenderDevice::SetupDone() {
+    return _impl->SetupDone();
+}
+
+bool WebRenderDevice::FinishSetup(std::string& error) {
+    if (_impl->lost || _impl->FinishSetup()) {
+        return true;  // a lost context is set up again when the browser gives it back
+    }
+    _impl->lost = true;
+    error = "cannot set up WebGL drawing";
+    return false;
 }
 
 void WebRenderDevice::CssSize(double& width, double& height) {
@@ -555,9 +621,26 @@ int WebRenderDevice::OutputHeight() const {
 
 TextSize WebRenderDevice::MeasureText(const std::string& fontFile, int pixelSize,
                                       const std::string& text) {
+    // A scene lays out the same lines again and again; the browser's measuring sets a font each
+    // time. Bounded: a long session's scores never pile up.
+    static std::unordered_map<std::string, TextSize> measured;
+    constexpr size_t kMeasuredMost = 1024;
+    std::string key = fontFile;
+    key += '\0';
+    key += std::to_string(pixelSize);
+    key += '\0';
+    key += text;
+    if (const auto known = measured.find(key); known != measured.end()) {
+        return known->second;
+    }
     int out[2] = {0, 0};
     ozrith_web_text_measure(FontFamily(fontFile).c_str(), pixelSize, text.c_str(), out);
-    return {out[0], out[1]};
+    if (measured.size() >= kMeasuredMost) {
+        measured.clear();
+    }
+    const TextSize size{out[0], out[1]};
+    measured.emplace(std::move(key), size);
+    return size;
 }
 
 void WebRenderDevice::Submit(const DrawList& list) {
@@ -572,8 +655,8 @@ bool WebRenderDevice::Waiting() const {
     return _impl->waiting;
 }
 
-void WebRenderDevice::MakePictures(double budgetMs) {
-    _impl->Pump(budgetMs);
+bool WebRenderDevice::MakePictures(double budgetMs) {
+    return _impl->Pump(budgetMs);
 }
 
 void WebRenderDevice::DrawHeld() {

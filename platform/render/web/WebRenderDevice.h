@@ -13,8 +13,13 @@ namespace platform {
 class WebRenderDevice final : public RenderDevice {
 public:
     // Draws into the page's <canvas id="canvas">; null (with `error` set) without WebGL.
+    // Its shaders go on compiling after it returns: FinishSetup, before the first frame, says
+    // whether they could be (false, with `error` set, when not), waiting for them if need be;
+    // SetupDone is false while the browser says they are still being compiled.
     static std::unique_ptr<WebRenderDevice> Create(std::string& error);
     ~WebRenderDevice() override;
+    bool SetupDone();
+    bool FinishSetup(std::string& error);
 
     // Gives the canvas the page's CSS size times the device pixel ratio; true when that changed.
     bool FitCanvas();
@@ -34,8 +39,9 @@ public:
     bool Drawn() const;
     // It was not, and is held until its pictures are made.
     bool Waiting() const;
-    // Makes pictures for about `budgetMs` (those a held frame waits for first).
-    void MakePictures(double budgetMs);
+    // Makes pictures for about `budgetMs` (those a held frame waits for first); false when there
+    // was none it could make (none queued, or none decoded yet).
+    bool MakePictures(double budgetMs);
     // Draws the held frame if its pictures are made now.
     void DrawHeld();
     // Keeps the frame as a PNG data address for the page (and writes it to `path`).

@@ -43,12 +43,15 @@ mergeInto(LibraryManager.library, {
     },
 
     // Each SVG goes into the file system too, where the engine reads its size and slice borders.
+    // The browser's own encoder makes the bytes: the file system's, written in script, takes a
+    // phone tens of milliseconds over them all.
     install: function (mountPoint) {
+      var encoder = new TextEncoder();
       Object.keys(OzrithRender.texts).forEach(function (rel) {
         var path = mountPoint + '/' + rel;
         var text = OzrithRender.texts[rel];
         FS.mkdirTree(path.replace(/\/[^\/]*$/, ''));
-        FS.writeFile(path, text);
+        FS.writeFile(path, encoder.encode(text));
         OzrithRender.sources[path] = text;
       });
       OzrithRender.texts = {};
@@ -119,12 +122,14 @@ mergeInto(LibraryManager.library, {
 
     // A canvas of its own for each band of a picture or a text: phones cap the memory of all
     // canvases together (iOS refuses any more past it), so none is kept once its pixels are
-    // uploaded.
+    // uploaded. It is kept in memory, not on the GPU (that is what willReadFrequently asks for):
+    // the GPU's canvas hands the rasterizing to the GPU's own queue, where the page cannot see
+    // it, and with a software GPU that queue fell seconds behind and held the page up.
     context2d: function (w, h) {
       var c = OzrithRender.scratch = document.createElement('canvas');
       c.width = w;
       c.height = h;
-      return c.getContext('2d');
+      return c.getContext('2d', {willReadFrequently: true});
     },
 
     // The scratch canvas into the bound texture, its top row at row y.

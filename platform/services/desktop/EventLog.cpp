@@ -6,13 +6,35 @@
 #include <ctime>
 
 #include "platform/core/Log.h"
+#include "platform/storage/SaveWriter.h"
 #include "platform/storage/Storage.h"
 
 namespace platform {
 
 void EventLog::Append(const std::string& jsonLine) {
+    const bool asked = !_pending.empty();
+    _pending += jsonLine;
+    _pending += '\n';
+    const std::weak_ptr<EventLog> self = weak_from_this();
+    if (SaveWriter::CurrentMode() != SaveWriter::Mode::DEFERRED || self.expired()) {
+        WritePending();
+    } else if (!asked) {
+        SaveWriter::WhenWriting([self] {
+            if (const auto log = self.lock()) {
+                log->WritePending();
+            }
+        });
+    }
+}
+
+void EventLog::WritePending() {
+    if (_pending.empty()) {
+        return;
+    }
+    const std::string lines = std::move(_pending);
+    _pending.clear();
     std::string error;
-    if (Storage::AppendFile(_path, jsonLine + "\n", MAX_BYTES, error)) {
+    if (Storage::AppendFile(_path, lines, MAX_BYTES, error)) {
         _failing = false;
         return;
     }
@@ -24,11 +46,16 @@ void EventLog::Append(const std::string& jsonLine) {
 }
 
 std::string NowIso8601() {
+    // The text changes once a second, and the game asks for it at every event.
+    thread_local std::time_t last = -1;
+    thread_local char buf[32];
     const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    if (now != last) {
+        std::tm utc{};
+        gmtime_r(&now, &utc);
+        std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &utc);
+        last = now;
+    }
     return buf;
 }
 

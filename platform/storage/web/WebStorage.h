@@ -10,6 +10,9 @@ namespace WebStorage {
 inline constexpr const char* DATA_FOLDER = "/ozrith";
 // Copies changes to IndexedDB after every Storage change.
 void Attach();
+// Saves are written in a task of their own after the frame that made them (the frame only queues
+// them); the page going away writes them at once.
+void WriteAfterFrames();
 // Asks for a copy of what changed; the changes of one frame go in one copy.
 void Sync();
 }  // namespace WebStorage

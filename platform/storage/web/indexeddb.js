@@ -35,7 +35,10 @@ mergeInto(LibraryManager.library, {
     stored: {},         // path -> bytes as last landed in IndexedDB (or read from it)
     inFlight: 0,        // write backs started and not yet ended
     again: false,       // a change came while one was in flight
-    scheduled: false,   // a write back is due at the end of this task
+    scheduled: false,   // a write back is due in a task after this one
+    savesDue: false,    // the game's queued saves land in a task after this one
+    channel: null,      // the page's messages to itself, for those tasks
+    laterQueue: [],
     retryTimer: null,
     retryMs: 1000,
     timeoutMs: 8000,    // a write back; tests may set window.ozrithStorageTimeoutMs before the start
@@ -335,6 +338,15 @@ mergeInto(LibraryManager.library, {
       return /\.tmp(-[A-Za-z0-9-]+)?$/.test(name);
     },
 
+    // A plain loop: the event log alone can be a megabyte, compared at every write back.
+    same: function (a, b) {
+      if (a.length !== b.length) return false;
+      for (var i = 0; i < a.length; i++) {
+        if (a[i] !== b[i]) return false;
+      }
+      return true;
+    },
+
     // What changed in the folder since the last write back that landed.
     changes: function () {
       var S = OzrithStorage;
@@ -354,22 +366,57 @@ mergeInto(LibraryManager.library, {
         seen[path] = true;
         var bytes = FS.readFile(path);
         var old = S.stored[path];
-        if (old && old.length === bytes.length && old.every(function (b, i) { return b === bytes[i]; })) {
-          return;
-        }
+        if (old && S.same(old, bytes)) return;
         puts.push({path: path, bytes: bytes, mode: stat.mode});
       });
       var removes = Object.keys(S.stored).filter(function (path) { return !seen[path]; });
       return {puts: puts, removes: removes};
     },
 
-    // Asked for by every change the game makes: one write back at the end of this task covers
+    // Runs fn in a task of its own, after the frame that asked has been shown: a message to the
+    // page itself, which timers' clamping never delays.
+    later: function (fn) {
+      var S = OzrithStorage;
+      if (!S.channel && typeof MessageChannel === 'function') {
+        S.channel = new MessageChannel();
+        S.channel.port1.onmessage = function () {
+          var next = S.laterQueue.shift();
+          if (next) next();
+        };
+      }
+      if (S.channel) {
+        S.laterQueue.push(fn);
+        S.channel.port2.postMessage(0);
+      } else {
+        setTimeout(fn, 0);
+      }
+    },
+
+    // The game's queued saves land in the task after the frame (the page going away lands them
+    // at once, before its last write back).
+    runSaves: function () {
+      var S = OzrithStorage;
+      if (S.savesDue) return;
+      S.savesDue = true;
+      S.later(function () {
+        S.savesDue = false;
+        if (!runtimeInitialized) return;
+        try {
+          _ozrith_web_storage_run();
+        } catch (e) {
+          console.error('ozrith: ' + e);
+        }
+      });
+    },
+
+    // Asked for by every change the game makes: one write back in a task after the frame covers
     // all the changes of a frame.
     sync: function () {
       var S = OzrithStorage;
       if (S.mode !== 'owner' || S.scheduled) return;
       S.scheduled = true;
-      Promise.resolve().then(function () {
+      S.later(function () {
+        if (!S.scheduled) return;  // the page going away wrote back already
         S.scheduled = false;
         S.writeBack(false);
       });
@@ -489,7 +536,7 @@ mergeInto(LibraryManager.library, {
     // Nothing waits to be written back (the last try may have failed; it is retried later).
     idle: function () {
       var S = OzrithStorage;
-      return S.inFlight === 0 && !S.again && !S.scheduled;
+      return S.inFlight === 0 && !S.again && !S.scheduled && !S.savesDue;
     },
 
     watchHidden: function () {
@@ -513,6 +560,11 @@ mergeInto(LibraryManager.library, {
       });
       window.addEventListener('pagehide', going);
     },
+  },
+
+  ozrith_web_storage_later__deps: ['$OzrithStorage'],
+  ozrith_web_storage_later: function () {
+    OzrithStorage.runSaves();
   },
 
   ozrith_web_storage_sync__deps: ['$OzrithStorage'],
