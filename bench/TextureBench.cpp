@@ -59,6 +59,7 @@ struct Tally {
     size_t peak = 0;                      // bytes resident at most
     std::map<std::string, double> floor;  // picture -> its largest on-screen bytes
     int frames = 0;
+    std::vector<std::pair<TextureRequest, size_t>> atPeak;  // what was resident then
 
     double FloorBytes() const {
         double sum = 0.0;
@@ -118,9 +119,9 @@ bool Visit(int width, int height) {
     }
     bench::TappedDevice tap(*device);
     std::vector<Tally> scenes;
-    Tally session{"whole visit", 0, {}, 0};
+    Tally session{"whole visit", 0, {}, 0, {}};
     // A load releases the old scene's textures once the new scene is built: a new tally starts.
-    tap.beforeRelease = [&] { scenes.push_back({SceneManager::ActiveSceneName(), 0, {}, 0}); };
+    tap.beforeRelease = [&] { scenes.push_back({SceneManager::ActiveSceneName(), 0, {}, 0, {}}); };
     tap.onSubmit = [&](const DrawList& list) {
         Tally& scene = scenes.back();
         if (scene.scene.empty()) {
@@ -128,7 +129,10 @@ bool Visit(int width, int height) {
         }
         const size_t resident = device->Textures().bytes;
         scene.peak = std::max(scene.peak, resident);
-        session.peak = std::max(session.peak, resident);
+        if (resident > session.peak) {
+            session.peak = resident;
+            session.atPeak = device->ResidentTextures();
+        }
         ++scene.frames;
         ++session.frames;
         Measure(list, scene, session);
@@ -160,6 +164,28 @@ bool Visit(int width, int height) {
     std::printf("%-14s %7d %12.1f %12.1f %7.2f\n", session.scene.c_str(), session.frames,
                 static_cast<double>(session.peak) / kMB, session.FloorBytes() / kMB,
                 static_cast<double>(session.peak) / session.FloorBytes());
+    auto& held = session.atPeak;
+    std::sort(held.begin(), held.end(), [](auto& a, auto& b) { return a.second > b.second; });
+    size_t texts = 0;
+    for (const auto& [request, bytes] : held) {
+        texts += request.kind == TextureRequest::Kind::Text ? bytes : 0;
+    }
+    std::printf("at its most: %zu textures, %.1f MB of text; the largest:", held.size(),
+                static_cast<double>(texts) / kMB);
+    for (size_t k = 0; k < held.size() && k < 10; ++k) {
+        const TextureRequest& r = held[k].first;
+        std::printf(" %s %dx%d %.1f,", PictureOf(r).c_str(), r.TexelWidth(), r.TexelHeight(),
+                    static_cast<double>(held[k].second) / kMB);
+    }
+    std::printf(" MB\nits lines of text:");
+    for (const auto& [r, bytes] : held) {
+        if (r.kind == TextureRequest::Kind::Text) {
+            const TextLine& line = TextCache::Get(r.asset);
+            std::printf(" \"%s\" %d px %dx%d,", line.text.c_str(), line.pixelSize, r.width,
+                        r.height);
+        }
+    }
+    std::printf("\n");
     return true;
 }
 

@@ -203,6 +203,16 @@ GameObject* Curtain(GameObject* parent) {
                                                     .layer = "Transition",
                                                     .drawMode = DrawMode::SLICED,
                                                     .size = {1.0f, 1.0f}});
+    // The ember hems along the top and the bottom edge stay crisp however little of the cloth's
+    // soft height its texture keeps: a picture of their own, the cloth's width by 1.1 % of its
+    // height, stretched with it.
+    constexpr float HEM_MIDDLE = 0.5f - 0.0055f;
+    for (const bool top : {true, false}) {
+        GameObject* hem = Scene::CreateGameObject(top ? "TopHem" : "BottomHem", curtain);
+        hem->AddComponent<SpriteRenderer>(
+            SpriteDef{.sprite = "curtain_hem", .layer = "Transition", .order = 1, .flipY = !top});
+        hem->GetTransform().SetLocalPosition({0.0f, top ? HEM_MIDDLE : -HEM_MIDDLE, 0.0f});
+    }
     Scene::CreateGameObject("Face", curtain)
         ->AddComponent<SpriteRenderer>(
             SpriteDef{.sprite = "curtain_face", .layer = "Transition", .order = 1});

@@ -1,6 +1,7 @@
 // Asset lookup and the sprite and text registries.
 #include "platform/render/Assets.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -126,6 +127,19 @@ bool ReadSpriteInfo(SpriteInfo& info) {
             info.border[i] = n[i] / SVG_UNITS_PER_WORLD_UNIT;
         }
     }
+    if (const auto detail = Attribute(tag, "data-detail")) {
+        const auto n = Numbers(*detail);
+        const bool valid =
+            (n.size() == 1 || n.size() == 2) &&
+            std::all_of(n.begin(), n.end(), [](float d) { return d > 0.0f && d <= 1.0f; });
+        if (valid) {
+            info.detail[0] = n[0];
+            info.detail[1] = n.back();
+        } else {
+            Log::Line("sprite " + info.name + ": data-detail \"" + *detail +
+                      "\" is not one or two numbers above 0 and at most 1; drawn at full detail");
+        }
+    }
     // Read whole: a larger file is never a plain sheet.
     info.plain = file.eof() && IsPlainSheet(head, end + 1, box);
     return true;
@@ -134,6 +148,7 @@ bool ReadSpriteInfo(SpriteInfo& info) {
 struct TextRegistry {
     std::vector<TextLine> lines{TextLine{}};
     std::map<std::tuple<std::string, int, std::string>, uint32_t> ids;
+    std::map<std::pair<std::string, std::string>, uint32_t> words;
 };
 
 TextRegistry& Texts() {
@@ -289,7 +304,9 @@ uint32_t TextCache::Intern(const std::string& font, int pixelSize, const std::st
         return it->second;
     }
     const auto id = static_cast<uint32_t>(r.lines.size());
-    r.lines.push_back(TextLine{font, pixelSize, text});
+    const auto words =
+        r.words.try_emplace({font, text}, static_cast<uint32_t>(r.words.size() + 1)).first->second;
+    r.lines.push_back(TextLine{font, pixelSize, text, words});
     r.ids.emplace(std::move(key), id);
     return id;
 }

@@ -25,6 +25,10 @@ struct SpriteInfo final {
     // The whole artboard is one rectangle of one colour (a sheet the game tints and fades): it
     // looks the same drawn from the smallest texture at any size.
     bool plain = false;
+    // The most texels a drawn pixel gets along each axis, from data-detail="x [y]" (0 < d <= 1):
+    // a soft picture (a smooth gradient, no edge worth a texel a pixel) is rasterized smaller
+    // and stretched by the GPU's filtering, so a screen-sized glow costs a fraction of a screen.
+    float detail[2] = {1.0f, 1.0f};
 };
 
 namespace Assets {
@@ -56,6 +60,7 @@ struct TextLine final {
     std::string font;
     int pixelSize = 0;
     std::string text;
+    uint32_t words = 0;  // the same font and text at every pixel size share this id (from 1)
 };
 
 namespace TextCache {

@@ -31,6 +31,9 @@ struct TextureRequest final {
     int cropY = 0;
     int cropWidth = 0;  // 0: the whole picture
     int cropHeight = 0;
+    // A line of text: its words in their font whatever the pixel size (TextLine::words), so a
+    // texture of a larger size of the same line can draw it; 0 for a sprite.
+    uint32_t words = 0;
     bool operator==(const TextureRequest&) const = default;
 
     bool Cropped() const { return cropWidth > 0 && cropHeight > 0; }

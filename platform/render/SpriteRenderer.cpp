@@ -19,14 +19,16 @@ Vec2 AxisScale(const Affine2D& m) {
     return {Length(m.ApplyVector({1.0f, 0.0f})), Length(m.ApplyVector({0.0f, 1.0f}))};
 }
 
-// The picture rasterized at `width` x `height` world units as they are drawn, each side rounded
-// up to its own bucket; a plain sheet at the smallest size, however large it is drawn.
+// The picture rasterized at `width` x `height` world units as they are drawn, at the picture's
+// own detail, each side rounded up to its own bucket; a plain sheet at the smallest size, however
+// large it is drawn.
 TextureRequest Request(uint32_t id, float width, float height, Vec2 scale) {
-    if (Assets::Sprite(id).plain) {
+    const SpriteInfo& info = Assets::Sprite(id);
+    if (info.plain) {
         return {TextureRequest::Kind::Sprite, id, PictureBucket(0.0f), PictureBucket(0.0f)};
     }
-    return {TextureRequest::Kind::Sprite, id, PictureBucket(width * scale.x),
-            PictureBucket(height * scale.y)};
+    return {TextureRequest::Kind::Sprite, id, PictureBucket(width * scale.x * info.detail[0]),
+            PictureBucket(height * scale.y * info.detail[1])};
 }
 
 }  // namespace

@@ -146,6 +146,7 @@ void TextRenderer::Emit(FrameBuilder& out, const Affine2D& toScreen, float) {
             line.request = TextureRequest{TextureRequest::Kind::Text,
                                           TextCache::Intern(_font, pixelSize, line.text),
                                           size.width, size.height};
+            line.request.words = TextCache::Get(line.request.asset).words;
         }
         // A line whose texture is still being made draws the last one it drew, at that one's
         // own size and proportions; a line that never drew waits.

@@ -2,7 +2,8 @@
 // when a frame last drew them, and the one rule every device follows for what to rasterize:
 // - a picture asked for at a size no larger than one already made (down to a quarter of it on
 //   each axis) is drawn from that texture, scaled by the GPU, so a sprite that shrinks, pulses or
-//   fades never asks for a new one;
+//   fades never asks for a new one; so is a line of text from a larger size of the same words in
+//   the same font (down to half), so a popup's words pulsing through their sizes keep one;
 // - a new size of a picture makes the smaller sizes it now covers redundant: they go at once;
 // - a scene's textures stay for the scene (they go when it ends, or when a scene holds very many
 //   and some sit idle), and the sizes it held are remembered: the next visit of the scene makes
@@ -37,14 +38,22 @@ struct TextureRequestHash final {
     }
 };
 
-// Whether a texture made for `made` can draw `wanted`: the same whole picture, at least as large
-// on each axis and at most kCoverRatio times larger (further down, linear filtering would shimmer).
+// Whether a texture made for `made` can draw `wanted`: the same whole picture (or the same words
+// in the same font), at least as large on each axis and at most kCoverRatio times larger (further
+// down, linear filtering would shimmer), kTextCoverRatio for text, whose thin strokes would break.
 inline constexpr int kCoverRatio = 4;
+inline constexpr int kTextCoverRatio = 2;
 inline bool Covers(const TextureRequest& made, const TextureRequest& wanted) {
-    return made.kind == TextureRequest::Kind::Sprite && wanted.kind == made.kind &&
-           made.asset == wanted.asset && !made.Cropped() && !wanted.Cropped() &&
-           made.width >= wanted.width && made.height >= wanted.height &&
-           made.width <= kCoverRatio * wanted.width && made.height <= kCoverRatio * wanted.height;
+    if (made.kind != wanted.kind || made.Cropped() || wanted.Cropped()) {
+        return false;
+    }
+    const bool sprite = made.kind == TextureRequest::Kind::Sprite;
+    if (sprite ? made.asset != wanted.asset : (made.words == 0 || made.words != wanted.words)) {
+        return false;
+    }
+    const int ratio = sprite ? kCoverRatio : kTextCoverRatio;
+    return made.width >= wanted.width && made.height >= wanted.height &&
+           made.width <= ratio * wanted.width && made.height <= ratio * wanted.height;
 }
 
 // `Handle` is the device's own texture (a pointer or a GL name); its empty value marks a request
@@ -105,7 +114,7 @@ public:
     // The size of this picture closest to a request, to draw while the right one is being made;
     // the empty handle when none was made.
     Handle Nearest(const TextureRequest& request, uint64_t frame) {
-        const auto it = _sizes.find(request.asset);
+        const auto it = _sizes.find(Key(request));
         if (request.kind != TextureRequest::Kind::Sprite || it == _sizes.end()) {
             return Handle{};
         }
@@ -131,12 +140,16 @@ public:
     // still growing.
     TextureRequest ToMake(const TextureRequest& request) const { return Grown(request); }
 
-    // A texture made elsewhere (a worker thread) for `request`, a result of ToMake.
+    // A texture made elsewhere (a worker thread) for `request`, a result of ToMake. One that a
+    // texture made meanwhile already covers (the picture grew while it was being made) is let go
+    // at once: it would never be drawn, only held until the scene ends.
     template <typename BytesOf, typename Destroy>
     void Add(const TextureRequest& request, Handle texture, uint64_t frame, BytesOf&& bytesOf,
              Destroy&& destroy) {
-        if (_entries.contains(request)) {
-            destroy(texture);
+        if (_entries.contains(request) || Cover(request) != nullptr) {
+            if (texture != Handle{}) {
+                destroy(texture);
+            }
             return;
         }
         const auto made = [&](const TextureRequest&) { return texture; };
@@ -243,9 +256,16 @@ private:
         uint64_t lastUsed = 0;
         size_t bytes = 0;
     };
+    // The sizes made are kept by picture: a sprite's, or a line's words in their font.
+    static bool Sized(const TextureRequest& r) {
+        return !r.Cropped() && (r.kind == TextureRequest::Kind::Sprite || r.words != 0);
+    }
+    static uint64_t Key(const TextureRequest& r) {
+        return r.kind == TextureRequest::Kind::Sprite ? r.asset : (uint64_t{1} << 32) | r.words;
+    }
     const TextureRequest* Cover(const TextureRequest& request) const {
-        const auto it = _sizes.find(request.asset);
-        if (request.kind != TextureRequest::Kind::Sprite || it == _sizes.end()) {
+        const auto it = _sizes.find(Key(request));
+        if (!Sized(request) || it == _sizes.end()) {
             return nullptr;
         }
         const TextureRequest* best = nullptr;
@@ -262,7 +282,7 @@ private:
     // A picture that outgrew the sizes made of it is likely still growing (a popup, a panel
     // sliding in with an overshoot): it is made a step of 2^(1/4) larger than asked.
     TextureRequest Grown(const TextureRequest& request) const {
-        const auto it = _sizes.find(request.asset);
+        const auto it = _sizes.find(Key(request));
         if (request.kind != TextureRequest::Kind::Sprite || request.Cropped() ||
             it == _sizes.end() || it->second.empty()) {
             return request;
@@ -291,9 +311,9 @@ private:
             ++_memory.count;
         }
         (request.kind == TextureRequest::Kind::Sprite ? count.sprites : count.texts) += 1;
-        if (request.kind == TextureRequest::Kind::Sprite && !request.Cropped()) {
+        if (Sized(request)) {
             // The sizes of this picture the new one covers are never drawn again.
-            auto& sizes = _sizes[request.asset];
+            auto& sizes = _sizes[Key(request)];
             std::erase_if(sizes, [&](const TextureRequest& smaller) {
                 if (!Covers(request, smaller)) {
                     return false;
@@ -321,15 +341,15 @@ private:
     template <typename Destroy>
     void Drop(const TextureRequest& request, const Entry& entry, Destroy& destroy) {
         Release(entry, destroy);
-        if (request.kind == TextureRequest::Kind::Sprite) {
-            if (const auto it = _sizes.find(request.asset); it != _sizes.end()) {
+        if (Sized(request)) {
+            if (const auto it = _sizes.find(Key(request)); it != _sizes.end()) {
                 std::erase(it->second, request);
             }
         }
     }
 
     std::unordered_map<TextureRequest, Entry, TextureRequestHash> _entries;
-    std::unordered_map<uint32_t, std::vector<TextureRequest>> _sizes;  // sprites, by picture
+    std::unordered_map<uint64_t, std::vector<TextureRequest>> _sizes;  // by Key
     std::unordered_set<uint32_t> _spritesAsked;
     using SceneKey = std::tuple<int, int, int>;  // scene, layout width and height
     std::optional<SceneKey> _scene;

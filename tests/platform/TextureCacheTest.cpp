@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/render/Assets.h"
 #include "platform/render/TextureCache.h"
 
 namespace {
@@ -64,6 +65,54 @@ TEST_F(TextureCacheTest, SmallerSizesAreDrawnFromTheTextureMadeAndGrowthRetiresT
     EXPECT_EQ(cache.Made().onFrame.sprites, 4);
     EXPECT_EQ(cache.Made().onFrame.texts, 1);
     EXPECT_EQ(cache.Made().distinctSprites, 2);
+
+    // A size made on a thread arrives after a larger one was made meanwhile: it goes at once.
+    const auto none = [](int) {};
+    const auto four = [](int, const TextureRequest&) { return size_t{4}; };
+    cache.Add(Sprite(1, 230, 100), 99, frame, four, [&](int h) { destroyed.insert(h); });
+    EXPECT_TRUE(destroyed.contains(99));
+    EXPECT_EQ(cache.Memory().count, 4);
+    EXPECT_EQ(Draw(Sprite(1, 230, 100)), larger);
+    cache.Add(Sprite(3, 64, 64), 100, frame, four, none);
+    EXPECT_EQ(Draw(Sprite(3, 64, 64)), 100) << "a picture nothing covers joins the cache";
+}
+
+// A popup's words pulse through many pixel sizes: a larger size of the same words in the same
+// font draws the smaller ones down to half of it, and the line as it grows retires what it covers.
+TEST_F(TextureCacheTest, ALineOfTextIsDrawnFromALargerSizeOfTheSameWords) {
+    namespace TextCache = platform::TextCache;
+    const uint32_t small = TextCache::Intern("CacheFont", 40, "Same Value");
+    const uint32_t words = TextCache::Get(small).words;
+    EXPECT_EQ(TextCache::Get(TextCache::Intern("CacheFont", 90, "Same Value")).words, words);
+    EXPECT_NE(TextCache::Get(TextCache::Intern("CacheFont", 40, "Same Color")).words, words);
+    EXPECT_NE(TextCache::Get(TextCache::Intern("OtherFont", 40, "Same Value")).words, words);
+    EXPECT_NE(words, 0u);
+
+    const auto line = [](uint32_t id, uint32_t of, int w, int h) {
+        TextureRequest r{TextureRequest::Kind::Text, id, w, h};
+        r.words = of;
+        return r;
+    };
+    const int first = Draw(line(1, 7, 300, 60));
+    const int grown = Draw(line(2, 7, 320, 64));
+    EXPECT_NE(grown, first);
+    EXPECT_TRUE(destroyed.contains(first)) << "the smaller size went as the line grew";
+    struct Size {
+        uint32_t id;
+        int w, h;
+    };
+    for (const Size& s : {Size{1, 300, 60}, Size{3, 200, 40}, Size{4, 160, 32}}) {
+        TextureRequest drawn;
+        EXPECT_EQ(Draw(line(s.id, 7, s.w, s.h), &drawn), grown) << s.w;
+        EXPECT_EQ(drawn, line(2, 7, 320, 64));
+    }
+    EXPECT_EQ(made.size(), 2u);
+    // Below half its size, other words and a line that names no words each get their own.
+    EXPECT_NE(Draw(line(5, 7, 150, 30)), grown);
+    EXPECT_NE(Draw(line(6, 8, 300, 60)), grown);
+    EXPECT_NE(Draw(line(7, 0, 300, 60)), grown);
+    EXPECT_EQ(cache.Made().onFrame.texts, 5);
+    EXPECT_EQ(cache.Made().onFrame.sprites, 0);
 }
 
 TEST_F(TextureCacheTest, ASceneVisitedAgainMakesWhatItHeldAheadOfItsFirstFrame) {

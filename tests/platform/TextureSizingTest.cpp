@@ -22,6 +22,7 @@
 #include "platform/scene/Scene.h"
 #include "support/CleanEngine.h"
 #include "support/SpriteFolder.h"
+#include "support/TraceRecorder.h"
 
 namespace {
 
@@ -144,6 +145,41 @@ TEST_F(TextureSizingTest, EachAxisIsRasterizedAtItsOwnDrawnSize) {
         for (const auto& b : list.batches) {
             ExpectSize(b.texture, c.w, c.h);
             EXPECT_FALSE(b.texture.Cropped());
+        }
+        Scene::Destroy(o);
+        Scene::EndOfFrame();
+    }
+}
+
+// A soft picture says how much detail it needs along each axis, and is asked for that much of its
+// drawn size; a detail it cannot mean is one line and the picture at full detail.
+TEST_F(TextureSizingTest, APictureIsAskedForAtItsOwnDetailAndABadDetailIsFullDetail) {
+    _assets.AddBox("ts_glow", 100, 100, "data-detail=\"0.25\"");
+    _assets.AddBox("ts_cloth", 100, 100, "data-detail=\"1 0.0625\"");
+    _assets.AddBox("ts_zero", 100, 100, "data-detail=\"0\"");
+    _assets.AddBox("ts_above", 100, 100, "data-detail=\"1.5 1\"");
+    _assets.AddBox("ts_words", 100, 100, "data-detail=\"soft\"");
+    _assets.AddBox("ts_three", 100, 100, "data-detail=\"0.5 0.5 0.5\"");
+    struct Case {
+        const char* sprite;
+        float w, h;  // pixels expected for a 5 x 20 unit (500 x 2000 px) drawing
+        bool logged;
+    };
+    const std::vector<Case> cases = {
+        {"ts_glow", 125, 500, false},  {"ts_cloth", 500, 125, false}, {"ts_zero", 500, 2000, true},
+        {"ts_above", 500, 2000, true}, {"ts_words", 500, 2000, true}, {"ts_three", 500, 2000, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sprite);
+        testsupport::TraceRecorder trace;
+        GameObject* o = Sprite({.sprite = c.sprite}, {}, {5.0f, 20.0f, 1.0f});
+        const DrawList list = Frame();
+        ASSERT_EQ(list.batches.size(), 1u);
+        ExpectSize(list.batches[0].texture, c.w, c.h);
+        const auto lines = trace.LogLines();
+        EXPECT_EQ(lines.size(), c.logged ? 1u : 0u);
+        for (const std::string& line : lines) {
+            EXPECT_NE(line.find(c.sprite), std::string::npos) << line;
         }
         Scene::Destroy(o);
         Scene::EndOfFrame();
