@@ -5,6 +5,8 @@
 
 #include "game/Enums.h"
 #include "platform/core/Time.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/scene/GameObject.h"
 #include "platform/scene/Transform.h"
 #include "presentation/ScreenMeasures.h"
 #include "ui/Easing.h"
@@ -14,8 +16,24 @@ void Background::Start() {
     const float s = std::max(Util::GetScreenWidthInUnits(), Util::GetScreenHeightInUnits());
     _scale = {s, s, 0.0f};
     _zoomedScale = {ZoomScale * s, ZoomScale * s, 0.0f};
-    GetTransform().SetLocalScale(_scale);
+    // The eased zoom overshoots its end; its peak is the largest the backdrop is ever drawn.
+    float peak = 1.0f;
+    for (int i = 0; i <= 64; ++i) {
+        peak = std::max(
+            peak, Easing::Lerp(static_cast<float>(i) / 64.0f, Enums::EasingMethod::BACK_OUT, 0.0f));
+    }
+    _peakScale = s * (1.0f + (ZoomScale - 1.0f) * peak);
+    _sprite = GetGameObject().GetComponent<platform::SpriteRenderer>();
+    SetScale(_scale);
     ZoomIn();
+}
+
+void Background::SetScale(platform::Vec3 scale) {
+    GetTransform().SetLocalScale(scale);
+    // Rasterized once for the zoom's peak: the growing backdrop never asks for a new texture.
+    if (_sprite != nullptr && scale.x > 0.0f) {
+        _sprite->SetRasterScale(std::max(1.0f, _peakScale / scale.x));
+    }
 }
 
 void Background::ZoomIn() {
@@ -31,11 +49,11 @@ void Background::Update() {
     _zoomTime += platform::Time::DeltaTime();
     if (_zoomTime >= ZOOM_TIME) {
         // Exactly the end scale: the eased curve lands a rounding step off it.
-        GetTransform().SetLocalScale(_zoomedScale);
+        SetScale(_zoomedScale);
         _zooming = false;
         return;
     }
     const float t = std::clamp(_zoomTime / ZOOM_TIME, 0.0f, 1.0f);
     const float e = Easing::Lerp(t, Enums::EasingMethod::BACK_OUT, 0.0f);
-    GetTransform().SetLocalScale(_scale + (_zoomedScale - _scale) * e);
+    SetScale(_scale + (_zoomedScale - _scale) * e);
 }

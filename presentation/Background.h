@@ -5,6 +5,10 @@
 #include "platform/core/Vec3.h"
 #include "platform/scene/Component.h"
 
+namespace platform {
+class SpriteRenderer;
+}
+
 class Background final : public platform::Component {
 public:
     // Scene data: how much larger the backdrop ends than it starts.
@@ -19,9 +23,12 @@ public:
 
 private:
     void ZoomIn();
+    void SetScale(platform::Vec3 scale);
 
     platform::Vec3 _scale{1.0f, 1.0f, 0.0f};
     platform::Vec3 _zoomedScale{1.0f, 1.0f, 0.0f};
+    float _peakScale = 1.0f;
+    platform::SpriteRenderer* _sprite = nullptr;
     float _zoomTime = 0.0f;
     bool _zooming = false;
 };
