@@ -181,12 +181,8 @@ TEST_F(SdlRenderDeviceTest, ABigPictureDrawnBigIsMappedRightOnTheSoftwareRendere
 // size made is drawn while a larger one is made.
 TEST_F(SdlRenderDeviceTest, AWindowRasterizesOffTheFrameAndDrawsTheNearestSizeMeanwhile) {
     testsupport::SpriteFolder folder;
-    std::ofstream(folder.Folder().File("sprites/async_red.svg"))
-        << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 100 100\">"
-           "<circle cx=\"50\" cy=\"50\" r=\"50\" fill=\"#ff0000\"/></svg>";
-    std::ofstream(folder.Folder().File("sprites/async_blue.svg"))
-        << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 100 100\">"
-           "<circle cx=\"50\" cy=\"50\" r=\"50\" fill=\"#0000ff\"/></svg>";
+    folder.AddFilled("async_red", "circle", "#ff0000");
+    folder.AddFilled("async_blue", "circle", "#0000ff");
     const uint32_t red = platform::Assets::SpriteId("async_red");
     const uint32_t blue = platform::Assets::SpriteId("async_blue");
     std::string error;
@@ -232,9 +228,7 @@ TEST_F(SdlRenderDeviceTest, AWindowRasterizesOffTheFrameAndDrawsTheNearestSizeMe
 // once, and is drawn only once all of it is up.
 TEST_F(SdlRenderDeviceTest, AWindowMakesTextOffTheFrameAndSpreadsLargeUploads) {
     testsupport::SpriteFolder folder;
-    std::ofstream(folder.Folder().File("sprites/upload_green.svg"))
-        << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 100 100\">"
-           "<rect width=\"100\" height=\"100\" fill=\"#00ff00\"/></svg>";
+    folder.AddFilled("upload_green", "rect", "#00ff00");
     std::filesystem::copy(std::string(OZRITH_TEST_ASSETS) + "/fonts",
                           folder.Folder().File("fonts"));
     const uint32_t green = platform::Assets::SpriteId("upload_green");
@@ -330,9 +324,7 @@ platform::DrawList Halves(const platform::TextureRequest& left,
 // size first draws what came before it, since the new size lets the smaller one go.
 TEST_F(SdlRenderDeviceTest, BatchesOfOneTextureDrawTogetherAndANewSizeNeverLosesTheOneBefore) {
     testsupport::SpriteFolder folder;
-    std::ofstream(folder.Folder().File("sprites/merge_red.svg"))
-        << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 100 100\">"
-           "<rect width=\"100\" height=\"100\" fill=\"#ff0000\"/></svg>";
+    folder.AddFilled("merge_red", "rect", "#ff0000");
     const uint32_t red = platform::Assets::SpriteId("merge_red");
     const auto sized = [&](int size) {
         return platform::TextureRequest{platform::TextureRequest::Kind::Sprite, red, size, size};
@@ -364,12 +356,8 @@ TEST_F(SdlRenderDeviceTest, BatchesOfOneTextureDrawTogetherAndANewSizeNeverLoses
 // has created a texture for it, and it draws whole.
 TEST_F(SdlRenderDeviceTest, AWindowCreatesTexturesForSpritesOffScreenAtTheLoad) {
     testsupport::SpriteFolder folder;
-    std::ofstream(folder.Folder().File("sprites/ahead_green.svg"))
-        << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 100 100\">"
-           "<rect width=\"100\" height=\"100\" fill=\"#00ff00\"/></svg>";
-    std::ofstream(folder.Folder().File("sprites/ahead_blue.svg"))
-        << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 100 100\">"
-           "<rect width=\"100\" height=\"100\" fill=\"#0000ff\"/></svg>";
+    folder.AddFilled("ahead_green", "rect", "#00ff00");
+    folder.AddFilled("ahead_blue", "rect", "#0000ff");
     const platform::TextureRequest shown{platform::TextureRequest::Kind::Sprite,
                                          platform::Assets::SpriteId("ahead_blue"), 64, 64};
     const platform::TextureRequest waiting{platform::TextureRequest::Kind::Sprite,

@@ -31,6 +31,15 @@ public:
     void AddBox(const std::string& name, int w, int h, const std::string& extra = "") const {
         Add(name, "viewBox=\"0 0 " + std::to_string(w) + " " + std::to_string(h) + "\" " + extra);
     }
+    // A 100 x 100 artboard filled by one shape of one colour: `shape` is "rect" or "circle".
+    void AddFilled(const std::string& name, const std::string& shape,
+                   const std::string& colour) const {
+        const std::string body = shape == "circle" ? "<circle cx=\"50\" cy=\"50\" r=\"50\""
+                                                   : "<rect width=\"100\" height=\"100\"";
+        std::ofstream(_dir.File("sprites/" + name + ".svg"))
+            << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 100 100\">" << body
+            << " fill=\"" << colour << "\"/></svg>";
+    }
     const TempDir& Folder() const { return _dir; }
 
 private:
