@@ -98,6 +98,9 @@ constexpr int kLandingFrames = 120;
 constexpr double kHeldBudgetMs = 5.0;
 // What a start-up task gives reading the sprites' files.
 constexpr double kReadBudgetMs = 3.0;
+// What the end of a frame gives a scene being built over several frames under the closed
+// curtain: with the curtain's own update and drawing, the frame stays well inside a period.
+constexpr double kLoadSliceMs = 5.0;
 // How often, and for how long, the title asks whether the shaders are compiled.
 constexpr int kShaderPollMs = 4;
 constexpr double kShaderWaitMs = 1000.0;
@@ -206,7 +209,8 @@ bool RefitTitle() {
     if (g.fixedLayout || SceneManager::ActiveSceneIndex() != title) {
         return true;
     }
-    if (SceneManager::LoadPending() || Input::TouchCount() > 0 || Input::GetMouseButton(0)) {
+    if (SceneManager::LoadPending() || SceneManager::Loading() || Input::TouchCount() > 0 ||
+        Input::GetMouseButton(0)) {
         return false;
     }
     if (Screen::Width() != g.device->OutputWidth() ||
@@ -392,7 +396,7 @@ void WarmSlice(void*) {
         return;  // the player is on their way: too late to help
     }
     if (!g.started || g.device->Waiting() || SceneManager::LoadPending() ||
-        Input::TouchCount() > 0) {
+        SceneManager::Loading() || Input::TouchCount() > 0) {
         emscripten_async_call(WarmSlice, nullptr, kWarmPauseMs);
         return;
     }
@@ -500,6 +504,9 @@ void StartEngine(void*) {
     RenderDevice* render = g.fixedLayout ? static_cast<RenderDevice*>(g.fixedLayout.get())
                                          : static_cast<RenderDevice*>(g.device.get());
     Scenes::RegisterAll();
+    // The browser compiles the game's code as it first runs: a scene's first build would cost
+    // several frames' worth on one, so the loads after the first are spread over frames.
+    SceneManager::SetSlicedLoads(kLoadSliceMs, [] { return emscripten_get_now(); });
     g.engine = std::make_unique<Engine>(EngineConfig{.render = render,
                                                      .audio = g.audio.get(),
                                                      .presentEveryFrame = true,
