@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -43,6 +44,7 @@
 #include "platform/render/TextRenderer.h"
 #include "platform/render/web/WebRenderDevice.h"
 #include "platform/scene/Scene.h"
+#include "platform/services/Services.h"
 #include "platform/services/desktop/DeviceId.h"
 #include "platform/services/desktop/EventLog.h"
 #include "platform/services/web/WebRemoteLeaderboard.h"
@@ -332,11 +334,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE void ozrith_web_page_hidden() {
 // The browser compiles each function of the game at its first call, so the first game would pay
 // for all of its code on its frames (a die's first landing, the first clear, the first game
 // over). While the title idles, the code those moments run is run once ahead, a slice a task:
-// the event time's text, the fonts' measuring and a throwaway game by the rules alone, played to
-// its end and replayed as a finished game's record is, then its save made, read back and written
-// through the save queue into a folder in memory that is never stored, and removed. Nothing of
-// it is kept. A player who
-// leaves the title first simply finds the rest not done.
+// the event time's text, the fonts' measuring, an event's parameters and a throwaway game by the
+// rules alone, played to its end and replayed as a finished game's record is, then its save made,
+// read back and written through the save queue into a folder in memory that is never stored, and
+// removed. Nothing of it is kept. A player who leaves the title first simply finds the rest not
+// done.
 namespace {
 
 struct WarmUp {
@@ -361,6 +363,11 @@ void WarmSaves(const Rules::Game& game) {
     DecodeSaveData(EncodeSaveData(SaveData{}));
     Storage::EnsureFolder(kWarmFolder);
     StoreFiles::Write(WarmSavePath(), std::move(bytes));
+    // The event log's first line makes its file: the same append, on a file of its own.
+    const std::string log = std::string(kWarmFolder) + "/events.log";
+    std::string error;
+    Storage::AppendFile(log, "{}\n", 1024, error);
+    Storage::DeleteFile(log, error);
 }
 
 // One move of the throwaway game; false once it is over.
@@ -412,6 +419,11 @@ void WarmSlice(void*) {
         for (const char* font : {FONT_TITLE, FONT_BODY}) {
             g.device->MeasureText(Assets::FontPath(font), 64, "Score 0123456789");
         }
+        // An event's parameters as its log line writes them (numbers through the C library's
+        // formatting, on its first run slow).
+        Services::ParamsJson({{"count", 1}, {"seconds", 1.5f}, {"name", std::string("warm")}});
+        // And read back, as the publisher's events check their shortest numbers.
+        [[maybe_unused]] volatile float read = std::strtof("12.5", nullptr);
         w.measured = true;
     } else if (!w.game) {
         constexpr uint64_t kWarmSeed = 1;

@@ -11,10 +11,10 @@
 // beside a bare page of one canvas and a heading loaded the same way. The first game starts once
 // the title's warm-up is done (ozrith.warmed), as after a player's look at the title.
 // With --profile FILE, a CPU profile of the first game's opening (the Play tap and the frames
-// after it) is written to FILE (.cpuprofile, for DevTools) and its heaviest frames are broken down
+// after it; --profile-at N: its frames from N on) is written to FILE (.cpuprofile, for DevTools) and its heaviest frames are broken down
 // by function; build with names (-DCMAKE_EXE_LINKER_FLAGS=--profiling-funcs) to read the game's.
 // --opening plays only the first game's opening (the first 120 frames), for a quick look.
-// Usage: node tools/web_throttled_bench.mjs [--rate N] [--profile FILE] [--opening]
+// Usage: node tools/web_throttled_bench.mjs [--rate N] [--profile FILE [--profile-at N]] [--opening]
 //        (after cmake --build --preset web)
 import fs from 'node:fs';
 
@@ -24,6 +24,8 @@ const args = process.argv.slice(2);
 const option = (name) => (args.includes(name) ? args[args.indexOf(name) + 1] : undefined);
 const rate = Number(option('--rate') ?? 4);
 const profileFile = option('--profile');
+// --profile-at N profiles from the first game's frame N on in place of its opening.
+const profileAt = Number(option('--profile-at') ?? 0);
 // With --opening, only the first game's opening is played (quick, beside --profile).
 const openingOnly = args.includes('--opening');
 // The profiled frames of the opening: the curtain's fall, the load and the scene's first frames.
@@ -131,12 +133,12 @@ try {
             return true;
         });
     }
-    const games = await page.evaluate(async ({profiled, opening}) => {
+    const games = await page.evaluate(async ({profiled, opening, from}) => {
         const o = window.ozrith;
         // Each profiled frame runs in a function of its own named after it (frame0, frame1, ...),
         // so the profile tells the frames apart.
         const named = Array.from({length: profiled}, (_, i) =>
-            new Function('o', `return function frame${i}() { o.run('frames 1'); };`)(o));
+            new Function('o', `return function frame${from + i}() { o.run('frames 1'); };`)(o));
         window.framesHeld = true;
         const channel = new MessageChannel();
         let resume = null;
@@ -152,16 +154,20 @@ try {
             const timed = async () => {
                 const i = frames.length;
                 const t0 = performance.now();
-                if (profiling && i < named.length) named[i]();
+                if (profiling && i === from && from > 0) await window.benchProfile(true);
+                if (profiling && i >= from && i < from + named.length) named[i - from]();
                 else o.run('frames 1');
                 const t1 = performance.now();
                 await tasksBetween();
                 frames.push(t1 - t0);
                 gaps.push(performance.now() - t1);
             };
+            const stopProfile = async () => {
+                if (profiling && frames.length === from + named.length) await window.benchProfile(false);
+            };
             for (let i = 0; i < 120; i++) {
                 await timed();  // the scene's opening
-                if (profiling && frames.length === named.length) await window.benchProfile(false);
+                await stopProfile();
             }
             let placements = 0;
             while (!opening && placements < 400 && o.dump().states[0] !== 'GAME_OVER') {
@@ -171,12 +177,18 @@ try {
                     break;
                 }
                 placements++;
-                for (let i = 0; i < 90; i++) await timed();
+                for (let i = 0; i < 90; i++) {
+                    await timed();
+                    await stopProfile();
+                }
             }
-            for (let i = 0; i < (opening ? 0 : 180); i++) await timed();  // game over comes in
+            for (let i = 0; i < (opening ? 0 : 180); i++) {
+                await timed();  // game over comes in
+                await stopProfile();
+            }
             return {frames, gaps, placements};
         };
-        if (profiled) await window.benchProfile(true);
+        if (profiled && from === 0) await window.benchProfile(true);
         o.run('tap button:Play');
         const first = await play(profiled > 0);
         if (opening) {
@@ -187,7 +199,7 @@ try {
         const second = await play();
         window.framesHeld = false;
         return [first, second];
-    }, {profiled: profileFile ? PROFILED_FRAMES : 0, opening: openingOnly});
+    }, {profiled: profileFile ? PROFILED_FRAMES : 0, opening: openingOnly, from: profileAt});
     const p = (xs, q) => xs[Math.min(xs.length - 1, Math.floor(q * xs.length))];
     console.log(`CPU throttled ${rate}x, the game's own cost per frame, ms:`);
     games.forEach((g, i) => {
@@ -196,6 +208,8 @@ try {
                     `${p(s, 0.5).toFixed(2)}, p95 ${p(s, 0.95).toFixed(2)}, p99 ${p(s, 0.99).toFixed(2)}, ` +
                     `heaviest ${s[s.length - 1].toFixed(2)}; over 8 ms ${s.filter((x) => x > 8).length}, ` +
                     `over 16.7 ms ${s.filter((x) => x > 16.7).length}`);
+        const over = g.frames.map((x, j) => [j, x]).filter(([, x]) => x > 16.7);
+        if (over.length) console.log(`    those over 16.7 ms (frame: ms): ${over.slice(0, 8).map(([j, x]) => `${j}: ${x.toFixed(1)}`).join(', ')}`);
         const together = g.frames.filter((x, j) => x + g.gaps[j] > 16.7).length;
         console.log(`    the page's tasks after a frame: the longest ${Math.max(...g.gaps).toFixed(2)} ms; ` +
                     `a frame and those tasks over 16.7 ms: ${together}`);

@@ -98,4 +98,22 @@ void RenderSystem::BuildFrame(DrawList& out) {
     }
 }
 
+void RenderSystem::Prepare(const GameObject& object) {
+    const Camera* camera = Camera::Main();
+    if (camera == nullptr || !object.ActiveInHierarchy()) {
+        return;
+    }
+    static DrawList scratch;
+    scratch.Clear();
+    scratch.width = Screen::Width();
+    scratch.height = Screen::Height();
+    FrameBuilder builder(scratch);
+    const Affine2D toScreen = camera->WorldToScreen();
+    for (const auto& c : object.Components()) {
+        if (auto* r = dynamic_cast<Renderer*>(c.get()); r != nullptr && r->Enabled()) {
+            r->Emit(builder, toScreen, camera->PixelsPerUnit());
+        }
+    }
+}
+
 }  // namespace platform

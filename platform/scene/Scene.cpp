@@ -42,6 +42,7 @@ struct LoaderState {
     int active = -1;
     int pending = -1;
     std::function<void(int)> onLoaded;
+    std::function<void(GameObject&)> onStarted;
     double budgetMs = 0.0;
     std::function<double()> nowMs;
     // The sliced load on its way.
@@ -294,6 +295,9 @@ bool Scene::LoadUnit() {
                             c.Start();
                         }
                     }
+                    if (l.onStarted) {
+                        l.onStarted(o);
+                    }
                 }
                 return true;
             }
@@ -395,6 +399,10 @@ void SceneManager::SetSlicedLoads(double budgetMs, std::function<double()> nowMs
     Loader().nowMs = std::move(nowMs);
 }
 
+void SceneManager::SetOnStarted(std::function<void(GameObject&)> hook) {
+    Loader().onStarted = std::move(hook);
+}
+
 bool SceneManager::Loading() {
     return Loader().phase != LoadPhase::NONE;
 }
@@ -422,10 +430,15 @@ void SceneManager::ApplyPendingLoad() {
         LoadSceneNow(index);
         return;
     }
+    // The old scene's removal counts against the first frame's share.
+    const double start = l.nowMs();
     ClearForLoad(index);
     l.phase = LoadPhase::BUILD;
     l.nextStep = l.nextWake = l.nextStart = 0;
-    ContinueLoad();
+    l.inUnit = true;
+    while (l.nowMs() - start < l.budgetMs && Scene::LoadUnit()) {
+    }
+    l.inUnit = false;
 }
 
 void SceneManager::ContinueLoad() {

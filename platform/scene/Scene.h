@@ -92,6 +92,9 @@ public:
     static void SetSlicedLoads(double budgetMs, std::function<double()> nowMs);
     // A sliced load is on its way.
     static bool Loading();
+    // Called during a sliced load for each of the new scene's objects once its components have
+    // started (the engine lays out its renderers ahead of the scene's first frame).
+    static void SetOnStarted(std::function<void(GameObject&)> hook);
     static int ActiveSceneIndex();
     static std::string ActiveSceneName();
     static bool HasScene(int index);

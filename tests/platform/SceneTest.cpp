@@ -362,8 +362,9 @@ TEST_F(SlicedLoadTest, TheSceneIsBuiltWokenAndStartedBeforeItsFirstUpdateWhileKe
     SceneManager::LoadScene(TEST_SCENE_A);
     int frames = 0;
     for (testsupport::RunFrame(); SceneManager::Loading() && frames < 100; ++frames) {
-        EXPECT_NE(Scene::Find("a1"), nullptr);
-        EXPECT_TRUE(Scene::Find("a1")->IsLoading()) << "neither updated nor drawn yet";
+        if (const GameObject* a1 = Scene::Find("a1"); a1 != nullptr) {
+            EXPECT_TRUE(a1->IsLoading()) << "neither updated nor drawn yet";
+        }
         testsupport::RunFrame();
     }
     ASSERT_FALSE(SceneManager::Loading());
@@ -397,18 +398,19 @@ TEST_F(SlicedLoadTest, ALoadAskedForDuringASlicedLoadReplacesItCleanly) {
     // told), B loads whole.
     int frame = 0;
     curtain->OnUpdate = [&frame] {
-        if (++frame == 5) {
+        if (++frame == 6) {
             SceneManager::LoadScene(TEST_SCENE_B);
         }
     };
     SceneManager::LoadScene(TEST_SCENE_A);
-    for (int i = 0; i < 100 && (frame < 5 || SceneManager::Loading()); ++i) {
+    for (int i = 0; i < 100 && (frame < 6 || SceneManager::Loading()); ++i) {
         testsupport::RunFrame();
     }
     ASSERT_FALSE(SceneManager::Loading());
     EXPECT_EQ(SceneManager::ActiveSceneIndex(), TEST_SCENE_B);
     EXPECT_EQ(Scene::Find("a1"), nullptr);
-    EXPECT_EQ(Count("a1:Awake(value=0)"), Count("a1:OnDestroy"));
+    EXPECT_EQ(Count("a1:Awake(value=0)"), 1) << "the load had begun to wake its objects";
+    EXPECT_EQ(Count("a1:OnDestroy"), 1);
     EXPECT_EQ(Count("a3:OnDestroy"), 0) << "a3 had not woken yet";
     EXPECT_EQ(Count("a1:Update"), 0);
     EXPECT_EQ(Count("b3:Start"), 1);
