@@ -435,10 +435,7 @@ void SceneManager::ApplyPendingLoad() {
     ClearForLoad(index);
     l.phase = LoadPhase::BUILD;
     l.nextStep = l.nextWake = l.nextStart = 0;
-    l.inUnit = true;
-    while (l.nowMs() - start < l.budgetMs && Scene::LoadUnit()) {
-    }
-    l.inUnit = false;
+    RunUnits(start, false);
 }
 
 void SceneManager::ContinueLoad() {
@@ -446,10 +443,31 @@ void SceneManager::ContinueLoad() {
     if (l.phase == LoadPhase::NONE) {
         return;
     }
-    const double start = l.nowMs();
-    l.inUnit = true;
     // At least one unit a frame, so a slow clock never stalls the load.
-    while (Scene::LoadUnit() && l.nowMs() - start < l.budgetMs) {
+    RunUnits(l.nowMs(), true);
+}
+
+void SceneManager::RunUnits(double start, bool atLeastOne) {
+    LoaderState& l = Loader();
+    if (!atLeastOne && l.nowMs() - start >= l.budgetMs) {
+        return;
+    }
+    // Reading the clock can cost more than waking a component: it is read after every builder
+    // step, after every few starts and after many wakes.
+    constexpr int CHECK_EVERY_START = 4;
+    constexpr int CHECK_EVERY_WAKE = 32;
+    l.inUnit = true;
+    for (int small = 0;;) {
+        const LoadPhase phase = l.phase;
+        if (!Scene::LoadUnit()) {
+            break;
+        }
+        const int every = phase == LoadPhase::WAKE    ? CHECK_EVERY_WAKE
+                          : phase == LoadPhase::START ? CHECK_EVERY_START
+                                                      : 1;
+        if (++small % every == 0 && l.nowMs() - start >= l.budgetMs) {
+            break;
+        }
     }
     l.inUnit = false;
 }

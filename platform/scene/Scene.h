@@ -110,6 +110,8 @@ private:
     static void ClearForLoad(int index);
     // The sliced load's work for this frame.
     static void ContinueLoad();
+    // Units of the load until `budgetMs` has passed since `start` (or the scene is up).
+    static void RunUnits(double start, bool atLeastOne);
 };
 
 }  // namespace platform

@@ -391,31 +391,50 @@ TEST_F(SlicedLoadTest, TheSceneIsBuiltWokenAndStartedBeforeItsFirstUpdateWhileKe
 }
 
 TEST_F(SlicedLoadTest, ALoadAskedForDuringASlicedLoadReplacesItCleanly) {
-    RegisterSteps(TEST_SCENE_A, "a");
-    RegisterSteps(TEST_SCENE_B, "b");
-    Recorder* curtain = Curtain();
-    // The kept object asks for B while A is half built: A's objects go (only the woken ones are
-    // told), B loads whole.
-    int frame = 0;
-    curtain->OnUpdate = [&frame] {
-        if (++frame == 6) {
-            SceneManager::LoadScene(TEST_SCENE_B);
-        }
+    // The kept object asks for B while A is half built, or half started: A's objects go (only
+    // the woken ones are told), B loads whole.
+    struct Case {
+        const char* when;
+        std::function<bool()> now;
+        int woken;
     };
-    SceneManager::LoadScene(TEST_SCENE_A);
-    for (int i = 0; i < 100 && (frame < 6 || SceneManager::Loading()); ++i) {
-        testsupport::RunFrame();
+    const std::vector<Case> cases{
+        {"building", [] { return Scene::Find("a1") != nullptr && Scene::Find("a3") == nullptr; },
+         0},
+        {"starting", [] { return Count("a1:Start") == 1 && Count("a3:Start") == 0; }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        Scene::Clear();
+        g_events.clear();
+        RegisterSteps(TEST_SCENE_A, "a");
+        RegisterSteps(TEST_SCENE_B, "b");
+        bool asked = false;
+        Curtain()->OnUpdate = [&] {
+            if (!asked && c.now()) {
+                asked = true;
+                SceneManager::LoadScene(TEST_SCENE_B);
+            }
+        };
+        SceneManager::LoadScene(TEST_SCENE_A);
+        for (int i = 0; i < 100 && (!asked || SceneManager::Loading()); ++i) {
+            testsupport::RunFrame();
+        }
+        ASSERT_TRUE(asked);
+        ASSERT_FALSE(SceneManager::Loading());
+        EXPECT_EQ(SceneManager::ActiveSceneIndex(), TEST_SCENE_B);
+        EXPECT_EQ(Scene::Find("a1"), nullptr);
+        EXPECT_EQ(Count("a1:Awake(value=0)"), c.woken);
+        EXPECT_EQ(Count("a1:OnDestroy"), c.woken);
+        EXPECT_EQ(Count("a3:Start"), 0);
+        EXPECT_EQ(Count("a1:Update"), 0);
+        EXPECT_EQ(Count("b3:Start"), 1);
     }
-    ASSERT_FALSE(SceneManager::Loading());
-    EXPECT_EQ(SceneManager::ActiveSceneIndex(), TEST_SCENE_B);
-    EXPECT_EQ(Scene::Find("a1"), nullptr);
-    EXPECT_EQ(Count("a1:Awake(value=0)"), 1) << "the load had begun to wake its objects";
-    EXPECT_EQ(Count("a1:OnDestroy"), 1);
-    EXPECT_EQ(Count("a3:OnDestroy"), 0) << "a3 had not woken yet";
-    EXPECT_EQ(Count("a1:Update"), 0);
-    EXPECT_EQ(Count("b3:Start"), 1);
     // Given up for a load at once just the same (a watched game's title).
+    Scene::Clear();  // the curtain's check ends with its case
+    SceneManager::LoadSceneNow(TEST_SCENE_B);
     SceneManager::LoadScene(TEST_SCENE_A);
+    testsupport::RunFrame();
     testsupport::RunFrame();
     ASSERT_TRUE(SceneManager::Loading());
     SceneManager::LoadSceneNow(TEST_SCENE_B);
