@@ -102,7 +102,7 @@ constexpr double kHeldBudgetMs = 5.0;
 constexpr double kReadBudgetMs = 3.0;
 // What the end of a frame gives a scene being built over several frames under the closed
 // curtain: with the curtain's own update and drawing, the frame stays well inside a period.
-constexpr double kLoadSliceMs = 5.0;
+constexpr double kLoadSliceMs = 3.0;
 // How often, and for how long, the title asks whether the shaders are compiled.
 constexpr int kShaderPollMs = 4;
 constexpr double kShaderWaitMs = 1000.0;
