@@ -337,8 +337,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void ozrith_web_page_hidden() {
 // the event time's text, the fonts' measuring, an event's parameters and a throwaway game by the
 // rules alone, played to its end and replayed as a finished game's record is, then its save made,
 // read back and written through the save queue into a folder in memory that is never stored, and
-// removed. Nothing of it is kept. A player who leaves the title first simply finds the rest not
-// done.
+// removed; and a look for changes to copy back. Nothing of it is kept. A player who leaves the
+// title first simply finds the rest not done.
 namespace {
 
 struct WarmUp {
@@ -409,6 +409,9 @@ void WarmSlice(void*) {
     }
     if (w.saved) {
         StoreFiles::Remove(WarmSavePath());
+        // The copy back to IndexedDB looks over the data folder; with nothing changed it stops
+        // there, and the first game's first copy finds that code run already.
+        WebStorage::Sync();
         w = WarmUp{};
         g.warmed = true;
         return;

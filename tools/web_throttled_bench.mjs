@@ -211,7 +211,9 @@ try {
         const over = g.frames.map((x, j) => [j, x]).filter(([, x]) => x > 16.7);
         if (over.length) console.log(`    those over 16.7 ms (frame: ms): ${over.slice(0, 8).map(([j, x]) => `${j}: ${x.toFixed(1)}`).join(', ')}`);
         const together = g.frames.filter((x, j) => x + g.gaps[j] > 16.7).length;
-        console.log(`    the page's tasks after a frame: the longest ${Math.max(...g.gaps).toFixed(2)} ms; ` +
+        const longest = g.gaps.indexOf(Math.max(...g.gaps));
+        console.log(`    the page's tasks after a frame: the longest ${g.gaps[longest].toFixed(2)} ms ` +
+                    `(after frame ${longest}); ` +
                     `a frame and those tasks over 16.7 ms: ${together}`);
     });
     if (profileFile) summariseProfile(JSON.parse(fs.readFileSync(profileFile, 'utf8')));
