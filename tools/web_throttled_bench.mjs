@@ -11,8 +11,9 @@
 // beside a bare page of one canvas and a heading loaded the same way. The first game starts once
 // the title's warm-up is done (ozrith.warmed), as after a player's look at the title.
 // With --profile FILE, a CPU profile of the first game's opening (the Play tap and the frames
-// after it; --profile-at N: its frames from N on) is written to FILE (.cpuprofile, for DevTools) and its heaviest frames are broken down
-// by function; build with names (-DCMAKE_EXE_LINKER_FLAGS=--profiling-funcs) to read the game's.
+// after it; --profile-at N: its frames from N on) is written to FILE (.cpuprofile, for DevTools)
+// and its heaviest frames are broken down by function; build with names
+// (-DCMAKE_EXE_LINKER_FLAGS=--profiling-funcs) to read the game's own.
 // --opening plays only the first game's opening (the first 120 frames), for a quick look.
 // Usage: node tools/web_throttled_bench.mjs [--rate N] [--profile FILE [--profile-at N]] [--opening]
 //        (after cmake --build --preset web)
@@ -153,8 +154,8 @@ try {
             const gaps = [];
             const timed = async () => {
                 const i = frames.length;
-                const t0 = performance.now();
                 if (profiling && i === from && from > 0) await window.benchProfile(true);
+                const t0 = performance.now();
                 if (profiling && i >= from && i < from + named.length) named[i - from]();
                 else o.run('frames 1');
                 const t1 = performance.now();
