@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -43,6 +44,7 @@
 #include "platform/render/TextRenderer.h"
 #include "platform/render/web/WebRenderDevice.h"
 #include "platform/scene/Scene.h"
+#include "platform/services/Services.h"
 #include "platform/services/desktop/DeviceId.h"
 #include "platform/services/desktop/EventLog.h"
 #include "platform/services/web/WebRemoteLeaderboard.h"
@@ -98,6 +100,9 @@ constexpr int kLandingFrames = 120;
 constexpr double kHeldBudgetMs = 5.0;
 // What a start-up task gives reading the sprites' files.
 constexpr double kReadBudgetMs = 3.0;
+// What the end of a frame gives a scene being built over several frames under the closed
+// curtain: with the curtain's own update and drawing, the frame stays well inside a period.
+constexpr double kLoadSliceMs = 3.0;
 // How often, and for how long, the title asks whether the shaders are compiled.
 constexpr int kShaderPollMs = 4;
 constexpr double kShaderWaitMs = 1000.0;
@@ -206,7 +211,8 @@ bool RefitTitle() {
     if (g.fixedLayout || SceneManager::ActiveSceneIndex() != title) {
         return true;
     }
-    if (SceneManager::LoadPending() || Input::TouchCount() > 0 || Input::GetMouseButton(0)) {
+    if (SceneManager::LoadPending() || SceneManager::Loading() || Input::TouchCount() > 0 ||
+        Input::GetMouseButton(0)) {
         return false;
     }
     if (Screen::Width() != g.device->OutputWidth() ||
@@ -328,11 +334,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE void ozrith_web_page_hidden() {
 // The browser compiles each function of the game at its first call, so the first game would pay
 // for all of its code on its frames (a die's first landing, the first clear, the first game
 // over). While the title idles, the code those moments run is run once ahead, a slice a task:
-// the event time's text, the fonts' measuring and a throwaway game by the rules alone, played to
-// its end and replayed as a finished game's record is, then its save made, read back and written
-// through the save queue into a folder in memory that is never stored, and removed. Nothing of
-// it is kept. A player who
-// leaves the title first simply finds the rest not done.
+// the event time's text, the fonts' measuring, an event's parameters and a throwaway game by the
+// rules alone, played to its end and replayed as a finished game's record is, then its save made,
+// read back and written through the save queue into a folder in memory that is never stored, and
+// removed; and a look for changes to copy back. Nothing of it is kept. A player who leaves the
+// title first simply finds the rest not done.
 namespace {
 
 struct WarmUp {
@@ -357,6 +363,11 @@ void WarmSaves(const Rules::Game& game) {
     DecodeSaveData(EncodeSaveData(SaveData{}));
     Storage::EnsureFolder(kWarmFolder);
     StoreFiles::Write(WarmSavePath(), std::move(bytes));
+    // The event log's first line makes its file: the same append, on a file of its own.
+    const std::string log = std::string(kWarmFolder) + "/events.log";
+    std::string error;
+    Storage::AppendFile(log, "{}\n", 1024, error);
+    Storage::DeleteFile(log, error);
 }
 
 // One move of the throwaway game; false once it is over.
@@ -392,12 +403,15 @@ void WarmSlice(void*) {
         return;  // the player is on their way: too late to help
     }
     if (!g.started || g.device->Waiting() || SceneManager::LoadPending() ||
-        Input::TouchCount() > 0) {
+        SceneManager::Loading() || Input::TouchCount() > 0) {
         emscripten_async_call(WarmSlice, nullptr, kWarmPauseMs);
         return;
     }
     if (w.saved) {
         StoreFiles::Remove(WarmSavePath());
+        // The copy back to IndexedDB looks over the data folder; with nothing changed it stops
+        // there, and the first game's first copy finds that code run already.
+        WebStorage::Sync();
         w = WarmUp{};
         g.warmed = true;
         return;
@@ -408,6 +422,11 @@ void WarmSlice(void*) {
         for (const char* font : {FONT_TITLE, FONT_BODY}) {
             g.device->MeasureText(Assets::FontPath(font), 64, "Score 0123456789");
         }
+        // An event's parameters as its log line writes them (numbers through the C library's
+        // formatting, on its first run slow).
+        Services::ParamsJson({{"count", 1}, {"seconds", 1.5f}, {"name", std::string("warm")}});
+        // And read back, as the publisher's events check their shortest numbers.
+        [[maybe_unused]] volatile float read = std::strtof("12.5", nullptr);
         w.measured = true;
     } else if (!w.game) {
         constexpr uint64_t kWarmSeed = 1;
@@ -500,6 +519,9 @@ void StartEngine(void*) {
     RenderDevice* render = g.fixedLayout ? static_cast<RenderDevice*>(g.fixedLayout.get())
                                          : static_cast<RenderDevice*>(g.device.get());
     Scenes::RegisterAll();
+    // The browser compiles the game's code as it first runs: a scene's first build would cost
+    // several frames' worth on one, so the loads after the first are spread over frames.
+    SceneManager::SetSlicedLoads(kLoadSliceMs, [] { return emscripten_get_now(); });
     g.engine = std::make_unique<Engine>(EngineConfig{.render = render,
                                                      .audio = g.audio.get(),
                                                      .presentEveryFrame = true,

@@ -22,6 +22,7 @@ Engine::Engine(const EngineConfig& config) : _config(config) {
         SaveWriter::Flush();
         LayOut(scene);
     });
+    SceneManager::SetOnStarted([](GameObject& object) { RenderSystem::Prepare(object); });
 }
 
 Engine::~Engine() {
@@ -33,6 +34,7 @@ Engine::~Engine() {
     Audio::SetBackend(nullptr);
     Render::SetDevice(nullptr);
     SceneManager::SetOnLoaded(nullptr);
+    SceneManager::SetOnStarted(nullptr);
 }
 
 void Engine::LayOut(int scene) {

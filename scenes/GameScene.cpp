@@ -110,39 +110,49 @@ GameObject* DeckLedge(GameObject* parent) {
 
 }  // namespace Templates
 
-void GameScene::Build() {
-    Templates::LongLivedServices();
-    Scene::Instantiate(Templates::MainCamera);
-    Scene::CreateGameObject("PaletteManager")->AddComponent<PaletteManager>();
-    Scene::CreateGameObject("HapticsManager")->AddComponent<HapticsManager>();
-    Scene::Instantiate(Templates::InputManager);
-    Scene::Instantiate(Templates::GameBackground);
-    Scene::Instantiate([](GameObject*) {
-        GameObject* o = Scene::CreateGameObject("DicePooler");
-        o->AddComponent<DicePooler>()->DicePrefab = Templates::Dice;
-        return o;
-    });
-    Scene::Instantiate(Templates::DiceShardPooler);
-    Scene::Instantiate(Templates::DustPooler);
-    Scene::Instantiate([](GameObject*) {
-        GameObject* o = Scene::CreateGameObject("Board");
-        auto* board = o->AddComponent<Board>();
-        board->BoardSpacePrefab = Templates::BoardSpace;
-        board->BoardEdge = Templates::BoardEdge;
-        board->BoardCorner = Templates::BoardCorner;
-        board->DemonHead = Templates::DemonHead;
-        board->DemonFeet = Templates::DemonFeet;
-        board->DemonHand = Templates::DemonHand;
-        return o;
-    });
-    Scene::Instantiate([](GameObject*) {
-        GameObject* o = Scene::CreateGameObject("Deck");
-        auto* deck = o->AddComponent<Deck>();
-        deck->DiceStandPrefab = Templates::DiceStand;
-        deck->UIButtonPrefab = Templates::RerollButton;
-        return o;
-    });
-    Scene::Instantiate(Templates::DeckLedge);
-    Scene::CreateGameObject("GameManager")->AddComponent<GameManager>();
-    Scene::Instantiate(Templates::Hud);
+std::vector<std::function<void()>> GameScene::Steps() {
+    return {
+        [] { Templates::LongLivedServices(); },
+        [] {
+            Scene::Instantiate(Templates::MainCamera);
+            Scene::CreateGameObject("PaletteManager")->AddComponent<PaletteManager>();
+            Scene::CreateGameObject("HapticsManager")->AddComponent<HapticsManager>();
+            Scene::Instantiate(Templates::InputManager);
+        },
+        [] { Scene::Instantiate(Templates::GameBackground); },
+        [] {
+            Scene::Instantiate([](GameObject*) {
+                GameObject* o = Scene::CreateGameObject("DicePooler");
+                o->AddComponent<DicePooler>()->DicePrefab = Templates::Dice;
+                return o;
+            });
+        },
+        [] { Scene::Instantiate(Templates::DiceShardPooler); },
+        [] { Scene::Instantiate(Templates::DustPooler); },
+        [] {
+            Scene::Instantiate([](GameObject*) {
+                GameObject* o = Scene::CreateGameObject("Board");
+                auto* board = o->AddComponent<Board>();
+                board->BoardSpacePrefab = Templates::BoardSpace;
+                board->BoardEdge = Templates::BoardEdge;
+                board->BoardCorner = Templates::BoardCorner;
+                board->DemonHead = Templates::DemonHead;
+                board->DemonFeet = Templates::DemonFeet;
+                board->DemonHand = Templates::DemonHand;
+                return o;
+            });
+        },
+        [] {
+            Scene::Instantiate([](GameObject*) {
+                GameObject* o = Scene::CreateGameObject("Deck");
+                auto* deck = o->AddComponent<Deck>();
+                deck->DiceStandPrefab = Templates::DiceStand;
+                deck->UIButtonPrefab = Templates::RerollButton;
+                return o;
+            });
+            Scene::Instantiate(Templates::DeckLedge);
+            Scene::CreateGameObject("GameManager")->AddComponent<GameManager>();
+        },
+        [] { Scene::Instantiate(Templates::Hud); },
+    };
 }

@@ -1,6 +1,9 @@
-// Builds the game scene from its templates.
+// Builds the game scene from its templates, in steps a load may spread over frames.
 #pragma once
 
+#include <functional>
+#include <vector>
+
 namespace GameScene {
-void Build();
+std::vector<std::function<void()>> Steps();
 }  // namespace GameScene

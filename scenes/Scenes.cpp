@@ -14,7 +14,7 @@ using namespace platform;
 void Scenes::RegisterAll() {
     using Enums::Scene;
     SceneManager::Register(static_cast<int>(Scene::TITLE), "TITLE", TitleScene::Build);
-    SceneManager::Register(static_cast<int>(Scene::GAME), "GAME", GameScene::Build);
+    SceneManager::Register(static_cast<int>(Scene::GAME), "GAME", GameScene::Steps());
     for (const Scene s :
          {Scene::TUTORIAL_1, Scene::TUTORIAL_2, Scene::TUTORIAL_3, Scene::TUTORIAL_4}) {
         const int step = static_cast<int>(s) - static_cast<int>(Scene::TUTORIAL_1) + 1;

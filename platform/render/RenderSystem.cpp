@@ -2,12 +2,14 @@
 #include "platform/render/RenderSystem.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Screen.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
 
 namespace platform {
 namespace {
@@ -29,19 +31,34 @@ void RenderSystem::BuildFrame(DrawList& out) {
     out.Clear();
     out.width = Screen::Width();
     out.height = Screen::Height();
+    // While a scene is being built over several frames its camera is not set up yet: the kept
+    // objects (the closed curtain) are drawn as the last camera drawn showed them.
+    struct View {
+        Color clear;
+        Affine2D toScreen;
+        float ppu = 0.0f;
+    };
+    static std::optional<View> last;
     const Camera* camera = Camera::Main();
-    if (camera == nullptr) {
-        out.clear = Color::Black();
-        return;
+    if (!SceneManager::Loading() || !last) {
+        if (camera == nullptr) {
+            out.clear = Color::Black();
+            last.reset();
+            return;
+        }
+        last = View{camera->BackgroundColor(), camera->WorldToScreen(), camera->PixelsPerUnit()};
     }
-    out.clear = camera->BackgroundColor();
-    const Affine2D toScreen = camera->WorldToScreen();
-    const float ppu = camera->PixelsPerUnit();
+    out.clear = last->clear;
+    const Affine2D toScreen = last->toScreen;
+    const float ppu = last->ppu;
 
     static std::vector<Renderer*> drawn;
     drawn.clear();
     for (Renderer* r : All()) {
         const GameObject& o = r->GetGameObject();
+        if (o.IsLoading()) {
+            continue;  // not drawn before its scene is up
+        }
         if (r->Enabled() && o.ActiveInHierarchy()) {
             drawn.push_back(r);
         } else {
@@ -77,6 +94,24 @@ void RenderSystem::BuildFrame(DrawList& out) {
         const size_t count = o.Components().size();
         for (size_t i = 0; i < count && i < o.Components().size(); ++i) {
             o.Components()[i]->OnBecameInvisible();
+        }
+    }
+}
+
+void RenderSystem::Prepare(const GameObject& object) {
+    const Camera* camera = Camera::Main();
+    if (camera == nullptr || !object.ActiveInHierarchy()) {
+        return;
+    }
+    static DrawList scratch;
+    scratch.Clear();
+    scratch.width = Screen::Width();
+    scratch.height = Screen::Height();
+    FrameBuilder builder(scratch);
+    const Affine2D toScreen = camera->WorldToScreen();
+    for (const auto& c : object.Components()) {
+        if (auto* r = dynamic_cast<Renderer*>(c.get()); r != nullptr && r->Enabled()) {
+            r->Emit(builder, toScreen, camera->PixelsPerUnit());
         }
     }
 }

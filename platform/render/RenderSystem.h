@@ -5,6 +5,7 @@
 
 namespace platform {
 
+class GameObject;
 class Renderer;
 
 namespace RenderSystem {
@@ -13,6 +14,9 @@ void Unregister(Renderer* renderer);
 // Sorts by layer, order, then creation; emits through the main camera; sends
 // OnBecameInvisible to objects whose renderer was in view last frame and is not now.
 void BuildFrame(DrawList& out);
+// Lays out an object's renderers through the main camera as a frame would, drawing nothing and
+// telling nothing: a scene being loaded has its texts measured before its first frame.
+void Prepare(const GameObject& object);
 }  // namespace RenderSystem
 
 }  // namespace platform

@@ -45,6 +45,9 @@ public:
     uint64_t Id() const { return _id; }
     // Destroy was called; the object goes away at the end of the frame.
     bool IsDestroyed() const { return _destroyed; }
+    // Made by a scene load that is still being built over several frames: neither updated nor
+    // drawn until the whole scene exists, is woken and started.
+    bool IsLoading() const { return _loading; }
 
     template <typename T, typename... Args>
     T* AddComponent(Args&&... args) {
@@ -119,6 +122,7 @@ private:
     bool _activeSelf = true;
     bool _destroyed = false;
     bool _keepOnLoad = false;
+    bool _loading = false;
     GameObject* _parent = nullptr;
     std::vector<GameObject*> _children;
     std::vector<std::unique_ptr<Component>> _components;

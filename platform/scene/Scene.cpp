@@ -26,14 +26,33 @@ SceneState& State() {
 
 struct SceneEntry {
     std::string name;
-    SceneManager::Builder build;
+    std::vector<SceneManager::Builder> steps;
 };
+
+// A component made by a sliced load, waiting for its Awake; the id tells whether it still exists.
+struct PendingWake {
+    uint64_t object;
+    Component* component;
+};
+
+enum class LoadPhase { NONE, BUILD, WAKE, START };
 
 struct LoaderState {
     std::map<int, SceneEntry> scenes;
     int active = -1;
     int pending = -1;
     std::function<void(int)> onLoaded;
+    std::function<void(GameObject&)> onStarted;
+    double budgetMs = 0.0;
+    std::function<double()> nowMs;
+    // The sliced load on its way.
+    LoadPhase phase = LoadPhase::NONE;
+    bool inUnit = false;  // objects made now belong to the load
+    size_t nextStep = 0;
+    std::vector<PendingWake> wakes;
+    size_t nextWake = 0;
+    std::vector<uint64_t> made;  // in creation order
+    size_t nextStart = 0;
 };
 
 LoaderState& Loader() {
@@ -78,6 +97,10 @@ GameObject* Scene::CreateGameObject(std::string name, GameObject* parent) {
     auto owned = std::unique_ptr<GameObject>(new GameObject(std::move(name), s.nextId++));
     GameObject* raw = owned.get();
     s.byId[raw->Id()] = raw;
+    if (LoaderState& l = Loader(); l.inUnit) {
+        raw->_loading = true;
+        l.made.push_back(raw->Id());
+    }
     s.objects.push_back(std::move(owned));
     if (parent != nullptr) {
         raw->SetParent(parent);
@@ -204,23 +227,91 @@ void Scene::UpdateAll() {
             live.push_back(c.get());
         }
     }
-    auto runnable = [](const Component* c) {
-        return c->_awoken && c->Enabled() && c->GetGameObject().ActiveInHierarchy();
-    };
     for (Component* c : live) {
-        if (runnable(c) && !c->_started) {
+        if (Runnable(*c) && !c->_started) {
             c->_started = true;
             c->Start();
         }
     }
     for (Component* c : live) {
-        if (runnable(c) && c->_started) {
+        if (Runnable(*c) && c->_started) {
             c->Update();
         }
     }
     if (claimed) {
         inUse = false;
     }
+}
+
+bool Scene::Runnable(const Component& c) {
+    const GameObject& o = c.GetGameObject();
+    return c._awoken && c.Enabled() && !o._loading && o.ActiveInHierarchy();
+}
+
+bool Scene::LoadUnit() {
+    LoaderState& l = Loader();
+    SceneState& s = State();
+    switch (l.phase) {
+        case LoadPhase::NONE:
+            return false;
+        case LoadPhase::BUILD: {
+            const auto& steps = l.scenes.at(l.active).steps;
+            if (l.nextStep < steps.size()) {
+                // A step is built as one template: what it makes waits for the whole scene to wake.
+                ++s.buildDepth;
+                steps[l.nextStep++]();
+                --s.buildDepth;
+                for (Component* c : s.awakeAfterBuild) {
+                    l.wakes.push_back({c->GetGameObject().Id(), c});
+                }
+                s.awakeAfterBuild.clear();
+            }
+            if (l.nextStep >= steps.size()) {
+                l.phase = LoadPhase::WAKE;
+            }
+            return true;
+        }
+        case LoadPhase::WAKE:
+            if (l.nextWake < l.wakes.size()) {
+                const PendingWake w = l.wakes[l.nextWake++];
+                if (s.byId.contains(w.object) && w.component->GetGameObject().ActiveInHierarchy()) {
+                    Wake(*w.component);
+                }
+            } else {
+                l.phase = LoadPhase::START;
+            }
+            return true;
+        case LoadPhase::START:
+            if (l.nextStart < l.made.size()) {
+                // An object's components start in their order, as a frame would start them; objects
+                // made by a Start are listed behind and start in this pass too.
+                const auto it = s.byId.find(l.made[l.nextStart++]);
+                if (it != s.byId.end()) {
+                    GameObject& o = *it->second;
+                    for (size_t i = 0; i < o.Components().size(); ++i) {
+                        Component& c = *o.Components()[i];
+                        if (c._awoken && c.Enabled() && o.ActiveInHierarchy() && !c._started) {
+                            c._started = true;
+                            c.Start();
+                        }
+                    }
+                    if (l.onStarted) {
+                        l.onStarted(o);
+                    }
+                }
+                return true;
+            }
+            for (const uint64_t id : l.made) {
+                if (const auto it = s.byId.find(id); it != s.byId.end()) {
+                    it->second->_loading = false;
+                }
+            }
+            l.phase = LoadPhase::NONE;
+            l.made.clear();
+            l.wakes.clear();
+            return false;
+    }
+    return false;
 }
 
 void Scene::DestroyNow(GameObject* object) {
@@ -251,7 +342,11 @@ void Scene::EndOfFrame() {
             return o->IsDestroyed() && !State().byId.contains(o->Id());
         });
     }
-    SceneManager::ApplyPendingLoad();
+    if (SceneManager::LoadPending()) {
+        SceneManager::ApplyPendingLoad();  // a sliced load on its way is given up for it
+    } else {
+        SceneManager::ContinueLoad();
+    }
 }
 
 void Scene::Clear() {
@@ -282,12 +377,34 @@ void Scene::Clear() {
     s.byId.clear();
     s.pendingDestroy.clear();
     s.awakeAfterBuild.clear();
-    Loader().active = -1;
-    Loader().pending = -1;
+    LoaderState& l = Loader();
+    l.active = -1;
+    l.pending = -1;
+    l.phase = LoadPhase::NONE;
+    l.inUnit = false;
+    l.wakes.clear();
+    l.made.clear();
 }
 
 void SceneManager::Register(int index, std::string name, Builder build) {
-    Loader().scenes[index] = SceneEntry{std::move(name), std::move(build)};
+    Register(index, std::move(name), std::vector<Builder>{std::move(build)});
+}
+
+void SceneManager::Register(int index, std::string name, std::vector<Builder> steps) {
+    Loader().scenes[index] = SceneEntry{std::move(name), std::move(steps)};
+}
+
+void SceneManager::SetSlicedLoads(double budgetMs, std::function<double()> nowMs) {
+    Loader().budgetMs = nowMs ? budgetMs : 0.0;
+    Loader().nowMs = std::move(nowMs);
+}
+
+void SceneManager::SetOnStarted(std::function<void(GameObject&)> hook) {
+    Loader().onStarted = std::move(hook);
+}
+
+bool SceneManager::Loading() {
+    return Loader().phase != LoadPhase::NONE;
 }
 
 void SceneManager::LoadScene(int index) {
@@ -303,21 +420,64 @@ bool SceneManager::LoadPending() {
 }
 
 void SceneManager::ApplyPendingLoad() {
-    if (Loader().pending < 0) {
+    LoaderState& l = Loader();
+    if (l.pending < 0) {
         return;
     }
-    const int index = Loader().pending;
-    Loader().pending = -1;
-    LoadSceneNow(index);
+    const int index = l.pending;
+    l.pending = -1;
+    if (l.budgetMs <= 0.0 || !HasScene(index)) {
+        LoadSceneNow(index);
+        return;
+    }
+    // The old scene's removal counts against the first frame's share.
+    const double start = l.nowMs();
+    ClearForLoad(index);
+    l.phase = LoadPhase::BUILD;
+    l.nextStep = l.nextWake = l.nextStart = 0;
+    RunUnits(start, false);
 }
 
-void SceneManager::LoadSceneNow(int index) {
+void SceneManager::ContinueLoad() {
     LoaderState& l = Loader();
-    const auto it = l.scenes.find(index);
-    if (it == l.scenes.end()) {
-        Log::Line("no scene with index " + std::to_string(index));
+    if (l.phase == LoadPhase::NONE) {
         return;
     }
+    // At least one unit a frame, so a slow clock never stalls the load.
+    RunUnits(l.nowMs(), true);
+}
+
+void SceneManager::RunUnits(double start, bool atLeastOne) {
+    LoaderState& l = Loader();
+    if (!atLeastOne && l.nowMs() - start >= l.budgetMs) {
+        return;
+    }
+    // Reading the clock can cost more than waking a component: it is read after every builder
+    // step, after every few starts and after many wakes.
+    constexpr int CHECK_EVERY_START = 4;
+    constexpr int CHECK_EVERY_WAKE = 32;
+    l.inUnit = true;
+    for (int small = 0;;) {
+        const LoadPhase phase = l.phase;
+        if (!Scene::LoadUnit()) {
+            break;
+        }
+        const int every = phase == LoadPhase::WAKE    ? CHECK_EVERY_WAKE
+                          : phase == LoadPhase::START ? CHECK_EVERY_START
+                                                      : 1;
+        if (++small % every == 0 && l.nowMs() - start >= l.budgetMs) {
+            break;
+        }
+    }
+    l.inUnit = false;
+}
+
+void SceneManager::ClearForLoad(int index) {
+    LoaderState& l = Loader();
+    // A sliced load on its way is given up: what it made goes with the old scene.
+    l.phase = LoadPhase::NONE;
+    l.wakes.clear();
+    l.made.clear();
     // Every object of the old scene goes, kept roots and their children stay.
     std::vector<GameObject*> doomed;
     for (const auto& o : State().objects) {
@@ -350,8 +510,20 @@ void SceneManager::LoadSceneNow(int index) {
     if (l.onLoaded) {
         l.onLoaded(index);  // the screen is laid out before the scene's objects wake
     }
+}
+
+void SceneManager::LoadSceneNow(int index) {
+    LoaderState& l = Loader();
+    const auto it = l.scenes.find(index);
+    if (it == l.scenes.end()) {
+        Log::Line("no scene with index " + std::to_string(index));
+        return;
+    }
+    ClearForLoad(index);
     Scene::Instantiate([&](GameObject*) -> GameObject* {
-        it->second.build();
+        for (const Builder& step : it->second.steps) {
+            step();
+        }
         return nullptr;
     });
 }

@@ -64,6 +64,10 @@ private:
     static void WakeTree(GameObject& object);
     static void QueueTree(GameObject& object);
     static void CallOnDestroy(GameObject& object);
+    static bool Runnable(const Component& component);
+    // One unit of a sliced load (a builder step, a wake or an object's starts); false once the
+    // whole scene is up.
+    static bool LoadUnit();
 };
 
 // Scenes are loaded by index; each index has a builder registered by the game.
@@ -71,10 +75,26 @@ class SceneManager final {
 public:
     using Builder = std::function<void()>;
     static void Register(int index, std::string name, Builder build);
+    // A scene built in steps, in this order: a sliced load runs them over several frames.
+    static void Register(int index, std::string name, std::vector<Builder> steps);
     // Loads at the end of the frame: every object not kept is destroyed, then the builder runs.
     static void LoadScene(int index);
-    // Loads at once (program start, tests). Not to be called from inside a frame.
+    // Loads at once (program start, tests). Not to be called from inside a frame; a sliced load
+    // on its way is given up.
     static void LoadSceneNow(int index);
+    // While `budgetMs` is above 0, a load asked for by LoadScene is spread over frames: at the
+    // end of each frame it gets `budgetMs` of the `nowMs` clock, and at least one step. It builds
+    // the scene a step at a time, then wakes its components in the order a load at once would,
+    // then starts them; only on the frame after that do they update, every one started. Until
+    // then the new scene's objects are neither updated nor drawn, and the kept ones (the closed
+    // curtain) update and draw through the last camera drawn. 0, the default, builds at once
+    // (headless runs keep their frames).
+    static void SetSlicedLoads(double budgetMs, std::function<double()> nowMs);
+    // A sliced load is on its way.
+    static bool Loading();
+    // Called during a sliced load for each of the new scene's objects once its components have
+    // started (the engine lays out its renderers ahead of the scene's first frame).
+    static void SetOnStarted(std::function<void(GameObject&)> hook);
     static int ActiveSceneIndex();
     static std::string ActiveSceneName();
     static bool HasScene(int index);
@@ -83,6 +103,15 @@ public:
     // Applies a pending load; the engine calls it at the end of the frame.
     static void ApplyPendingLoad();
     static bool LoadPending();
+
+private:
+    friend class Scene;
+    // Removes the old scene and lays out the screen for scene `index` (known to exist).
+    static void ClearForLoad(int index);
+    // The sliced load's work for this frame.
+    static void ContinueLoad();
+    // Units of the load until `budgetMs` has passed since `start` (or the scene is up).
+    static void RunUnits(double start, bool atLeastOne);
 };
 
 }  // namespace platform

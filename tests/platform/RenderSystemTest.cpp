@@ -186,4 +186,49 @@ TEST_F(RenderSystemTest, WithoutACameraNothingIsDrawn) {
     EXPECT_EQ(list.clear, Color::Black());
 }
 
+TEST_F(RenderSystemTest, WhileASceneIsBuiltOverFramesOnlyKeptObjectsDrawAsTheLastCameraShowed) {
+    _assets.AddBox("rs_curtain", 100, 100);
+    _assets.AddBox("rs_scene", 100, 100);
+    GameObject* curtain = Sprite("Curtain", SpriteDef{.sprite = "rs_curtain"}, {0.5f, 0.5f});
+    Scene::DontDestroyOnLoad(curtain);
+    constexpr int SCENE = 902;
+    platform::SceneManager::Register(
+        SCENE, "sliced",
+        std::vector<platform::SceneManager::Builder>{
+            [] {
+                // The new scene's camera sees the world at another scale and colour.
+                auto* camera = Scene::CreateGameObject("New Camera")->AddComponent<Camera>();
+                camera->SetOrthographicSize(3.0f);
+                camera->SetBackgroundColor(Color::White());
+            },
+            [this] { Sprite("Scene Sprite", SpriteDef{.sprite = "rs_scene"}); }, [] {}});
+    double clock = 0.0;
+    platform::SceneManager::SetSlicedLoads(0.5, [&clock] { return clock += 1.0; });
+    struct AtOnceAgain {
+        ~AtOnceAgain() { platform::SceneManager::SetSlicedLoads(0.0, nullptr); }
+    } atOnceAgain;
+    DrawList before;
+    BuildFrame(before);
+    ASSERT_EQ(before.vertices.size(), 4u);
+
+    platform::SceneManager::LoadScene(SCENE);
+    int frames = 0;
+    for (testsupport::RunFrame(); platform::SceneManager::Loading() && frames < 50; ++frames) {
+        DrawList during;
+        BuildFrame(during);
+        ASSERT_EQ(during.vertices.size(), 4u) << "the curtain alone";
+        EXPECT_EQ(during.clear, before.clear);
+        for (size_t i = 0; i < 4; ++i) {
+            EXPECT_EQ(during.vertices[i].x, before.vertices[i].x);
+            EXPECT_EQ(during.vertices[i].y, before.vertices[i].y);
+        }
+        testsupport::RunFrame();
+    }
+    EXPECT_GT(frames, 1);
+    DrawList after;
+    BuildFrame(after);
+    EXPECT_EQ(after.vertices.size(), 8u) << "the scene's own sprite once it is up";
+    EXPECT_EQ(after.clear, Color::White());
+}
+
 }  // namespace

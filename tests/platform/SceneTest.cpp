@@ -297,6 +297,171 @@ TEST_F(SceneTest, LoadingAnUnknownSceneChangesNothing) {
     EXPECT_NE(Scene::Find("A Object"), nullptr);
 }
 
+// Loads spread over frames, one unit of work a frame: the fake clock moves a millisecond each
+// time it is read, past the half-millisecond budget.
+class SlicedLoadTest : public SceneTest {
+protected:
+    void SetUp() override {
+        SceneTest::SetUp();
+        SceneManager::SetSlicedLoads(0.5, [this] { return _clock += 1.0; });
+    }
+    void TearDown() override {
+        SceneManager::SetSlicedLoads(0.0, nullptr);
+        SceneTest::TearDown();
+    }
+    // A scene of three steps; the second object makes a child in its Start, as the board makes
+    // its spaces.
+    static void RegisterSteps(int index, const std::string& prefix) {
+        std::vector<SceneManager::Builder> steps;
+        for (int i = 1; i <= 3; ++i) {
+            steps.push_back([i, prefix] {
+                const std::string name = prefix + std::to_string(i);
+                g_events.push_back("build:" + name);
+                GameObject* o = Scene::CreateGameObject(name);
+                o->AddComponent<Recorder>(name);
+                auto* helper = Scene::CreateGameObject(name + "-child", o)->AddComponent<Starter>();
+                helper->OnStart = i == 2 ? std::function<void()>([name] {
+                    Scene::CreateGameObject(name + "-made")->AddComponent<Recorder>(name + "-made");
+                })
+                                         : nullptr;
+            });
+        }
+        SceneManager::Register(index, prefix, std::move(steps));
+    }
+    // The kept object that stands for the curtain.
+    static Recorder* Curtain() {
+        GameObject* curtain = Scene::CreateGameObject("Curtain");
+        Scene::DontDestroyOnLoad(curtain);
+        return curtain->AddComponent<Recorder>("curtain");
+    }
+    // The events of the scene's own objects (named after `prefix`), in order.
+    static std::vector<std::string> SceneEvents(const std::string& prefix) {
+        std::vector<std::string> out;
+        for (const std::string& e : g_events) {
+            if (e.starts_with(prefix) || e.starts_with("build:" + prefix)) {
+                out.push_back(e);
+            }
+        }
+        return out;
+    }
+    class Starter final : public Component {
+    public:
+        void Start() override {
+            if (OnStart) {
+                OnStart();
+            }
+        }
+        std::function<void()> OnStart;
+    };
+    double _clock = 0.0;
+};
+
+TEST_F(SlicedLoadTest, TheSceneIsBuiltWokenAndStartedBeforeItsFirstUpdateWhileKeptObjectsRun) {
+    RegisterSteps(TEST_SCENE_A, "a");
+    Curtain();
+    SceneManager::LoadScene(TEST_SCENE_A);
+    int frames = 0;
+    for (testsupport::RunFrame(); SceneManager::Loading() && frames < 100; ++frames) {
+        if (const GameObject* a1 = Scene::Find("a1"); a1 != nullptr) {
+            EXPECT_TRUE(a1->IsLoading()) << "neither updated nor drawn yet";
+        }
+        testsupport::RunFrame();
+    }
+    ASSERT_FALSE(SceneManager::Loading());
+    EXPECT_GT(frames, 3) << "one unit a frame: the load must have taken several";
+    EXPECT_EQ(Count("curtain:Update"), frames + 1) << "the kept object runs on every frame";
+    EXPECT_FALSE(Scene::Find("a2-made")->IsLoading());
+    testsupport::RunFrame();
+
+    // Every step built before anything wakes, wakes in build order, every Start (the objects
+    // made by a Start included) before the first Update.
+    const std::vector<std::string> expected{
+        "build:a1",          "build:a2",          "build:a3",
+        "a1:Awake(value=0)", "a2:Awake(value=0)", "a3:Awake(value=0)",
+        "a1:Start",          "a2:Start",          "a2-made:Awake(value=0)",
+        "a3:Start",          "a2-made:Start",     "a1:Update",
+        "a2:Update",         "a3:Update",         "a2-made:Update"};
+    EXPECT_EQ(SceneEvents("a"), expected);
+    // The same scene loaded at once wakes in the same order.
+    Scene::Clear();
+    g_events.clear();
+    SceneManager::LoadSceneNow(TEST_SCENE_A);
+    const std::vector<std::string> atOnce(expected.begin(), expected.begin() + 6);
+    EXPECT_EQ(SceneEvents("a"), atOnce);
+}
+
+TEST_F(SlicedLoadTest, ALoadAskedForDuringASlicedLoadReplacesItCleanly) {
+    // The kept object asks for B while A is half built, or half started: A's objects go (only
+    // the woken ones are told), B loads whole.
+    struct Case {
+        const char* when;
+        std::function<bool()> now;
+        int woken;
+    };
+    const std::vector<Case> cases{
+        {"building", [] { return Scene::Find("a1") != nullptr && Scene::Find("a3") == nullptr; },
+         0},
+        {"starting", [] { return Count("a1:Start") == 1 && Count("a3:Start") == 0; }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        Scene::Clear();
+        g_events.clear();
+        RegisterSteps(TEST_SCENE_A, "a");
+        RegisterSteps(TEST_SCENE_B, "b");
+        bool asked = false;
+        Curtain()->OnUpdate = [&] {
+            if (!asked && c.now()) {
+                asked = true;
+                SceneManager::LoadScene(TEST_SCENE_B);
+            }
+        };
+        SceneManager::LoadScene(TEST_SCENE_A);
+        for (int i = 0; i < 100 && (!asked || SceneManager::Loading()); ++i) {
+            testsupport::RunFrame();
+        }
+        ASSERT_TRUE(asked);
+        ASSERT_FALSE(SceneManager::Loading());
+        EXPECT_EQ(SceneManager::ActiveSceneIndex(), TEST_SCENE_B);
+        EXPECT_EQ(Scene::Find("a1"), nullptr);
+        EXPECT_EQ(Count("a1:Awake(value=0)"), c.woken);
+        EXPECT_EQ(Count("a1:OnDestroy"), c.woken);
+        EXPECT_EQ(Count("a3:Start"), 0);
+        EXPECT_EQ(Count("a1:Update"), 0);
+        EXPECT_EQ(Count("b3:Start"), 1);
+    }
+    // Given up for a load at once just the same (a watched game's title).
+    Scene::Clear();  // the curtain's check ends with its case
+    SceneManager::LoadSceneNow(TEST_SCENE_B);
+    SceneManager::LoadScene(TEST_SCENE_A);
+    testsupport::RunFrame();
+    testsupport::RunFrame();
+    ASSERT_TRUE(SceneManager::Loading());
+    SceneManager::LoadSceneNow(TEST_SCENE_B);
+    EXPECT_FALSE(SceneManager::Loading());
+    testsupport::RunFrame();
+    EXPECT_FALSE(Scene::Find("b1")->IsLoading());
+    EXPECT_EQ(Scene::Find("a1"), nullptr);
+}
+
+TEST_F(SlicedLoadTest, AnObjectDestroyedBeforeItWakesNeverWakes) {
+    RegisterSteps(TEST_SCENE_A, "a");
+    Recorder* curtain = Curtain();
+    curtain->OnUpdate = [] {
+        if (GameObject* a1 = Scene::Find("a1"); a1 != nullptr && Scene::Find("a3") == nullptr) {
+            Scene::Destroy(a1);
+        }
+    };
+    SceneManager::LoadScene(TEST_SCENE_A);
+    for (int i = 0; i < 100 && (i == 0 || SceneManager::Loading()); ++i) {
+        testsupport::RunFrame();
+    }
+    testsupport::RunFrame();
+    EXPECT_EQ(Count("a1:Awake(value=0)"), 0);
+    EXPECT_EQ(Count("a1:OnDestroy"), 0);
+    EXPECT_EQ(Count("a2:Update"), 1);
+}
+
 TEST_F(SceneTest, LookupsSkipInactiveObjects) {
     GameObject* hidden = Scene::CreateGameObject("Thing");
     hidden->SetTag("Marker");

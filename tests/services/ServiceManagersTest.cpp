@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <ctime>
 
 #include <filesystem>
 #include <fstream>
@@ -345,6 +346,22 @@ TEST(EventLogTest, AFailedLineLeavesNoTraceAndIsToldOnce) {
     EXPECT_EQ(lines[0], "event log: cannot write " + path +
                             ": No space left on device; events are not kept until it can be "
                             "written");
+}
+
+TEST(EventLogTest, TheEventTimeIsTheUtcSecondAsTheCLibraryWritesIt) {
+    // The clock may tick between the readings: the text is one of the two seconds around it.
+    const auto iso = [](std::time_t t) {
+        std::tm utc{};
+        gmtime_r(&t, &utc);
+        char buf[32];
+        std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &utc);
+        return std::string(buf);
+    };
+    const std::string before = iso(std::time(nullptr));
+    const std::string text = NowIso8601();
+    const std::string after = iso(std::time(nullptr));
+    EXPECT_TRUE(text == before || text == after) << text;
+    EXPECT_EQ(text.size(), 20u);
 }
 
 TEST(DeviceIdTest, IsKeptAcrossLaunchesAndNeverWaitsOnWhatIsInItsPlace) {

@@ -1,6 +1,7 @@
 // Appending with rollover; a failure to write is logged once and never reaches the game.
 #include "platform/services/desktop/EventLog.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -53,7 +54,28 @@ std::string NowIso8601() {
     if (now != last) {
         std::tm utc{};
         gmtime_r(&now, &utc);
-        std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &utc);
+        // Written by hand: the browser's strftime is a script of its own, slow on a phone.
+        char* at = buf;
+        const auto digits = [&at](int value, int width) {
+            for (int i = width - 1; i >= 0; --i, value /= 10) {
+                at[i] = static_cast<char>('0' + value % 10);
+            }
+            at += width;
+        };
+        const auto put = [&at](char c) { *at++ = c; };
+        digits(std::clamp(utc.tm_year + 1900, 0, 9999), 4);
+        put('-');
+        digits(utc.tm_mon + 1, 2);
+        put('-');
+        digits(utc.tm_mday, 2);
+        put('T');
+        digits(utc.tm_hour, 2);
+        put(':');
+        digits(utc.tm_min, 2);
+        put(':');
+        digits(utc.tm_sec, 2);
+        put('Z');
+        put('\0');
         last = now;
     }
     return buf;
