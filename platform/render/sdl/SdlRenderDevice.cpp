@@ -209,6 +209,9 @@ struct SdlRenderDevice::Impl {
     // 1080x2340).
     std::unordered_map<TextureRequest, SDL_Texture*, TextureRequestHash> reserved;
     size_t reservedBytes = 0;
+    // What a window's scene let go, for the next picture of the same size to take up instead of
+    // creating a texture on its frame (up to a quarter of the screen's bytes).
+    ReleasedTextures<SDL_Texture*> released;
     size_t uploadedBytes = 0;
     uint64_t generation = 0;   // counts scenes, to drop what an old one asked for
     bool sceneLoading = true;  // no frame of the scene drawn yet: its pictures are made on it
@@ -229,6 +232,7 @@ struct SdlRenderDevice::Impl {
         worker.reset();
         DropUploads();
         DropAllReserved();
+        released.Clear(DestroyTexture);
         textures.Clear(DestroyTexture);
         for (auto& [_, f] : fonts) {
             if (f != nullptr) {
@@ -394,7 +398,18 @@ struct SdlRenderDevice::Impl {
         }
     }
 
-    // The texture created ahead for a picture of this size, or a new one.
+    // A texture the cache lets go in a window: kept for a picture of its size to come.
+    void LetGo(SDL_Texture* texture) {
+        int w = 0, h = 0;
+        if (worker == nullptr || SDL_QueryTexture(texture, nullptr, nullptr, &w, &h) != 0) {
+            SDL_DestroyTexture(texture);
+            return;
+        }
+        released.Give(texture, w, h, DestroyTexture);
+    }
+
+    // The texture created ahead for a picture of this size, else one let go of the same size,
+    // else a new one.
     SDL_Texture* TextureFor(const TextureRequest& request, int width, int height) {
         if (const auto it = reserved.find(request); it != reserved.end()) {
             SDL_Texture* texture = it->second;
@@ -406,6 +421,9 @@ struct SdlRenderDevice::Impl {
                 return texture;
             }
             SDL_DestroyTexture(texture);
+        }
+        if (SDL_Texture* reused = released.Take(width, height)) {
+            return reused;
         }
         created.push_back(request);
         return BlankTexture(width, height);
@@ -513,7 +531,8 @@ struct SdlRenderDevice::Impl {
         }
         SDL_FreeSurface(up.surface);
         up.surface = nullptr;
-        textures.Add(up.request, up.texture, frame, BytesOf, DestroyTexture);
+        textures.Add(up.request, up.texture, frame, BytesOf,
+                     [this](SDL_Texture* texture) { LetGo(texture); });
         up.texture = nullptr;
     }
 
@@ -535,11 +554,13 @@ struct SdlRenderDevice::Impl {
         pendingTexts.clear();
         DropUploads();
         DropAllReserved();
+        released.Clear(DestroyTexture);
         sceneLoading = true;
     }
 
     void StartScene(int scene, int width, int height) {
         NewGeneration();
+        released.SetLimit(static_cast<size_t>(width) * static_cast<size_t>(height));
         for (const TextureRequest& request :
              textures.StartScene(scene, width, height, DestroyTexture)) {
             textures.Prepare(
@@ -665,7 +686,7 @@ struct SdlRenderDevice::Impl {
         if (sceneLoading) {
             MakeReady(list.offScreen);
         }
-        textures.Evict(frame, DestroyTexture);
+        textures.Evict(frame, [this](SDL_Texture* texture) { LetGo(texture); });
         sceneLoading = false;
     }
 };
@@ -870,8 +891,8 @@ void SdlRenderDevice::StartScene(int scene, int width, int height) {
 
 TextureMemory SdlRenderDevice::Textures() const {
     TextureMemory memory = _impl->textures.Memory();
-    memory.bytes += _impl->reservedBytes;
-    memory.count += static_cast<int>(_impl->reserved.size());
+    memory.bytes += _impl->reservedBytes + _impl->released.Memory().bytes;
+    memory.count += static_cast<int>(_impl->reserved.size()) + _impl->released.Memory().count;
     return memory;
 }
 
