@@ -9,6 +9,13 @@ void DemonMouth::Awake() {
     _renderer = GetGameObject().GetComponent<platform::SpriteRenderer>();
 }
 
+void DemonMouth::Start() {
+    // The tongue comes out in play: both pictures are made with the scene, not on that frame.
+    if (_renderer != nullptr) {
+        _renderer->SetLaterSprites({MouthSprite, TongueSprite});
+    }
+}
+
 bool DemonMouth::ShowsTongue(Enums::State state) {
     return state == Enums::State::WAIT_FOR_POPUP || state == Enums::State::GAME_OVER;
 }

@@ -13,6 +13,9 @@ void Unregister(Renderer* renderer);
 // Sorts by layer, order, then creation; emits through the main camera; sends
 // OnBecameInvisible to objects whose renderer was in view last frame and is not now.
 void BuildFrame(DrawList& out);
+// The next frame built is a scene's first: it also names, in the list's offScreen, the pictures
+// its renderers will show later (hidden ones, a sprite's later pictures), at their size now.
+void NameAheadNextFrame();
 }  // namespace RenderSystem
 
 }  // namespace platform
