@@ -142,6 +142,18 @@ public:
     // still growing.
     TextureRequest ToMake(const TextureRequest& request) const { return Grown(request); }
 
+    // Whether a request is larger on some axis than every size made of its picture (or its
+    // words), with at least one made: it is likely still growing.
+    bool Outgrows(const TextureRequest& request) const {
+        const auto it = _sizes.find(Key(request));
+        if (!Sized(request) || it == _sizes.end() || it->second.empty()) {
+            return false;
+        }
+        return std::all_of(it->second.begin(), it->second.end(), [&](const TextureRequest& made) {
+            return request.width > made.width || request.height > made.height;
+        });
+    }
+
     // A texture made elsewhere (a worker thread) for `request`, a result of ToMake. One that a
     // texture made meanwhile already covers (the picture grew while it was being made) is let go
     // at once: it would never be drawn, only held until the scene ends.
@@ -284,15 +296,7 @@ private:
     // A picture that outgrew the sizes made of it is likely still growing (a popup, a panel
     // sliding in with an overshoot): it is made a step of 2^(1/4) larger than asked.
     TextureRequest Grown(const TextureRequest& request) const {
-        const auto it = _sizes.find(Key(request));
-        if (request.kind != TextureRequest::Kind::Sprite || request.Cropped() ||
-            it == _sizes.end() || it->second.empty()) {
-            return request;
-        }
-        const bool outgrew = std::all_of(it->second.begin(), it->second.end(), [&](auto& made) {
-            return request.width > made.width || request.height > made.height;
-        });
-        if (!outgrew) {
+        if (request.kind != TextureRequest::Kind::Sprite || !Outgrows(request)) {
             return request;
         }
         constexpr double kStep = 1.189207115;  // 2^(1/4)

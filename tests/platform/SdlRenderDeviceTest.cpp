@@ -457,3 +457,48 @@ TEST_F(SdlRenderDeviceTest, AWindowReusesATextureLetGoForThePictureOfItsSize) {
     device->ReleaseTextures();  // a new scene: everything goes, what is kept too
     EXPECT_EQ(device->Textures().count, 0);
 }
+
+// A line of text growing past every size made of it (a popup's words as its plate opens) is made
+// a step larger than asked in a window, so the sizes it grows through next need no texture.
+TEST_F(SdlRenderDeviceTest, AWindowMakesAGrowingLineOfTextAStepLarger) {
+    testsupport::SpriteFolder folder;
+    folder.AddFilled("grow_blue", "rect", "#0000ff");
+    std::filesystem::copy(std::string(OZRITH_TEST_ASSETS) + "/fonts",
+                          folder.Folder().File("fonts"));
+    std::string error;
+    auto device =
+        SdlRenderDevice::CreateWindowed({.width = 200, .height = 200, .hidden = true}, error);
+    if (device == nullptr) {
+        GTEST_SKIP() << "no window here: " << error;
+    }
+    const platform::DrawList list = WholeWindow(
+        {platform::TextureRequest::Kind::Sprite, platform::Assets::SpriteId("grow_blue"), 32, 32});
+    device->Submit(list);  // the load's frame
+    const auto line = [&](int pixelSize) {
+        const uint32_t id = platform::TextCache::Intern(platform::FONT_BODY, pixelSize, "Double");
+        const platform::TextSize size = device->MeasureText(
+            platform::Assets::FontPath(platform::FONT_BODY), pixelSize, "Double");
+        platform::TextureRequest r{platform::TextureRequest::Kind::Text, id, size.width,
+                                   size.height};
+        r.words = platform::TextCache::Get(id).words;
+        return r;
+    };
+    const auto waitFor = [&](const platform::TextureRequest& r) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!device->Ready(r) && std::chrono::steady_clock::now() < deadline) {
+            device->Submit(list);
+            std::this_thread::yield();
+        }
+        return device->Ready(r);
+    };
+    ASSERT_TRUE(waitFor(line(40)));
+    EXPECT_EQ(device->Rasterizations().onFrame.texts, 1) << "the first size as asked";
+    EXPECT_FALSE(device->Ready(line(42))) << "a larger size is made";
+    ASSERT_TRUE(waitFor(line(42)));
+    EXPECT_EQ(device->Rasterizations().onFrame.texts, 2);
+    for (const int pixelSize : {44, 46, 48}) {
+        EXPECT_TRUE(device->Ready(line(pixelSize))) << pixelSize << " px: drawn from the larger";
+    }
+    EXPECT_EQ(device->Rasterizations().onFrame.texts, 2);
+    EXPECT_EQ(device->Textures().count, 2) << "the blue and one line: 40 px went";
+}

@@ -93,11 +93,13 @@ public:
         int width = 0;
         int height = 0;
         uint64_t generation = 0;
+        uint32_t asked = 0;  // a line of text: the line asked for, which may be made larger
     };
     struct Done final {
         TextureRequest request;
         SDL_Surface* surface = nullptr;
         uint64_t generation = 0;
+        uint32_t asked = 0;
     };
 
     Rasterizer() : _thread([this] { Run(); }) {}
@@ -148,7 +150,7 @@ private:
             lock.unlock();
             SDL_Surface* surface = InUploadFormat(Make(job));
             lock.lock();
-            _done.push_back(Done{job.request, surface, job.generation});
+            _done.push_back(Done{job.request, surface, job.generation, job.asked});
         }
     }
 
@@ -182,6 +184,7 @@ struct PendingUpload final {
     SDL_Surface* surface = nullptr;
     SDL_Texture* texture = nullptr;
     int rowsDone = 0;
+    uint32_t asked = 0;  // a line of text: the line asked for
 };
 
 // The most pixel bytes handed to the GPU in one frame for pictures made off the frame: a large
@@ -249,6 +252,47 @@ struct SdlRenderDevice::Impl {
             SDL_DestroyWindow(window);
         }
         TTF_Quit();
+    }
+
+    // One line's size at a pixel size, measured with one face a font and scaled: a text drawn at
+    // a size not seen before would otherwise open a face for it on the frame (reading the font,
+    // running its hinting program: milliseconds), and widths grow almost linearly. The line is
+    // rasterized at its own size.
+    TextSize Measure(const std::string& fontFile, int pixelSize, const std::string& text) {
+        constexpr int kMeasureSize = 64;
+        TextSize size;
+        if (TTF_Font* font = Font(fontFile, kMeasureSize)) {
+            TTF_SizeUTF8(font, text.c_str(), &size.width, &size.height);
+        }
+        if (pixelSize != kMeasureSize) {
+            const double scale = static_cast<double>(pixelSize) / kMeasureSize;
+            size.width = static_cast<int>(std::ceil(size.width * scale));
+            size.height = static_cast<int>(std::ceil(size.height * scale));
+        }
+        return size;
+    }
+
+    // A line of text that outgrew every size made of its words is growing (a popup's words as
+    // its plate opens): it is made a step of 2^(1/4) larger than asked, so the sizes it passes
+    // through next draw from that one instead of each creating a texture on its frame.
+    TextureRequest TextToMake(const TextureRequest& request) {
+        if (!textures.Outgrows(request)) {
+            return request;
+        }
+        constexpr double kStep = 1.189207115;
+        constexpr int kLargestPixelSize = 1024;
+        const TextLine line = TextCache::Get(request.asset);  // a copy: Intern grows the table
+        const int pixelSize =
+            std::min(kLargestPixelSize, static_cast<int>(std::ceil(line.pixelSize * kStep)));
+        if (pixelSize <= line.pixelSize) {
+            return request;
+        }
+        TextureRequest grown = request;
+        grown.asset = TextCache::Intern(line.font, pixelSize, line.text);
+        const TextSize size = Measure(Assets::FontPath(line.font), pixelSize, line.text);
+        grown.width = std::max(size.width, request.width);
+        grown.height = std::max(size.height, request.height);
+        return grown;
     }
 
     TTF_Font* Font(const std::string& path, int size) {
@@ -350,9 +394,10 @@ struct SdlRenderDevice::Impl {
             if (!pendingTexts.insert(request.asset).second) {
                 return false;
             }
+            job.request = TextToMake(request);
+            job.asked = request.asset;
             // Copied here: the text table grows on this thread while the worker reads the job.
-            const TextLine& line = TextCache::Get(request.asset);
-            job.request = request;
+            const TextLine& line = TextCache::Get(job.request.asset);
             job.text = line.text;
             job.fontPath = Assets::FontPath(line.font);
             job.pixelSize = line.pixelSize;
@@ -484,7 +529,7 @@ struct SdlRenderDevice::Impl {
             if (done.surface == nullptr) {
                 DropReserved(done.request);
             }
-            uploads.push_back(PendingUpload{done.request, done.surface});
+            uploads.push_back(PendingUpload{done.request, done.surface, nullptr, 0, done.asked});
         }
         created.clear();
         size_t budget = kUploadBytesPerFrame;
@@ -520,7 +565,7 @@ struct SdlRenderDevice::Impl {
         if (up.request.kind == TextureRequest::Kind::Sprite) {
             pending.erase(up.request.asset);
         } else {
-            pendingTexts.erase(up.request.asset);
+            pendingTexts.erase(up.asked);
         }
         if (up.surface == nullptr) {
             if (up.request.kind == TextureRequest::Kind::Sprite) {
@@ -772,20 +817,7 @@ int SdlRenderDevice::OutputHeight() const {
 
 TextSize SdlRenderDevice::MeasureText(const std::string& fontFile, int pixelSize,
                                       const std::string& text) {
-    // Measured with one face a font and scaled: a text drawn at a size not seen before would
-    // otherwise open a face for it on the frame (reading the font, running its hinting program:
-    // milliseconds), and widths grow almost linearly. The line is rasterized at its own size.
-    constexpr int kMeasureSize = 64;
-    TextSize size;
-    if (TTF_Font* font = _impl->Font(fontFile, kMeasureSize)) {
-        TTF_SizeUTF8(font, text.c_str(), &size.width, &size.height);
-    }
-    if (pixelSize != kMeasureSize) {
-        const double scale = static_cast<double>(pixelSize) / kMeasureSize;
-        size.width = static_cast<int>(std::ceil(size.width * scale));
-        size.height = static_cast<int>(std::ceil(size.height * scale));
-    }
-    return size;
+    return _impl->Measure(fontFile, pixelSize, text);
 }
 
 void SdlRenderDevice::Submit(const DrawList& list) {
