@@ -7,10 +7,8 @@
 
 void DemonMouth::Awake() {
     _renderer = GetGameObject().GetComponent<platform::SpriteRenderer>();
-}
-
-void DemonMouth::Start() {
-    // The tongue comes out in play: both pictures are made with the scene, not on that frame.
+    // The tongue comes out in play: both pictures are named on the scene's first frame (which
+    // may be drawn before any Start) and made with the scene, not on the frame it comes out.
     if (_renderer != nullptr) {
         _renderer->SetLaterSprites({MouthSprite, TongueSprite});
     }

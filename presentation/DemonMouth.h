@@ -18,7 +18,6 @@ public:
     std::string TongueSprite = "demon_tongue";
 
     void Awake() override;
-    void Start() override;
     void Update() override;
 
     static bool ShowsTongue(Enums::State state);

@@ -491,6 +491,8 @@ TEST_F(SdlRenderDeviceTest, AWindowMakesAGrowingLineOfTextAStepLarger) {
         }
         return device->Ready(r);
     };
+    EXPECT_FALSE(device->Ready(line(40)));
+    EXPECT_FALSE(device->Ready(line(42))) << "it waits for the size being made";
     ASSERT_TRUE(waitFor(line(40)));
     EXPECT_EQ(device->Rasterizations().onFrame.texts, 1) << "the first size as asked";
     EXPECT_FALSE(device->Ready(line(42))) << "a larger size is made";

@@ -93,13 +93,13 @@ public:
         int width = 0;
         int height = 0;
         uint64_t generation = 0;
-        uint32_t asked = 0;  // a line of text: the line asked for, which may be made larger
+        uint64_t asked = 0;  // a line of text: its key in pendingTexts
     };
     struct Done final {
         TextureRequest request;
         SDL_Surface* surface = nullptr;
         uint64_t generation = 0;
-        uint32_t asked = 0;
+        uint64_t asked = 0;
     };
 
     Rasterizer() : _thread([this] { Run(); }) {}
@@ -184,7 +184,7 @@ struct PendingUpload final {
     SDL_Surface* surface = nullptr;
     SDL_Texture* texture = nullptr;
     int rowsDone = 0;
-    uint32_t asked = 0;  // a line of text: the line asked for
+    uint64_t asked = 0;  // a line of text: its key in pendingTexts
 };
 
 // The most pixel bytes handed to the GPU in one frame for pictures made off the frame: a large
@@ -202,10 +202,12 @@ struct SdlRenderDevice::Impl {
     // A window's sprites are rasterized on this thread; headless ones on the frame, so a
     // scripted run draws the same pictures every time.
     std::unique_ptr<Rasterizer> worker;
-    std::unordered_set<uint32_t> pending;       // pictures the worker is making
-    std::unordered_set<uint32_t> pendingTexts;  // lines of text the worker is making
-    std::deque<PendingUpload> uploads;          // made, not yet wholly on the GPU
-    std::vector<TextureRequest> created;        // textures created for uploads this frame
+    std::unordered_set<uint32_t> pending;  // pictures the worker is making
+    // Lines of text the worker is making: by their words in their font, so a line growing
+    // through sizes waits for the one being made, and the next is made a step larger.
+    std::unordered_set<uint64_t> pendingTexts;
+    std::deque<PendingUpload> uploads;    // made, not yet wholly on the GPU
+    std::vector<TextureRequest> created;  // textures created for uploads this frame
     // Blank textures created at a scene's load for pictures the worker is making for sprites
     // then off screen, so no frame of play creates a large texture for one to come on (a
     // software GPU takes fresh memory for each: 0.6 ms a megabyte, 7 ms for a curtain at
@@ -379,7 +381,7 @@ struct SdlRenderDevice::Impl {
     bool OffTheFrame() const { return worker != nullptr && !sceneLoading; }
 
     // Asks the worker for a request nothing draws yet, unless it is already being made: one size
-    // of a picture at a time, each line of text once.
+    // of a picture, or of a line's words, at a time.
     // Returns whether it asked (and what for, in `asked`).
     bool Commission(const TextureRequest& request, TextureRequest* asked = nullptr) {
         Rasterizer::Job job;
@@ -391,11 +393,13 @@ struct SdlRenderDevice::Impl {
             job.sprite = Assets::Sprite(request.asset);
             SpriteSize(job.request, job.width, job.height);
         } else {
-            if (!pendingTexts.insert(request.asset).second) {
+            const uint64_t key =
+                request.words != 0 ? (uint64_t{1} << 32) | request.words : request.asset;
+            if (!pendingTexts.insert(key).second) {
                 return false;
             }
             job.request = TextToMake(request);
-            job.asked = request.asset;
+            job.asked = key;
             // Copied here: the text table grows on this thread while the worker reads the job.
             const TextLine& line = TextCache::Get(job.request.asset);
             job.text = line.text;
