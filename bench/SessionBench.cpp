@@ -72,8 +72,9 @@ struct Sample final {
     size_t textureBytes = 0;              // resident after the frame
 };
 
+// A picture by its name, a line of text by its words, with the texture's size.
 std::string Named(const TextureRequest& r) {
-    return (r.kind == TextureRequest::Kind::Text ? std::string("text")
+    return (r.kind == TextureRequest::Kind::Text ? "text \"" + TextCache::Get(r.asset).text + "\""
                                                  : Assets::Sprite(r.asset).name) +
            " " + std::to_string(r.TexelWidth()) + "x" + std::to_string(r.TexelHeight());
 }

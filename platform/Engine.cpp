@@ -47,6 +47,7 @@ void Engine::LayOut(int scene) {
         _config.render->StartScene(scene, w, h);
     }
     Screen::Configure(w, h, _config.safeTop, _config.safeBottom);
+    RenderSystem::NameAheadNextFrame();
 }
 
 void Engine::Start(int firstScene) {

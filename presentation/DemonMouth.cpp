@@ -7,6 +7,11 @@
 
 void DemonMouth::Awake() {
     _renderer = GetGameObject().GetComponent<platform::SpriteRenderer>();
+    // The tongue comes out in play: both pictures are named on the scene's first frame (which
+    // may be drawn before any Start) and made with the scene, not on the frame it comes out.
+    if (_renderer != nullptr) {
+        _renderer->SetLaterSprites({MouthSprite, TongueSprite});
+    }
 }
 
 bool DemonMouth::ShowsTongue(Enums::State state) {

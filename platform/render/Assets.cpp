@@ -2,6 +2,7 @@
 #include "platform/render/Assets.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -31,11 +32,37 @@ SpriteRegistry& Sprites() {
     return registry;
 }
 
+// The value of `name="..."` in a tag, the name after white space (so "width" is not read out
+// of "stroke-width"), white space allowed around the '='. Scanned by hand: a regular expression
+// built for each attribute cost a picture's first use about half a millisecond, on the frame that
+// first shows it (a game's first roll of dice, the game-over panel).
 std::optional<std::string> Attribute(const std::string& tag, const std::string& name) {
-    const std::regex re("\\s" + name + "\\s*=\\s*\"([^\"]*)\"");
-    std::smatch m;
-    if (std::regex_search(tag, m, re)) {
-        return m[1].str();
+    const auto space = [&](size_t i) {
+        return i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i])) != 0;
+    };
+    for (size_t at = tag.find(name); at != std::string::npos; at = tag.find(name, at + 1)) {
+        if (at == 0 || !space(at - 1)) {
+            continue;
+        }
+        size_t i = at + name.size();
+        while (space(i)) {
+            ++i;
+        }
+        if (i >= tag.size() || tag[i] != '=') {
+            continue;
+        }
+        ++i;
+        while (space(i)) {
+            ++i;
+        }
+        if (i >= tag.size() || tag[i] != '"') {
+            continue;
+        }
+        const size_t end = tag.find('"', i + 1);
+        if (end == std::string::npos) {
+            return std::nullopt;  // no closing quote here means none after it either
+        }
+        return tag.substr(i + 1, end - i - 1);
     }
     return std::nullopt;
 }

@@ -17,7 +17,29 @@ std::vector<Renderer*>& All() {
     static std::vector<Renderer*> renderers;
     return renderers;
 }
+bool g_nameAhead = false;
+
+// What the renderers will show later, added to the list's pictures to make ready.
+void NameAhead(DrawList& out, const Affine2D& toScreen, float ppu) {
+    static DrawList ahead;
+    ahead.Clear();
+    ahead.width = out.width;
+    ahead.height = out.height;
+    FrameBuilder builder(ahead);
+    for (Renderer* r : All()) {
+        r->EmitAhead(builder, toScreen, ppu,
+                     !(r->Enabled() && r->GetGameObject().ActiveInHierarchy()));
+    }
+    for (const DrawBatch& batch : ahead.batches) {
+        out.offScreen.push_back(batch.texture);
+    }
+    out.offScreen.insert(out.offScreen.end(), ahead.offScreen.begin(), ahead.offScreen.end());
+}
 }  // namespace
+
+void RenderSystem::NameAheadNextFrame() {
+    g_nameAhead = true;
+}
 
 void RenderSystem::Register(Renderer* renderer) {
     All().push_back(renderer);
@@ -88,6 +110,11 @@ void RenderSystem::BuildFrame(DrawList& out) {
             leftView.push_back(r);
         }
         r->SetWasVisible(visible);
+    }
+    // A scene built over several frames names its pictures on its own first frame, once it is up.
+    if (g_nameAhead && !SceneManager::Loading()) {
+        g_nameAhead = false;
+        NameAhead(out, toScreen, ppu);
     }
     for (Renderer* r : leftView) {
         GameObject& o = r->GetGameObject();

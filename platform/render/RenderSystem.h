@@ -17,6 +17,9 @@ void BuildFrame(DrawList& out);
 // Lays out an object's renderers through the main camera as a frame would, drawing nothing and
 // telling nothing: a scene being loaded has its texts measured before its first frame.
 void Prepare(const GameObject& object);
+// The next frame built is a scene's first: it also names, in the list's offScreen, the pictures
+// its renderers will show later (hidden ones, a sprite's later pictures), at their size now.
+void NameAheadNextFrame();
 }  // namespace RenderSystem
 
 }  // namespace platform

@@ -54,6 +54,17 @@ public:
 
     // Appends this renderer's quads; `toScreen` maps world units to pixels.
     virtual void Emit(FrameBuilder& out, const Affine2D& toScreen, float pixelsPerUnit) = 0;
+    // Appends, as it would draw them now, the pictures this renderer will show that the frame
+    // does not (it is `hidden`, or it will change its picture), for a scene's first frame to
+    // name them so a device makes them ready ahead. Nothing by default: a line of text is made
+    // when it is shown.
+    virtual void EmitAhead(FrameBuilder& out, const Affine2D& toScreen, float pixelsPerUnit,
+                           bool hidden) {
+        (void)out;
+        (void)toScreen;
+        (void)pixelsPerUnit;
+        (void)hidden;
+    }
 
     // Visibility bookkeeping for OnBecameInvisible.
     bool WasVisible() const { return _wasVisible; }

@@ -57,6 +57,30 @@ Vec2 SpriteRenderer::NaturalSize() const {
     return {info.width, info.height};
 }
 
+void SpriteRenderer::SetLaterSprites(const std::vector<std::string>& names) {
+    _laterIds.clear();
+    for (const std::string& name : names) {
+        _laterIds.push_back(Assets::SpriteId(name));
+    }
+}
+
+void SpriteRenderer::EmitAhead(FrameBuilder& out, const Affine2D& toScreen, float pixelsPerUnit,
+                               bool hidden) {
+    // Drawn opaque: a picture waiting to fade in is made all the same.
+    const Color color = _color;
+    const uint32_t id = _spriteId;
+    _color.a = 1.0f;
+    if (hidden) {
+        Emit(out, toScreen, pixelsPerUnit);
+    }
+    for (const uint32_t later : _laterIds) {
+        _spriteId = later;
+        Emit(out, toScreen, pixelsPerUnit);
+    }
+    _spriteId = id;
+    _color = color;
+}
+
 void SpriteRenderer::Emit(FrameBuilder& out, const Affine2D& toScreen, float pixelsPerUnit) {
     if (_spriteId == 0 || !Assets::Sprite(_spriteId).loaded || _color.a <= 0.0f) {
         return;

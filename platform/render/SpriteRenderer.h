@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/core/Vec3.h"
 #include "platform/render/Renderer.h"
@@ -47,7 +48,12 @@ public:
     float RasterScale() const { return _rasterScale; }
     void SetRasterScale(float k) { _rasterScale = k; }
 
+    // Pictures it will change to later in the scene (a mouth that opens), made ready with it.
+    void SetLaterSprites(const std::vector<std::string>& names);
+
     void Emit(FrameBuilder& out, const Affine2D& toScreen, float pixelsPerUnit) override;
+    void EmitAhead(FrameBuilder& out, const Affine2D& toScreen, float pixelsPerUnit,
+                   bool hidden) override;
 
 private:
     void EmitSimple(FrameBuilder& out, const Affine2D& m, float pixelsPerUnit);
@@ -62,6 +68,7 @@ private:
     DrawMode _drawMode = DrawMode::SIMPLE;
     Vec2 _size{0.0f, 0.0f};
     float _rasterScale = 1.0f;
+    std::vector<uint32_t> _laterIds;
 };
 
 }  // namespace platform

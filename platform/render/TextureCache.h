@@ -14,6 +14,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <tuple>
@@ -139,6 +141,18 @@ public:
     // What is made for a request nothing draws yet: the request, or a step larger for a picture
     // still growing.
     TextureRequest ToMake(const TextureRequest& request) const { return Grown(request); }
+
+    // Whether a request is larger on some axis than every size made of its picture (or its
+    // words), with at least one made: it is likely still growing.
+    bool Outgrows(const TextureRequest& request) const {
+        const auto it = _sizes.find(Key(request));
+        if (!Sized(request) || it == _sizes.end() || it->second.empty()) {
+            return false;
+        }
+        return std::all_of(it->second.begin(), it->second.end(), [&](const TextureRequest& made) {
+            return request.width > made.width || request.height > made.height;
+        });
+    }
 
     // A texture made elsewhere (a worker thread) for `request`, a result of ToMake. One that a
     // texture made meanwhile already covers (the picture grew while it was being made) is let go
@@ -282,15 +296,7 @@ private:
     // A picture that outgrew the sizes made of it is likely still growing (a popup, a panel
     // sliding in with an overshoot): it is made a step of 2^(1/4) larger than asked.
     TextureRequest Grown(const TextureRequest& request) const {
-        const auto it = _sizes.find(Key(request));
-        if (request.kind != TextureRequest::Kind::Sprite || request.Cropped() ||
-            it == _sizes.end() || it->second.empty()) {
-            return request;
-        }
-        const bool outgrew = std::all_of(it->second.begin(), it->second.end(), [&](auto& made) {
-            return request.width > made.width || request.height > made.height;
-        });
-        if (!outgrew) {
+        if (request.kind != TextureRequest::Kind::Sprite || !Outgrows(request)) {
             return request;
         }
         constexpr double kStep = 1.189207115;  // 2^(1/4)
@@ -356,6 +362,74 @@ private:
     std::map<SceneKey, std::vector<TextureRequest>> _plans;
     TextureMemory _memory;
     RasterizationCounts _counts;
+};
+
+// Textures a scene let go (a line of text swept once idle, a size a larger one made redundant),
+// kept by their pixel size for the next picture of exactly that size: a GPU's driver takes fresh
+// memory for every texture it creates (a software one 1.2-1.5 ms for 2 MB, on the frame), and a
+// swept line is often made again at the same size. At most `maxBytes`, the oldest going first;
+// all go when a scene loads. A texture in here is no longer in any cache, so nothing draws it.
+template <typename Handle>
+class ReleasedTextures final {
+public:
+    void SetLimit(size_t maxBytes) { _maxBytes = maxBytes; }
+
+    // Keeps a texture let go, or destroys it when it cannot fit.
+    template <typename Destroy>
+    void Give(Handle texture, int width, int height, Destroy&& destroy) {
+        const size_t bytes = Bytes(width, height);
+        if (texture == Handle{}) {
+            return;
+        }
+        if (bytes > _maxBytes) {
+            destroy(texture);
+            return;
+        }
+        while (_bytes + bytes > _maxBytes) {
+            destroy(_kept.front().texture);
+            _bytes -= Bytes(_kept.front().width, _kept.front().height);
+            _kept.pop_front();
+        }
+        _kept.push_back(Kept{texture, width, height});
+        _bytes += bytes;
+    }
+
+    // A texture of exactly this size, taken out; the empty handle when none is kept.
+    Handle Take(int width, int height) {
+        for (auto it = _kept.rbegin(); it != _kept.rend(); ++it) {
+            if (it->width == width && it->height == height) {
+                const Handle texture = it->texture;
+                _bytes -= Bytes(width, height);
+                _kept.erase(std::next(it).base());
+                return texture;
+            }
+        }
+        return Handle{};
+    }
+
+    template <typename Destroy>
+    void Clear(Destroy&& destroy) {
+        for (const Kept& k : _kept) {
+            destroy(k.texture);
+        }
+        _kept.clear();
+        _bytes = 0;
+    }
+
+    TextureMemory Memory() const { return {_bytes, static_cast<int>(_kept.size())}; }
+
+private:
+    struct Kept final {
+        Handle texture{};
+        int width = 0;
+        int height = 0;
+    };
+    static size_t Bytes(int width, int height) {
+        return static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+    }
+    std::deque<Kept> _kept;  // oldest first
+    size_t _bytes = 0;
+    size_t _maxBytes = 0;
 };
 
 }  // namespace platform

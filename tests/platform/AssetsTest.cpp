@@ -36,6 +36,12 @@ TEST(AssetsTest, ArtboardGivesTheSizeInWorldUnitsAndTheSliceBorders) {
          2.0f,
          {0.4f, 0.3f, 0.2f, 0.1f}},
         {"assets_stroke", "stroke-width=\"4\" viewBox=\"0 0 100 100\"", 1.0f, 1.0f, {0, 0, 0, 0}},
+        {"assets_spaced", "\n\tviewBox =\n \"0 0 120 60\"", 1.2f, 0.6f, {0, 0, 0, 0}},
+        {"assets_named_in_values",
+         "data-note=\"width\" width =\"70\" xwidth=\"9\" height= \"30\"",
+         0.7f,
+         0.3f,
+         {0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "platform/render/Assets.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Screen.h"
 #include "platform/render/SpriteRenderer.h"
@@ -229,6 +231,53 @@ TEST_F(RenderSystemTest, WhileASceneIsBuiltOverFramesOnlyKeptObjectsDrawAsTheLas
     BuildFrame(after);
     EXPECT_EQ(after.vertices.size(), 8u) << "the scene's own sprite once it is up";
     EXPECT_EQ(after.clear, Color::White());
+}
+
+}  // namespace
+
+namespace {
+
+bool Names(const DrawList& list, const std::string& sprite) {
+    const uint32_t id = platform::Assets::SpriteId(sprite);
+    return std::any_of(list.offScreen.begin(), list.offScreen.end(),
+                       [&](const platform::TextureRequest& r) { return r.asset == id; });
+}
+
+// A scene's first frame names what its sprites will show later, hidden ones and a sprite's later
+// pictures, at the size they would be drawn now, for a device to make them ahead; it draws none
+// of them, and the frames after it name nothing more.
+TEST_F(RenderSystemTest, ASceneFirstFrameNamesThePicturesItsSpritesShowLater) {
+    _assets.AddBox("ahead_shown", 100, 100);
+    _assets.AddBox("ahead_hidden", 200, 100);
+    _assets.AddBox("ahead_later", 100, 100);
+    _assets.AddBox("ahead_faded", 100, 100);
+    GameObject* shown = Sprite("shown", {.sprite = "ahead_shown"});
+    shown->GetComponent<SpriteRenderer>()->SetLaterSprites({"ahead_later"});
+    GameObject* hiddenObject = Sprite("hidden", {.sprite = "ahead_hidden"}, {0.0f, 2.0f, 0.0f});
+    hiddenObject->SetActive(false);
+    Sprite("faded", {.sprite = "ahead_faded", .color = {1, 1, 1, 0}})->SetActive(false);
+    DrawList first;
+    platform::RenderSystem::NameAheadNextFrame();
+    BuildFrame(first);
+    ASSERT_EQ(first.batches.size(), 1u) << "only the shown sprite is drawn";
+    EXPECT_EQ(first.batches[0].texture.asset, platform::Assets::SpriteId("ahead_shown"));
+    for (const char* name : {"ahead_hidden", "ahead_later", "ahead_faded"}) {
+        EXPECT_TRUE(Names(first, name)) << name;
+    }
+    DrawList next;
+    BuildFrame(next);
+    EXPECT_TRUE(next.offScreen.empty());
+
+    // Named at the size it is drawn at once shown.
+    ASSERT_TRUE(Names(first, "ahead_hidden"));
+    const auto named = *std::find_if(first.offScreen.begin(), first.offScreen.end(), [](auto& r) {
+        return r.asset == platform::Assets::SpriteId("ahead_hidden");
+    });
+    hiddenObject->SetActive(true);
+    DrawList shownList;
+    BuildFrame(shownList);
+    ASSERT_EQ(shownList.batches.size(), 2u);
+    EXPECT_EQ(shownList.batches[1].texture, named);
 }
 
 }  // namespace

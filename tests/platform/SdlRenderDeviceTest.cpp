@@ -397,3 +397,110 @@ TEST_F(SdlRenderDeviceTest, AWindowCreatesTexturesForSpritesOffScreenAtTheLoad) 
     EXPECT_EQ(created, 0);
     EXPECT_EQ(device->Rasterizations().ahead.sprites + device->Rasterizations().onFrame.sprites, 2);
 }
+
+// A size of a picture a larger one made redundant is kept, not destroyed, and the next picture
+// of its size made off the frame takes it up instead of creating a texture on its frame: drawn
+// with its own pixels, while the texture still drawn beside it is never the one handed out.
+TEST_F(SdlRenderDeviceTest, AWindowReusesATextureLetGoForThePictureOfItsSize) {
+    testsupport::SpriteFolder folder;
+    folder.AddFilled("reuse_green", "rect", "#00ff00");
+    folder.AddFilled("reuse_blue", "rect", "#0000ff");
+    folder.AddFilled("reuse_red", "rect", "#ff0000");
+    const auto sprite = [](const char* name, int size) {
+        return platform::TextureRequest{platform::TextureRequest::Kind::Sprite,
+                                        platform::Assets::SpriteId(name), size, size};
+    };
+    std::string error;
+    auto device =
+        SdlRenderDevice::CreateWindowed({.width = 200, .height = 200, .hidden = true}, error);
+    if (device == nullptr) {
+        GTEST_SKIP() << "no window here: " << error;
+    }
+    device->StartScene(DEVICE_SCENE, 200, 200);
+    int created = 0;
+    // Draws the list until both halves show their colours and `awaited` is in; false if never.
+    const auto until = [&](const platform::DrawList& list, uint32_t left, uint32_t right,
+                           const platform::TextureRequest& awaited) {
+        created = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        std::vector<uint32_t> pixels(200 * 200);
+        while (std::chrono::steady_clock::now() < deadline) {
+            device->Submit(list);
+            created += static_cast<int>(device->CreatedLastFrame().size());
+            EXPECT_EQ(SDL_RenderReadPixels(device->NativeRenderer(), nullptr,
+                                           SDL_PIXELFORMAT_ARGB8888, pixels.data(), 200 * 4),
+                      0);
+            const uint32_t l = pixels[100 * 200 + 50], r = pixels[100 * 200 + 150];
+            EXPECT_TRUE(l == left || l == 0xFF000000u) << std::hex << l;
+            if (l == left && r == right && device->Ready(awaited)) {
+                return true;
+            }
+            std::this_thread::yield();
+        }
+        return false;
+    };
+    const platform::TextureRequest small = sprite("reuse_green", 100);
+    const platform::TextureRequest large = sprite("reuse_green", 200);
+    const platform::TextureRequest blue = sprite("reuse_blue", 100);
+    device->Submit(WholeWindow(blue));  // the load's frame, drawn whole
+    ASSERT_TRUE(until(Halves(small, small), 0xFF00FF00u, 0xFF00FF00u, small));
+    EXPECT_EQ(created, 1) << "the first size made off the frame creates its texture";
+    ASSERT_TRUE(until(Halves(large, large), 0xFF00FF00u, 0xFF00FF00u, large));
+    EXPECT_EQ(device->Textures().count, 3) << "blue, the large green and the small one kept";
+
+    // A new picture at the small green's size: made off the frame into the kept texture, the
+    // large green drawn beside it all along.
+    const platform::TextureRequest red = sprite("reuse_red", 100);
+    ASSERT_TRUE(until(Halves(large, red), 0xFF00FF00u, 0xFFFF0000u, red));
+    EXPECT_EQ(created, 0) << "no texture created for it";
+    EXPECT_EQ(device->Textures().count, 3) << "blue, the large green and red in the kept one";
+    device->ReleaseTextures();  // a new scene: everything goes, what is kept too
+    EXPECT_EQ(device->Textures().count, 0);
+}
+
+// A line of text growing past every size made of it (a popup's words as its plate opens) is made
+// a step larger than asked in a window, so the sizes it grows through next need no texture.
+TEST_F(SdlRenderDeviceTest, AWindowMakesAGrowingLineOfTextAStepLarger) {
+    testsupport::SpriteFolder folder;
+    folder.AddFilled("grow_blue", "rect", "#0000ff");
+    std::filesystem::copy(std::string(OZRITH_TEST_ASSETS) + "/fonts",
+                          folder.Folder().File("fonts"));
+    std::string error;
+    auto device =
+        SdlRenderDevice::CreateWindowed({.width = 200, .height = 200, .hidden = true}, error);
+    if (device == nullptr) {
+        GTEST_SKIP() << "no window here: " << error;
+    }
+    const platform::DrawList list = WholeWindow(
+        {platform::TextureRequest::Kind::Sprite, platform::Assets::SpriteId("grow_blue"), 32, 32});
+    device->Submit(list);  // the load's frame
+    const auto line = [&](int pixelSize) {
+        const uint32_t id = platform::TextCache::Intern(platform::FONT_BODY, pixelSize, "Double");
+        const platform::TextSize size = device->MeasureText(
+            platform::Assets::FontPath(platform::FONT_BODY), pixelSize, "Double");
+        platform::TextureRequest r{platform::TextureRequest::Kind::Text, id, size.width,
+                                   size.height};
+        r.words = platform::TextCache::Get(id).words;
+        return r;
+    };
+    const auto waitFor = [&](const platform::TextureRequest& r) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!device->Ready(r) && std::chrono::steady_clock::now() < deadline) {
+            device->Submit(list);
+            std::this_thread::yield();
+        }
+        return device->Ready(r);
+    };
+    EXPECT_FALSE(device->Ready(line(40)));
+    EXPECT_FALSE(device->Ready(line(42))) << "it waits for the size being made";
+    ASSERT_TRUE(waitFor(line(40)));
+    EXPECT_EQ(device->Rasterizations().onFrame.texts, 1) << "the first size as asked";
+    EXPECT_FALSE(device->Ready(line(42))) << "a larger size is made";
+    ASSERT_TRUE(waitFor(line(42)));
+    EXPECT_EQ(device->Rasterizations().onFrame.texts, 2);
+    for (const int pixelSize : {44, 46, 48}) {
+        EXPECT_TRUE(device->Ready(line(pixelSize))) << pixelSize << " px: drawn from the larger";
+    }
+    EXPECT_EQ(device->Rasterizations().onFrame.texts, 2);
+    EXPECT_EQ(device->Textures().count, 2) << "the blue and one line: 40 px went";
+}

@@ -171,3 +171,37 @@ TEST_F(TextureCacheTest, IdleLinesOfTextGoAndAreNotMadeAheadAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// Textures let go wait for a picture of exactly their size, within a bound in bytes that sends
+// the oldest first; each is handed out once, and a scene's load lets every one go.
+TEST(ReleasedTexturesTest, ATextureLetGoIsHandedOutOnceForItsOwnSizeWithinTheBound) {
+    platform::ReleasedTextures<int> released;
+    std::vector<int> destroyed;
+    const auto destroy = [&](int texture) { destroyed.push_back(texture); };
+    released.SetLimit(size_t{4} * 100 * 100 * 3);  // three textures of 100 x 100
+    released.Give(1, 100, 100, destroy);
+    released.Give(2, 100, 50, destroy);
+    released.Give(3, 100, 100, destroy);
+    EXPECT_EQ(released.Take(50, 100), 0) << "only the same size on both axes";
+    EXPECT_EQ(released.Take(100, 100), 3) << "the latest of its size";
+    EXPECT_EQ(released.Take(100, 100), 1);
+    EXPECT_EQ(released.Take(100, 100), 0) << "each one once";
+    EXPECT_TRUE(destroyed.empty());
+
+    released.Give(4, 100, 100, destroy);
+    released.Give(5, 100, 100, destroy);
+    released.Give(6, 100, 100, destroy);  // over the bound: the oldest (2) goes
+    EXPECT_EQ(destroyed, std::vector<int>{2});
+    released.Give(7, 400, 400, destroy);  // larger than the whole bound: destroyed at once
+    EXPECT_EQ(destroyed, (std::vector<int>{2, 7}));
+    EXPECT_EQ(released.Memory().count, 3);
+    EXPECT_EQ(released.Memory().bytes, size_t{4} * 100 * 100 * 3);
+    released.Clear(destroy);
+    EXPECT_EQ(destroyed, (std::vector<int>{2, 7, 4, 5, 6}));
+    EXPECT_EQ(released.Memory().count, 0);
+    EXPECT_EQ(released.Take(100, 100), 0);
+}
+
+}  // namespace

@@ -93,11 +93,13 @@ public:
         int width = 0;
         int height = 0;
         uint64_t generation = 0;
+        uint64_t asked = 0;  // a line of text: its key in pendingTexts
     };
     struct Done final {
         TextureRequest request;
         SDL_Surface* surface = nullptr;
         uint64_t generation = 0;
+        uint64_t asked = 0;
     };
 
     Rasterizer() : _thread([this] { Run(); }) {}
@@ -148,7 +150,7 @@ private:
             lock.unlock();
             SDL_Surface* surface = InUploadFormat(Make(job));
             lock.lock();
-            _done.push_back(Done{job.request, surface, job.generation});
+            _done.push_back(Done{job.request, surface, job.generation, job.asked});
         }
     }
 
@@ -182,6 +184,7 @@ struct PendingUpload final {
     SDL_Surface* surface = nullptr;
     SDL_Texture* texture = nullptr;
     int rowsDone = 0;
+    uint64_t asked = 0;  // a line of text: its key in pendingTexts
 };
 
 // The most pixel bytes handed to the GPU in one frame for pictures made off the frame: a large
@@ -199,16 +202,21 @@ struct SdlRenderDevice::Impl {
     // A window's sprites are rasterized on this thread; headless ones on the frame, so a
     // scripted run draws the same pictures every time.
     std::unique_ptr<Rasterizer> worker;
-    std::unordered_set<uint32_t> pending;       // pictures the worker is making
-    std::unordered_set<uint32_t> pendingTexts;  // lines of text the worker is making
-    std::deque<PendingUpload> uploads;          // made, not yet wholly on the GPU
-    std::vector<TextureRequest> created;        // textures created for uploads this frame
+    std::unordered_set<uint32_t> pending;  // pictures the worker is making
+    // Lines of text the worker is making: by their words in their font, so a line growing
+    // through sizes waits for the one being made, and the next is made a step larger.
+    std::unordered_set<uint64_t> pendingTexts;
+    std::deque<PendingUpload> uploads;    // made, not yet wholly on the GPU
+    std::vector<TextureRequest> created;  // textures created for uploads this frame
     // Blank textures created at a scene's load for pictures the worker is making for sprites
     // then off screen, so no frame of play creates a large texture for one to come on (a
     // software GPU takes fresh memory for each: 0.6 ms a megabyte, 7 ms for a curtain at
     // 1080x2340).
     std::unordered_map<TextureRequest, SDL_Texture*, TextureRequestHash> reserved;
     size_t reservedBytes = 0;
+    // What a window's scene let go, for the next picture of the same size to take up instead of
+    // creating a texture on its frame (up to a quarter of the screen's bytes).
+    ReleasedTextures<SDL_Texture*> released;
     size_t uploadedBytes = 0;
     uint64_t generation = 0;   // counts scenes, to drop what an old one asked for
     bool sceneLoading = true;  // no frame of the scene drawn yet: its pictures are made on it
@@ -229,6 +237,7 @@ struct SdlRenderDevice::Impl {
         worker.reset();
         DropUploads();
         DropAllReserved();
+        released.Clear(DestroyTexture);
         textures.Clear(DestroyTexture);
         for (auto& [_, f] : fonts) {
             if (f != nullptr) {
@@ -245,6 +254,47 @@ struct SdlRenderDevice::Impl {
             SDL_DestroyWindow(window);
         }
         TTF_Quit();
+    }
+
+    // One line's size at a pixel size, measured with one face a font and scaled: a text drawn at
+    // a size not seen before would otherwise open a face for it on the frame (reading the font,
+    // running its hinting program: milliseconds), and widths grow almost linearly. The line is
+    // rasterized at its own size.
+    TextSize Measure(const std::string& fontFile, int pixelSize, const std::string& text) {
+        constexpr int kMeasureSize = 64;
+        TextSize size;
+        if (TTF_Font* font = Font(fontFile, kMeasureSize)) {
+            TTF_SizeUTF8(font, text.c_str(), &size.width, &size.height);
+        }
+        if (pixelSize != kMeasureSize) {
+            const double scale = static_cast<double>(pixelSize) / kMeasureSize;
+            size.width = static_cast<int>(std::ceil(size.width * scale));
+            size.height = static_cast<int>(std::ceil(size.height * scale));
+        }
+        return size;
+    }
+
+    // A line of text that outgrew every size made of its words is growing (a popup's words as
+    // its plate opens): it is made a step of 2^(1/4) larger than asked, so the sizes it passes
+    // through next draw from that one instead of each creating a texture on its frame.
+    TextureRequest TextToMake(const TextureRequest& request) {
+        if (!textures.Outgrows(request)) {
+            return request;
+        }
+        constexpr double kStep = 1.189207115;
+        constexpr int kLargestPixelSize = 1024;
+        const TextLine line = TextCache::Get(request.asset);  // a copy: Intern grows the table
+        const int pixelSize =
+            std::min(kLargestPixelSize, static_cast<int>(std::ceil(line.pixelSize * kStep)));
+        if (pixelSize <= line.pixelSize) {
+            return request;
+        }
+        TextureRequest grown = request;
+        grown.asset = TextCache::Intern(line.font, pixelSize, line.text);
+        const TextSize size = Measure(Assets::FontPath(line.font), pixelSize, line.text);
+        grown.width = std::max(size.width, request.width);
+        grown.height = std::max(size.height, request.height);
+        return grown;
     }
 
     TTF_Font* Font(const std::string& path, int size) {
@@ -331,7 +381,7 @@ struct SdlRenderDevice::Impl {
     bool OffTheFrame() const { return worker != nullptr && !sceneLoading; }
 
     // Asks the worker for a request nothing draws yet, unless it is already being made: one size
-    // of a picture at a time, each line of text once.
+    // of a picture, or of a line's words, at a time.
     // Returns whether it asked (and what for, in `asked`).
     bool Commission(const TextureRequest& request, TextureRequest* asked = nullptr) {
         Rasterizer::Job job;
@@ -343,12 +393,15 @@ struct SdlRenderDevice::Impl {
             job.sprite = Assets::Sprite(request.asset);
             SpriteSize(job.request, job.width, job.height);
         } else {
-            if (!pendingTexts.insert(request.asset).second) {
+            const uint64_t key =
+                request.words != 0 ? (uint64_t{1} << 32) | request.words : request.asset;
+            if (!pendingTexts.insert(key).second) {
                 return false;
             }
+            job.request = TextToMake(request);
+            job.asked = key;
             // Copied here: the text table grows on this thread while the worker reads the job.
-            const TextLine& line = TextCache::Get(request.asset);
-            job.request = request;
+            const TextLine& line = TextCache::Get(job.request.asset);
             job.text = line.text;
             job.fontPath = Assets::FontPath(line.font);
             job.pixelSize = line.pixelSize;
@@ -394,7 +447,18 @@ struct SdlRenderDevice::Impl {
         }
     }
 
-    // The texture created ahead for a picture of this size, or a new one.
+    // A texture the cache lets go in a window: kept for a picture of its size to come.
+    void LetGo(SDL_Texture* texture) {
+        int w = 0, h = 0;
+        if (worker == nullptr || SDL_QueryTexture(texture, nullptr, nullptr, &w, &h) != 0) {
+            SDL_DestroyTexture(texture);
+            return;
+        }
+        released.Give(texture, w, h, DestroyTexture);
+    }
+
+    // The texture created ahead for a picture of this size, else one let go of the same size,
+    // else a new one.
     SDL_Texture* TextureFor(const TextureRequest& request, int width, int height) {
         if (const auto it = reserved.find(request); it != reserved.end()) {
             SDL_Texture* texture = it->second;
@@ -406,6 +470,9 @@ struct SdlRenderDevice::Impl {
                 return texture;
             }
             SDL_DestroyTexture(texture);
+        }
+        if (SDL_Texture* reused = released.Take(width, height)) {
+            return reused;
         }
         created.push_back(request);
         return BlankTexture(width, height);
@@ -466,7 +533,7 @@ struct SdlRenderDevice::Impl {
             if (done.surface == nullptr) {
                 DropReserved(done.request);
             }
-            uploads.push_back(PendingUpload{done.request, done.surface});
+            uploads.push_back(PendingUpload{done.request, done.surface, nullptr, 0, done.asked});
         }
         created.clear();
         size_t budget = kUploadBytesPerFrame;
@@ -502,7 +569,7 @@ struct SdlRenderDevice::Impl {
         if (up.request.kind == TextureRequest::Kind::Sprite) {
             pending.erase(up.request.asset);
         } else {
-            pendingTexts.erase(up.request.asset);
+            pendingTexts.erase(up.asked);
         }
         if (up.surface == nullptr) {
             if (up.request.kind == TextureRequest::Kind::Sprite) {
@@ -513,7 +580,8 @@ struct SdlRenderDevice::Impl {
         }
         SDL_FreeSurface(up.surface);
         up.surface = nullptr;
-        textures.Add(up.request, up.texture, frame, BytesOf, DestroyTexture);
+        textures.Add(up.request, up.texture, frame, BytesOf,
+                     [this](SDL_Texture* texture) { LetGo(texture); });
         up.texture = nullptr;
     }
 
@@ -535,11 +603,13 @@ struct SdlRenderDevice::Impl {
         pendingTexts.clear();
         DropUploads();
         DropAllReserved();
+        released.Clear(DestroyTexture);
         sceneLoading = true;
     }
 
     void StartScene(int scene, int width, int height) {
         NewGeneration();
+        released.SetLimit(static_cast<size_t>(width) * static_cast<size_t>(height));
         for (const TextureRequest& request :
              textures.StartScene(scene, width, height, DestroyTexture)) {
             textures.Prepare(
@@ -665,7 +735,7 @@ struct SdlRenderDevice::Impl {
         if (sceneLoading) {
             MakeReady(list.offScreen);
         }
-        textures.Evict(frame, DestroyTexture);
+        textures.Evict(frame, [this](SDL_Texture* texture) { LetGo(texture); });
         sceneLoading = false;
     }
 };
@@ -751,20 +821,7 @@ int SdlRenderDevice::OutputHeight() const {
 
 TextSize SdlRenderDevice::MeasureText(const std::string& fontFile, int pixelSize,
                                       const std::string& text) {
-    // Measured with one face a font and scaled: a text drawn at a size not seen before would
-    // otherwise open a face for it on the frame (reading the font, running its hinting program:
-    // milliseconds), and widths grow almost linearly. The line is rasterized at its own size.
-    constexpr int kMeasureSize = 64;
-    TextSize size;
-    if (TTF_Font* font = _impl->Font(fontFile, kMeasureSize)) {
-        TTF_SizeUTF8(font, text.c_str(), &size.width, &size.height);
-    }
-    if (pixelSize != kMeasureSize) {
-        const double scale = static_cast<double>(pixelSize) / kMeasureSize;
-        size.width = static_cast<int>(std::ceil(size.width * scale));
-        size.height = static_cast<int>(std::ceil(size.height * scale));
-    }
-    return size;
+    return _impl->Measure(fontFile, pixelSize, text);
 }
 
 void SdlRenderDevice::Submit(const DrawList& list) {
@@ -870,8 +927,8 @@ void SdlRenderDevice::StartScene(int scene, int width, int height) {
 
 TextureMemory SdlRenderDevice::Textures() const {
     TextureMemory memory = _impl->textures.Memory();
-    memory.bytes += _impl->reservedBytes;
-    memory.count += static_cast<int>(_impl->reserved.size());
+    memory.bytes += _impl->reservedBytes + _impl->released.Memory().bytes;
+    memory.count += static_cast<int>(_impl->reserved.size()) + _impl->released.Memory().count;
     return memory;
 }
 
