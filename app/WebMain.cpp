@@ -29,6 +29,7 @@
 #include "game/Record.h"
 #include "game/Replay.h"
 #include "game/RulesGame.h"
+#include "persistence/RecordStore.h"
 #include "persistence/SaveCodec.h"
 #include "persistence/StoreFiles.h"
 #include "platform/Engine.h"
@@ -409,6 +410,9 @@ void WarmSlice(void*) {
     }
     if (w.saved) {
         StoreFiles::Remove(WarmSavePath());
+        // The kept games' list read and decoded once, so the first game over only compares its
+        // bytes.
+        RecordStore::LoadKept();
         // The copy back to IndexedDB looks over the data folder; with nothing changed it stops
         // there, and the first game's first copy finds that code run already.
         WebStorage::Sync();

@@ -7,6 +7,7 @@
 #include "game/Replay.h"
 #include "persistence/StoreFiles.h"
 #include "platform/core/Log.h"
+#include "platform/storage/SaveWriter.h"
 #include "platform/storage/Storage.h"
 
 namespace RecordStore {
@@ -218,7 +219,9 @@ std::vector<Kept> LoadKept() {
     return std::move(*kept);
 }
 
-void Keep(const Record& record) {
+namespace {
+
+void KeepNow(const Record& record) {
     std::vector<Kept> kept = LoadKept();
     if (keptUnreadable) {
         return;
@@ -228,6 +231,14 @@ void Keep(const Record& record) {
     std::vector<uint8_t> bytes = EncodeKept(kept);
     Known() = KnownList{bytes, kept};
     StoreFiles::Write(KeptPath(), std::move(bytes));
+}
+
+}  // namespace
+
+void Keep(const Record& record) {
+    // Keeping replays the game and reads the list: where saves wait for a task after the frame
+    // (the browser), so does this, off the game-over frame. Any read of the list lands it first.
+    platform::SaveWriter::WhenWriting([record] { KeepNow(record); });
 }
 
 }  // namespace RecordStore

@@ -51,7 +51,8 @@ std::optional<ResumePoint> Resume(const Record& record, const SessionData& store
 
 // The kept games, oldest first.
 std::vector<Kept> LoadKept();
-// Adds a game that is over to records.dat.
+// Adds a game that is over to records.dat: at once, or with the saves where they wait for a task
+// after the frame (a read of the list lands it first).
 void Keep(const Record& record);
 
 // The pure parts, for tests: the keeping rule and the file's bytes.

@@ -115,6 +115,32 @@ TEST(RecordStoreTest, TheKeptListIsReadAnewWhenItsBytesChange) {
     EXPECT_TRUE(RecordStore::LoadKept().empty());
 }
 
+// Where saves wait for a task after the frame, keeping a game (a replay and the list's read) waits
+// with them, off the game-over frame; reading the list before that task lands it first.
+TEST(RecordStoreTest, AGameKeptWhereSavesWaitIsKeptByTheirRunOrByTheNextRead) {
+    testsupport::TempDir dir;
+    platform::Storage::SetDataPath(dir.Path());
+    const platform::SaveWriter::Mode mode = platform::SaveWriter::CurrentMode();
+    platform::SaveWriter::SetDeferred([] {});
+    const Record first{Rules::RULES_VERSION, 21, {Move::Place(0, 1, 1)}};
+    const Record second{Rules::RULES_VERSION, 22, {Move::Reroll()}};
+
+    RecordStore::Keep(first);
+    EXPECT_FALSE(platform::Storage::ReadFile(RecordStore::KeptPath()));
+    platform::SaveWriter::RunDeferred();
+    EXPECT_EQ(Seeds(RecordStore::LoadKept()), (std::vector<uint64_t>{21}));
+
+    RecordStore::Keep(second);
+    EXPECT_EQ(Seeds(RecordStore::LoadKept()), (std::vector<uint64_t>{21, 22}));
+    platform::SaveWriter::SetMode(mode);
+    const auto stored = platform::Storage::ReadFile(RecordStore::KeptPath());
+    ASSERT_TRUE(stored);
+    std::string error;
+    const auto decoded = RecordStore::DecodeKept(*stored, error);
+    ASSERT_TRUE(decoded) << error;
+    EXPECT_EQ(Seeds(*decoded), (std::vector<uint64_t>{21, 22}));
+}
+
 SessionData Stored(const Rules::Game& g) {
     SessionData s{g.Score, g.Rerolls, g.Board, {}};
     for (size_t i = 0; i < g.Deck.size(); ++i) {
