@@ -28,6 +28,9 @@
 
 namespace platform {
 
+// How much larger than asked a picture or a line of text that is still growing is made: 2^(1/4).
+inline constexpr double GROWING_STEP = 1.189207115;
+
 struct TextureRequestHash final {
     size_t operator()(const TextureRequest& r) const {
         size_t h = static_cast<size_t>(r.asset) * 0x9E3779B97F4A7C15ull;
@@ -299,10 +302,9 @@ private:
         if (request.kind != TextureRequest::Kind::Sprite || !Outgrows(request)) {
             return request;
         }
-        constexpr double kStep = 1.189207115;  // 2^(1/4)
         TextureRequest grown = request;
-        grown.width = static_cast<int>(std::ceil(request.width * kStep));
-        grown.height = static_cast<int>(std::ceil(request.height * kStep));
+        grown.width = static_cast<int>(std::ceil(request.width * GROWING_STEP));
+        grown.height = static_cast<int>(std::ceil(request.height * GROWING_STEP));
         return grown;
     }
 

@@ -281,11 +281,10 @@ struct SdlRenderDevice::Impl {
         if (!textures.Outgrows(request)) {
             return request;
         }
-        constexpr double kStep = 1.189207115;
         constexpr int kLargestPixelSize = 1024;
         const TextLine line = TextCache::Get(request.asset);  // a copy: Intern grows the table
         const int pixelSize =
-            std::min(kLargestPixelSize, static_cast<int>(std::ceil(line.pixelSize * kStep)));
+            std::min(kLargestPixelSize, static_cast<int>(std::ceil(line.pixelSize * GROWING_STEP)));
         if (pixelSize <= line.pixelSize) {
             return request;
         }
