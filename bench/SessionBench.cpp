@@ -290,6 +290,49 @@ bool RunSession(int width, int height) {
         "memory %.1f MB\n",
         mine.median * 1000.0, mine.over, mine.worst, bare.median * 1000.0, bare.over, bare.worst,
         static_cast<double>(peakTextures) / 1e6);
+    // A frame over twice the median whose bare pair is over twice the bare median draws a list
+    // heavy in itself (a clear's shards and dust); the rest are the game's own: its logic, its
+    // uploads, textures it made.
+    int listsOwn = 0;
+    std::vector<size_t> gamesOwn;
+    for (size_t i = 0; i < game.size(); ++i) {
+        if (loading[i] || game[i].cpu <= 2.0 * mine.median) {
+            continue;
+        }
+        if (raw[i].cpu > 2.0 * bare.median) {
+            ++listsOwn;
+        } else {
+            gamesOwn.push_back(i);
+        }
+    }
+    std::printf(
+        "  of the %d over twice the median: %d the list's own weight (the bare pair over twice "
+        "the bare median too), %zu the game's own:",
+        mine.over, listsOwn, gamesOwn.size());
+    for (const size_t i : gamesOwn) {
+        const Sample& s = game[i];
+        std::printf(
+            " frame %zu %.2f ms (%.2fx; drawing %.2f, the rest %.2f; bare %.2f ms, %.2fx; "
+            "%d pictures and %d texts made, %zu KB uploaded",
+            i, s.cpu * 1e3, s.cpu / mine.median, s.drawCpu * 1e3, (s.cpu - s.drawCpu) * 1e3,
+            raw[i].cpu * 1e3, raw[i].cpu / bare.median, s.sprites, s.texts, s.uploaded / 1024);
+        for (const TextureRequest& r : s.created) {
+            std::printf(", created %s", Named(r).c_str());
+        }
+        std::printf("; at %.4f)", s.start);
+    }
+    std::printf("\n");
+    // The game's own work, drawing aside: the state changes, the panels built, the saves queued.
+    std::vector<size_t> byWork(byCpu);
+    std::sort(byWork.begin(), byWork.end(), [&](size_t a, size_t b) {
+        return game[a].cpu - game[a].drawCpu > game[b].cpu - game[b].drawCpu;
+    });
+    std::printf("  the most CPU outside drawing, outside scene loads (ms, frame, all of it):");
+    for (size_t k = 0; k < byWork.size() && k < 6; ++k) {
+        const Sample& s = game[byWork[k]];
+        std::printf(" %.2f (frame %zu, %.2f)", (s.cpu - s.drawCpu) * 1e3, byWork[k], s.cpu * 1e3);
+    }
+    std::printf("\n");
     std::printf(
         "  the heaviest frames outside scene loads (CPU ms (of it drawing, the bare program's "
         "frame), pictures and texts made, KB uploaded, the frame's number, textures made or let "
