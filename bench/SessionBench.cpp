@@ -319,7 +319,7 @@ bool RunSession(int width, int height) {
         for (const TextureRequest& r : s.created) {
             std::printf(", created %s", Named(r).c_str());
         }
-        std::printf("; at %.4f)", s.start);
+        std::printf("; at %.4f for %.1f ms)", s.start, s.wall * 1e3);
     }
     std::printf("\n");
     // The game's own work, drawing aside: the state changes, the panels built, the saves queued.
@@ -372,9 +372,9 @@ bool RunSession(int width, int height) {
         std::printf(" %s %.1f MB", Named(atPeak[k].first).c_str(),
                     static_cast<double>(atPeak[k].second) / 1e6);
     }
-    std::printf("\n  they started at (CLOCK_MONOTONIC s, for perf record -k mono):");
+    std::printf("\n  they started at (CLOCK_MONOTONIC s, for perf record -k mono; wall ms):");
     for (size_t k = 0; k < byCpu.size() && k < 8; ++k) {
-        std::printf(" %.4f", game[byCpu[k]].start);
+        std::printf(" %.4f:%.1f", game[byCpu[k]].start, game[byCpu[k]].wall * 1e3);
     }
     std::printf("\n");
     return true;
