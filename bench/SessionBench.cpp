@@ -38,6 +38,7 @@
 #include "app/Script.h"
 #include "bench/BenchSupport.h"
 #include "game/Enums.h"
+#include "game/GameManager.h"
 #include "platform/Engine.h"
 #include "platform/audio/Audio.h"
 #include "platform/render/Assets.h"
@@ -70,7 +71,14 @@ struct Sample final {
     double start = 0.0;                   // CLOCK_MONOTONIC seconds, to find the frame in a profile
     std::vector<TextureRequest> created;  // textures this frame created for pictures made off it
     size_t textureBytes = 0;              // resident after the frame
+    std::string state;                    // the game's state when the frame was presented
 };
+
+std::string CurrentState() {
+    return GameManager::Instance != nullptr
+               ? std::string(Enums::Name(GameManager::Instance->GetCurrentState()))
+               : "-";
+}
 
 // A picture by its name, a line of text by its words, with the texture's size.
 std::string Named(const TextureRequest& r) {
@@ -208,7 +216,8 @@ bool RunSession(int width, int height) {
                             made.onFrame.sprites - last.onFrame.sprites,
                             made.onFrame.texts - last.onFrame.texts,
                             made.uploadedBytes - last.uploadedBytes, watched.drawCpu,
-                            frameStartWall, device->CreatedLastFrame(), device->Textures().bytes});
+                            frameStartWall, device->CreatedLastFrame(), device->Textures().bytes,
+                            CurrentState()});
             last = made;
             loading.push_back(loadFrames > 0);
             loadFrames = std::max(0, loadFrames - 1);
@@ -319,7 +328,7 @@ bool RunSession(int width, int height) {
         for (const TextureRequest& r : s.created) {
             std::printf(", created %s", Named(r).c_str());
         }
-        std::printf("; at %.4f for %.1f ms)", s.start, s.wall * 1e3);
+        std::printf("; in %s; at %.4f for %.1f ms)", s.state.c_str(), s.start, s.wall * 1e3);
     }
     std::printf("\n");
     // The game's own work, drawing aside: the state changes, the panels built, the saves queued.
@@ -330,7 +339,8 @@ bool RunSession(int width, int height) {
     std::printf("  the most CPU outside drawing, outside scene loads (ms, frame, all of it):");
     for (size_t k = 0; k < byWork.size() && k < 6; ++k) {
         const Sample& s = game[byWork[k]];
-        std::printf(" %.2f (frame %zu, %.2f)", (s.cpu - s.drawCpu) * 1e3, byWork[k], s.cpu * 1e3);
+        std::printf(" %.2f (frame %zu in %s, %.2f)", (s.cpu - s.drawCpu) * 1e3, byWork[k],
+                    s.state.c_str(), s.cpu * 1e3);
     }
     std::printf("\n");
     std::printf(
@@ -340,9 +350,9 @@ bool RunSession(int width, int height) {
     for (size_t k = 0; k < byCpu.size() && k < 8; ++k) {
         const Sample& s = game[byCpu[k]];
         const size_t before = byCpu[k] > 0 ? game[byCpu[k] - 1].textureBytes : 0;
-        std::printf(" %.1f (%.1f, %.1f, %d, %d, %zu, frame %zu, textures %+.1f MB", s.cpu * 1000.0,
-                    s.drawCpu * 1000.0, raw[byCpu[k]].cpu * 1000.0, s.sprites, s.texts,
-                    s.uploaded / 1024, byCpu[k],
+        std::printf(" %.1f (%.1f, %.1f, %d, %d, %zu, frame %zu in %s, textures %+.1f MB",
+                    s.cpu * 1000.0, s.drawCpu * 1000.0, raw[byCpu[k]].cpu * 1000.0, s.sprites,
+                    s.texts, s.uploaded / 1024, byCpu[k], s.state.c_str(),
                     (static_cast<double>(s.textureBytes) - static_cast<double>(before)) / 1e6);
         for (const TextureRequest& r : s.created) {
             std::printf(", %s", Named(r).c_str());
