@@ -23,6 +23,8 @@
 #include "app/Autoplay.h"
 #include "app/CommandLine.h"
 #include "app/WebGame.h"
+#include "game/Board.h"
+#include "game/Deck.h"
 #include "game/Enums.h"
 #include "game/GameManager.h"
 #include "game/GameSeed.h"
@@ -55,6 +57,7 @@
 #include "platform/storage/web/WebStorage.h"
 #include "scenes/Scenes.h"
 #include "services/LeaderboardManager.h"
+#include "ui/UI.h"
 
 // app/web/api.js
 extern "C" {
@@ -335,15 +338,17 @@ extern "C" EMSCRIPTEN_KEEPALIVE void ozrith_web_page_hidden() {
 // The browser compiles each function of the game at its first call, so the first game would pay
 // for all of its code on its frames (a die's first landing, the first clear, the first game
 // over). While the title idles, the code those moments run is run once ahead, a slice a task:
-// the event time's text, the fonts' measuring, an event's parameters and a throwaway game by the
-// rules alone, played to its end and replayed as a finished game's record is, then its save made,
-// read back and written through the save queue into a folder in memory that is never stored, and
-// removed; and a look for changes to copy back. Nothing of it is kept. A player who leaves the
-// title first simply finds the rest not done.
+// the event time's text, the fonts' measuring, an event's parameters, the game's state handlers
+// and some updates on components of no scene, and a throwaway game by the rules alone, played to
+// its end and replayed as a finished game's record is, then its save made, read back and written
+// through the save queue into a folder in memory that is never stored, and removed; and a look for
+// changes to copy back. Nothing of it is kept. A player who leaves the title first simply finds the
+// rest not done.
 namespace {
 
 struct WarmUp {
     bool measured = false;
+    bool handlers = false;
     std::optional<Rules::Game> game;
     Record record;
     bool saved = false;
@@ -432,6 +437,23 @@ void WarmSlice(void*) {
         // And read back, as the publisher's events check their shortest numbers.
         [[maybe_unused]] volatile float read = std::strtof("12.5", nullptr);
         w.measured = true;
+    } else if (!w.handlers) {
+        // The game's state handlers and the updates of its interface, deck and board, each
+        // compiled on its first call whatever path it takes: called here on components of no
+        // scene, where each returns at once (not claimed as the instance, a UI, deck or board
+        // does nothing; nor have the deck and the board anything for UNKNOWN).
+        UI ui;
+        ui.OnStateStart(Enums::State::UNKNOWN);
+        ui.OnStateEnd(Enums::State::UNKNOWN);
+        ui.Update();
+        Deck deck;
+        deck.OnStateStart(Enums::State::UNKNOWN);
+        deck.Update();
+        Board board;
+        board.OnStateStart(Enums::State::UNKNOWN);
+        board.OnStateEnd(Enums::State::UNKNOWN);
+        board.Update();
+        w.handlers = true;
     } else if (!w.game) {
         constexpr uint64_t kWarmSeed = 1;
         w.game = Rules::NewGame(kWarmSeed);

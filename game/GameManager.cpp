@@ -128,47 +128,67 @@ void GameManager::EndState(State state) {
     }
 }
 
+bool GameManager::BeforeFirstUpdate() {
+    if (!_active) {
+        return false;
+    }
+    // The opening, once every object of the scene has started, in four steps. A load over frames
+    // runs them under the closed curtain, ahead of the first frame; the curtain starts to rise on
+    // the first Update either way.
+    const SessionManager* session = SessionManager::Instance;
+    switch (_openingStep++) {
+        case 0:
+            _resumed = session != nullptr && session->HasSession && session->Data;
+            ApplyColorblind();
+            platform::Audio::SetMusicVolume(Const::MUSIC_VOL);
+            if (SoundManager::Instance != nullptr) {
+                SoundManager::Instance->PlayGameMusic();
+            }
+            return true;
+        case 1:
+            if (AnalyticsManager::Instance != nullptr) {
+                AnalyticsManager::Instance->RecordGameStart();
+            }
+            return true;
+        case 2:
+            if (_resumed) {
+                ResumeRecord();
+                Score = session->Data->Score;
+                if (Deck::Instance != nullptr) {
+                    Deck::Instance->SetRerolls(session->Data->Rerolls);
+                }
+            } else {
+                if (Deck::Instance != nullptr) {
+                    Deck::Instance->SetRerolls(Const::REROLL_REWARD);
+                }
+                StartNewRecord();
+            }
+            return true;
+        default:
+            break;
+    }
+    // Only the first state starts now, and no one acts on WAIT_FOR_TRANSITION's start: the rest
+    // follow once the curtain is up.
+    if (_resumed) {
+        // A game is stored before its clear is scored and before it is found lost, so a
+        // resumed one runs the checks that follow a placement once its board and deck are
+        // back: a full line goes with its points, a game with nothing left to do ends.
+        AddStates({State::WAIT_FOR_TRANSITION, State::SHOW_GAME, State::CHECK_ROLL,
+                   State::CHECK_CLEAR, State::CHECK_ROLL, State::CHECK_LOSE, State::PLAY});
+    } else {
+        AddStates({State::WAIT_FOR_TRANSITION, State::SHOW_GAME, State::CHECK_ROLL, State::PLAY});
+    }
+    return false;
+}
+
 void GameManager::Update() {
     if (!_active) {
         return;
     }
     if (!_opened) {
-        // The opening runs in the first frame, after every object of the scene has started.
         _opened = true;
-        ApplyColorblind();
-        platform::Audio::SetMusicVolume(Const::MUSIC_VOL);
-        if (SoundManager::Instance != nullptr) {
-            SoundManager::Instance->PlayGameMusic();
-        }
-        if (AnalyticsManager::Instance != nullptr) {
-            AnalyticsManager::Instance->RecordGameStart();
-        }
-        const SessionManager* session = SessionManager::Instance;
-        const bool resumed = session != nullptr && session->HasSession && session->Data;
-        if (resumed) {
-            ResumeRecord();
-            Score = session->Data->Score;
-            if (Deck::Instance != nullptr) {
-                Deck::Instance->SetRerolls(session->Data->Rerolls);
-            }
-        } else {
-            if (Deck::Instance != nullptr) {
-                Deck::Instance->SetRerolls(Const::REROLL_REWARD);
-            }
-            StartNewRecord();
-        }
         if (Transition::Instance != nullptr && Transition::Instance->IsShown) {
             Transition::Instance->Hide();
-        }
-        if (resumed) {
-            // A game is stored before its clear is scored and before it is found lost, so a
-            // resumed one runs the checks that follow a placement once its board and deck are
-            // back: a full line goes with its points, a game with nothing left to do ends.
-            AddStates({State::WAIT_FOR_TRANSITION, State::SHOW_GAME, State::CHECK_ROLL,
-                       State::CHECK_CLEAR, State::CHECK_ROLL, State::CHECK_LOSE, State::PLAY});
-        } else {
-            AddStates(
-                {State::WAIT_FOR_TRANSITION, State::SHOW_GAME, State::CHECK_ROLL, State::PLAY});
         }
     }
     if (GetCurrentState() == State::WAIT_FOR_TRANSITION &&

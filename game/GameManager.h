@@ -31,6 +31,7 @@ public:
 
     void Awake() override;
     void Start() override;
+    bool BeforeFirstUpdate() override;
     void Update() override;
     void OnDestroy() override;
 
@@ -58,5 +59,7 @@ private:
 
     Enums::Scene _pendingScene = Enums::Scene::TITLE;
     bool _active = false;
-    bool _opened = false;
+    int _openingStep = 0;
+    bool _resumed = false;  // the opening goes on with a stored game
+    bool _opened = false;   // the curtain asked to rise
 };

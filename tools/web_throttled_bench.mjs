@@ -14,8 +14,10 @@
 // after it; --profile-at N: its frames from N on) is written to FILE (.cpuprofile, for DevTools)
 // and its heaviest frames are broken down by function; build with names
 // (-DCMAKE_EXE_LINKER_FLAGS=--profiling-funcs) to read the game's own.
-// --opening plays only the first game's opening (the first 120 frames), for a quick look.
-// Usage: node tools/web_throttled_bench.mjs [--rate N] [--profile FILE [--profile-at N]] [--opening]
+// --profile-game 2 profiles the second game's opening in its place (the same code run once before).
+// --opening plays only the profiled game's opening (its first 120 frames), for a quick look.
+// Usage: node tools/web_throttled_bench.mjs [--rate N] [--profile FILE [--profile-at N]
+//        [--profile-game 1|2]] [--opening]
 //        (after cmake --build --preset web)
 import fs from 'node:fs';
 
@@ -27,7 +29,9 @@ const rate = Number(option('--rate') ?? 4);
 const profileFile = option('--profile');
 // --profile-at N profiles from the first game's frame N on in place of its opening.
 const profileAt = Number(option('--profile-at') ?? 0);
-// With --opening, only the first game's opening is played (quick, beside --profile).
+// --profile-game 2: the second game is profiled in place of the first.
+const profileGame = Number(option('--profile-game') ?? 1);
+// With --opening, only the profiled game's opening is played (quick, beside --profile).
 const openingOnly = args.includes('--opening');
 // The profiled frames of the opening: the curtain's fall, the load and the scene's first frames.
 const PROFILED_FRAMES = 80;
@@ -82,7 +86,7 @@ function summariseProfile(profile) {
         frames.set(frame, f);
     });
     const heaviest = [...frames].sort((a, b) => b[1].ms - a[1].ms).slice(0, 4);
-    console.log(`the profile of the first game's opening (${profileFile}), its heaviest frames:`);
+    console.log(`the profile of game ${profileGame}'s opening (${profileFile}), its heaviest frames:`);
     for (const [name, f] of heaviest) {
         console.log(`  ${name}: ${f.ms.toFixed(1)} ms sampled`);
         const top = [...f.inclusive].filter(([n]) => n !== name && !/^frame\d+$/.test(n))
@@ -134,7 +138,7 @@ try {
             return true;
         });
     }
-    const games = await page.evaluate(async ({profiled, opening, from}) => {
+    const games = await page.evaluate(async ({profiled, opening, from, game}) => {
         const o = window.ozrith;
         // Each profiled frame runs in a function of its own named after it (frame0, frame1, ...),
         // so the profile tells the frames apart.
@@ -149,7 +153,7 @@ try {
             resume = resolve;
             channel.port2.postMessage(0);
         });
-        const play = async (profiling) => {
+        const play = async (profiling, short) => {
             const frames = [];
             const gaps = [];
             const timed = async () => {
@@ -171,7 +175,7 @@ try {
                 await stopProfile();
             }
             let placements = 0;
-            while (!opening && placements < 400 && o.dump().states[0] !== 'GAME_OVER') {
+            while (!short && placements < 400 && o.dump().states[0] !== 'GAME_OVER') {
                 try {
                     o.run('autoplay 1');
                 } catch {
@@ -183,31 +187,32 @@ try {
                     await stopProfile();
                 }
             }
-            for (let i = 0; i < (opening ? 0 : 180); i++) {
+            for (let i = 0; i < (short ? 0 : 180); i++) {
                 await timed();  // game over comes in
                 await stopProfile();
             }
             return {frames, gaps, placements};
         };
-        if (profiled && from === 0) await window.benchProfile(true);
+        if (profiled && from === 0 && game === 1) await window.benchProfile(true);
         o.run('tap button:Play');
-        const first = await play(profiled > 0);
-        if (opening) {
+        const first = await play(profiled > 0 && game === 1, opening && game === 1);
+        if (opening && game === 1) {
             window.framesHeld = false;
             return [first];
         }
+        if (profiled && from === 0 && game === 2) await window.benchProfile(true);
         o.run(['tap button:Try Again']);
-        const second = await play();
+        const second = await play(profiled > 0 && game === 2, opening);
         window.framesHeld = false;
         return [first, second];
-    }, {profiled: profileFile ? PROFILED_FRAMES : 0, opening: openingOnly, from: profileAt});
+    }, {profiled: profileFile ? PROFILED_FRAMES : 0, opening: openingOnly, from: profileAt, game: profileGame});
     const p = (xs, q) => xs[Math.min(xs.length - 1, Math.floor(q * xs.length))];
     console.log(`CPU throttled ${rate}x, the game's own cost per frame, ms:`);
     games.forEach((g, i) => {
         const s = [...g.frames].sort((a, b) => a - b);
         console.log(`  game ${i + 1} (${g.placements} placements, ${s.length} frames): median ` +
                     `${p(s, 0.5).toFixed(2)}, p95 ${p(s, 0.95).toFixed(2)}, p99 ${p(s, 0.99).toFixed(2)}, ` +
-                    `heaviest ${s[s.length - 1].toFixed(2)}; over 8 ms ${s.filter((x) => x > 8).length}, ` +
+                    `heaviest ${s[s.length - 1].toFixed(2)} (frame ${g.frames.indexOf(s[s.length - 1])}); over 8 ms ${s.filter((x) => x > 8).length}, ` +
                     `over 16.7 ms ${s.filter((x) => x > 16.7).length}`);
         const over = g.frames.map((x, j) => [j, x]).filter(([, x]) => x > 16.7);
         if (over.length) console.log(`    those over 16.7 ms (frame: ms): ${over.slice(0, 8).map(([j, x]) => `${j}: ${x.toFixed(1)}`).join(', ')}`);

@@ -21,6 +21,13 @@ public:
     virtual void Awake() {}
     // Just before the first Update, once the component is enabled and its object active.
     virtual void Start() {}
+    // Before the first Update and after every object of the scene has started: work a scene's
+    // opening can do ahead, in steps. True asks for another call, the next step; it is called
+    // until it returns false. A load spread over frames runs it while the scene is still hidden,
+    // a step a share of the load's time, so the first frame does not pay for it; otherwise every
+    // step runs on the first Update's frame just before that Update. It must come out the same
+    // either way: the scene's other components may or may not have had their first Update.
+    virtual bool BeforeFirstUpdate() { return false; }
     virtual void Update() {}
     // When the object is removed at the end of a frame or its scene is unloaded.
     virtual void OnDestroy() {}
@@ -49,6 +56,7 @@ private:
     bool _enabled = true;
     bool _awoken = false;
     bool _started = false;
+    bool _readied = false;  // BeforeFirstUpdate has returned false
 };
 
 }  // namespace platform

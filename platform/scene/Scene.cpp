@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <map>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/core/Log.h"
 
@@ -35,7 +36,7 @@ struct PendingWake {
     Component* component;
 };
 
-enum class LoadPhase { NONE, BUILD, WAKE, START };
+enum class LoadPhase { NONE, BUILD, WAKE, START, READY, LAY_OUT };
 
 struct LoaderState {
     std::map<int, SceneEntry> scenes;
@@ -53,6 +54,10 @@ struct LoaderState {
     size_t nextWake = 0;
     std::vector<uint64_t> made;  // in creation order
     size_t nextStart = 0;
+    size_t nextReady = 0;
+    size_t nextLayOut = 0;
+    bool opening = false;    // an object's opening has further steps to come
+    bool stepTaken = false;  // the last unit was a step of an opening in steps
 };
 
 LoaderState& Loader() {
@@ -235,6 +240,9 @@ void Scene::UpdateAll() {
     }
     for (Component* c : live) {
         if (Runnable(*c) && c->_started) {
+            while (!c->_readied) {
+                c->_readied = !c->BeforeFirstUpdate();
+            }
             c->Update();
         }
     }
@@ -246,6 +254,12 @@ void Scene::UpdateAll() {
 bool Scene::Runnable(const Component& c) {
     const GameObject& o = c.GetGameObject();
     return c._awoken && c.Enabled() && !o._loading && o.ActiveInHierarchy();
+}
+
+GameObject* Scene::MadeObject(uint64_t id) {
+    const auto& byId = State().byId;
+    const auto it = byId.find(id);
+    return it == byId.end() ? nullptr : it->second;
 }
 
 bool Scene::LoadUnit() {
@@ -285,19 +299,50 @@ bool Scene::LoadUnit() {
             if (l.nextStart < l.made.size()) {
                 // An object's components start in their order, as a frame would start them; objects
                 // made by a Start are listed behind and start in this pass too.
-                const auto it = s.byId.find(l.made[l.nextStart++]);
-                if (it != s.byId.end()) {
-                    GameObject& o = *it->second;
-                    for (size_t i = 0; i < o.Components().size(); ++i) {
-                        Component& c = *o.Components()[i];
-                        if (c._awoken && c.Enabled() && o.ActiveInHierarchy() && !c._started) {
+                if (GameObject* o = MadeObject(l.made[l.nextStart++])) {
+                    for (size_t i = 0; i < o->Components().size(); ++i) {
+                        Component& c = *o->Components()[i];
+                        if (c._awoken && c.Enabled() && o->ActiveInHierarchy() && !c._started) {
                             c._started = true;
                             c.Start();
                         }
                     }
-                    if (l.onStarted) {
-                        l.onStarted(o);
+                }
+            } else {
+                l.phase = LoadPhase::READY;
+            }
+            return true;
+        case LoadPhase::READY:
+            if (l.nextReady < l.made.size()) {
+                // Every object has started: each started component's opening, a step a unit, in
+                // creation order. What it makes waits for the first frame, as in a frame's Update
+                // pass.
+                bool more = false;
+                if (GameObject* o = MadeObject(l.made[l.nextReady])) {
+                    for (size_t i = 0; i < o->Components().size(); ++i) {
+                        Component& c = *o->Components()[i];
+                        if (c._started && c.Enabled() && o->ActiveInHierarchy() && !c._readied) {
+                            c._readied = !c.BeforeFirstUpdate();
+                            more = more || !c._readied;
+                        }
                     }
+                }
+                if (!more) {
+                    ++l.nextReady;
+                }
+                // A step of an opening in steps, the last one included, is heavy work.
+                l.stepTaken = more || l.opening;
+                l.opening = more;
+            } else {
+                l.phase = LoadPhase::LAY_OUT;
+            }
+            return true;
+        case LoadPhase::LAY_OUT:
+            if (l.nextLayOut < l.made.size()) {
+                // Laid out last, with what the openings changed (a label's new words) in it.
+                GameObject* o = MadeObject(l.made[l.nextLayOut++]);
+                if (o != nullptr && l.onStarted) {
+                    l.onStarted(*o);
                 }
                 return true;
             }
@@ -434,7 +479,8 @@ void SceneManager::ApplyPendingLoad() {
     const double start = l.nowMs();
     ClearForLoad(index);
     l.phase = LoadPhase::BUILD;
-    l.nextStep = l.nextWake = l.nextStart = 0;
+    l.nextStep = l.nextWake = l.nextStart = l.nextReady = l.nextLayOut = 0;
+    l.opening = l.stepTaken = false;
     RunUnits(start, false);
 }
 
@@ -453,7 +499,7 @@ void SceneManager::RunUnits(double start, bool atLeastOne) {
         return;
     }
     // Reading the clock can cost more than waking a component: it is read after every builder
-    // step, after every few starts and after many wakes.
+    // step, after every few objects started, readied or laid out and after many wakes.
     constexpr int CHECK_EVERY_START = 4;
     constexpr int CHECK_EVERY_WAKE = 32;
     l.inUnit = true;
@@ -463,9 +509,11 @@ void SceneManager::RunUnits(double start, bool atLeastOne) {
             break;
         }
         const int every = phase == LoadPhase::WAKE    ? CHECK_EVERY_WAKE
-                          : phase == LoadPhase::START ? CHECK_EVERY_START
-                                                      : 1;
-        if (++small % every == 0 && l.nowMs() - start >= l.budgetMs) {
+                          : phase == LoadPhase::BUILD ? 1
+                                                      : CHECK_EVERY_START;
+        // A step of an opening is heavy work: the clock is read after it.
+        const bool heavy = std::exchange(l.stepTaken, false);
+        if ((++small % every == 0 || heavy) && l.nowMs() - start >= l.budgetMs) {
             break;
         }
     }

@@ -65,6 +65,8 @@ private:
     static void QueueTree(GameObject& object);
     static void CallOnDestroy(GameObject& object);
     static bool Runnable(const Component& component);
+    // An object a sliced load made, or null once it is gone.
+    static GameObject* MadeObject(uint64_t id);
     // One unit of a sliced load (a builder step, a wake or an object's starts); false once the
     // whole scene is up.
     static bool LoadUnit();
@@ -85,15 +87,17 @@ public:
     // While `budgetMs` is above 0, a load asked for by LoadScene is spread over frames: at the
     // end of each frame it gets `budgetMs` of the `nowMs` clock, and at least one step. It builds
     // the scene a step at a time, then wakes its components in the order a load at once would,
-    // then starts them; only on the frame after that do they update, every one started. Until
+    // then starts them, then runs their BeforeFirstUpdate, then lays out its objects; only on the
+    // frame after that do they update, every one started. Until
     // then the new scene's objects are neither updated nor drawn, and the kept ones (the closed
     // curtain) update and draw through the last camera drawn. 0, the default, builds at once
     // (headless runs keep their frames).
     static void SetSlicedLoads(double budgetMs, std::function<double()> nowMs);
     // A sliced load is on its way.
     static bool Loading();
-    // Called during a sliced load for each of the new scene's objects once its components have
-    // started (the engine lays out its renderers ahead of the scene's first frame).
+    // Called during a sliced load for each of the new scene's objects once every component of
+    // the scene has started and run its BeforeFirstUpdate (the engine lays out its renderers
+    // ahead of the scene's first frame).
     static void SetOnStarted(std::function<void(GameObject&)> hook);
     static int ActiveSceneIndex();
     static std::string ActiveSceneName();

@@ -59,6 +59,7 @@ public:
         _mode = mode;
         _schedule = schedule;
         _runAsked = false;
+        _landNext = false;
     }
 
     SaveWriter::Mode Mode() {
@@ -125,33 +126,55 @@ public:
         }
     }
 
-    // The deferred mode's work, on the main thread: everything queued lands now (unless held).
-    void RunDeferred() {
+    // The deferred mode's work, on the main thread, a piece a run so that no one task of the page
+    // does it all: one piece of queued work, or every queued change. A run that did work asks for
+    // the next while anything is left, and a change left behind lands in that next run, before
+    // any further work. `all` (a flush) does everything now (unless held).
+    void RunDeferred(bool all) {
         std::vector<std::function<void()>> work;
+        bool land = true;
         {
             const std::lock_guard lock(_mutex);
-            if (!_held) {
+            if (!_held && all) {
                 work.swap(_work);
+            } else if (!_held && !_landNext && !_work.empty()) {
+                work.push_back(std::move(_work.front()));
+                _work.erase(_work.begin());
+                land = false;
             }
+            _landNext = false;
         }
         for (const auto& write : work) {
             write();
         }
+        void (*schedule)() = nullptr;
         {
             std::unique_lock lock(_mutex);
             _runAsked = false;
-            while (_mode == SaveWriter::Mode::DEFERRED && !_held && !_queue.empty()) {
-                Entry entry = std::move(_queue.front());
-                _queue.pop_front();
-                ApplyLocked(std::move(entry), lock);
+            if (land) {
+                while (_mode == SaveWriter::Mode::DEFERRED && !_held && !_queue.empty()) {
+                    Entry entry = std::move(_queue.front());
+                    _queue.pop_front();
+                    ApplyLocked(std::move(entry), lock);
+                }
+            } else {
+                _landNext = !_queue.empty();
             }
+            if (_mode == SaveWriter::Mode::DEFERRED && !_held &&
+                (!_queue.empty() || !_work.empty())) {
+                _runAsked = true;
+                schedule = _schedule;
+            }
+        }
+        if (schedule != nullptr) {
+            schedule();
         }
         Deliver();
     }
 
     void Flush() {
         if (Mode() == SaveWriter::Mode::DEFERRED) {
-            RunDeferred();
+            RunDeferred(true);
         }
         {
             std::unique_lock lock(_mutex);
@@ -183,6 +206,7 @@ public:
         _idle.wait(lock, [this] { return !_busy; });
         _queue.clear();
         _work.clear();
+        _landNext = false;
     }
 
     uint64_t Completed() {
@@ -349,6 +373,7 @@ private:
     void (*_schedule)() = nullptr;
     bool _runAsked = false;
     std::vector<std::function<void()>> _work;
+    bool _landNext = false;  // the changes land in the next run, before more work
 #ifdef OZRITH_SAVE_THREAD
     SaveWriter::Mode _mode = SaveWriter::Mode::BACKGROUND;
     std::thread _thread;
@@ -371,7 +396,7 @@ void SaveWriter::SetDeferred(void (*schedule)()) {
     TheWriter().SetMode(Mode::DEFERRED, schedule);
 }
 void SaveWriter::RunDeferred() {
-    TheWriter().RunDeferred();
+    TheWriter().RunDeferred(false);
 }
 void SaveWriter::WhenWriting(std::function<void()> work) {
     TheWriter().WhenWriting(std::move(work));

@@ -38,10 +38,13 @@ Mode CurrentMode();
 // DEFERRED, with what asks the platform for a later call of RunDeferred (called on the main
 // thread, at most once until that run). Changing it flushes first.
 void SetDeferred(void (*schedule)());
-// Lands every queued change (main thread); what the platform calls once asked to.
+// What the platform calls once asked to (main thread): one piece of queued work, or every
+// queued change; it asks for a further run while anything is left, and the changes left by a run
+// of work land in the next, before any further work.
 void RunDeferred();
 // Writing that can wait with the queued changes (a log's lines, gathered meanwhile): in DEFERRED
-// mode it runs at the start of the next run or flush (main thread), in the other modes at once.
+// mode it runs in a later run, in its turn, or at a flush (main thread), in the other modes at
+// once.
 void WhenWriting(std::function<void()> work);
 
 // Queues the file's new content (main thread).

@@ -27,7 +27,44 @@ using platform::Vec3;
 
 namespace {
 
-class GameSceneTest : public testsupport::GameSceneFixture {};
+class GameSceneTest : public testsupport::GameSceneFixture {
+protected:
+    // The game's own lines of a seeded game the bot plays 30 moves into, its dump and its stored
+    // game. With `sliced`, the game scene loads over frames, as in the browser.
+    std::vector<std::string> PlaySeeded(uint64_t seed, bool sliced) {
+        const testsupport::TempDir data;
+        platform::Storage::SetDataPath(data.Path());
+        platform::Services::Install(platform::MakeDesktopServices({.dataFolder = data.Path()}));
+        // The fake clock moves a millisecond a reading, past the budget: one unit of the load a
+        // frame.
+        double clock = 0.0;
+        platform::SceneManager::SetSlicedLoads(sliced ? 0.5 : 0.0,
+                                               [&clock] { return clock += 1.0; });
+        const size_t mark = Mark();
+        output.clear();
+        LaunchToPlay(seed);
+        Run("autoplay 30\ndump");
+        Close();
+        platform::SceneManager::SetSlicedLoads(0.0, nullptr);
+        platform::Services::Reset();
+        std::vector<std::string> run(output.begin(), output.end());
+        // The outside services start on threads of their own, so their lines may come in any
+        // order; everything the game itself does must not.
+        for (size_t i = mark; i < trace.lines.size(); ++i) {
+            const std::string kind = trace.lines[i].value("trace", "");
+            if (kind == "state" || kind == "sound" || kind == "haptic" || kind == "music" ||
+                kind == "scene") {
+                run.push_back(trace.lines[i].dump());
+            }
+        }
+        for (const char* file : {"session.dat", "record.dat"}) {
+            const std::vector<uint8_t> bytes =
+                platform::Storage::ReadFile(data.File(file)).value_or(std::vector<uint8_t>{});
+            run.push_back(std::string(file) + ": " + std::string(bytes.begin(), bytes.end()));
+        }
+        return run;
+    }
+};
 
 std::vector<State> Stack() {
     return GameManager::Instance->States;  // bottom first
@@ -253,38 +290,39 @@ TEST_F(GameSceneTest, TheScoreHoldsAtTheCapThatAStoredGameMayHold) {
 }
 
 TEST_F(GameSceneTest, ASeededScriptedGameEndsInTheSameStateEveryTime) {
-    const auto play = [this](uint64_t seed) {
-        const testsupport::TempDir data;
-        platform::Storage::SetDataPath(data.Path());
-        platform::Services::Install(platform::MakeDesktopServices({.dataFolder = data.Path()}));
-        const size_t mark = Mark();
-        output.clear();
-        LaunchToPlay(seed);
-        Run("autoplay 30\ndump");
-        Close();
-        platform::Services::Reset();
-        std::vector<std::string> run(output.begin(), output.end());
-        // The outside services start on threads of their own, so their lines may come in any
-        // order; everything the game itself does must not.
-        for (size_t i = mark; i < trace.lines.size(); ++i) {
-            const std::string kind = trace.lines[i].value("trace", "");
-            if (kind == "state" || kind == "sound" || kind == "haptic" || kind == "music" ||
-                kind == "scene") {
-                run.push_back(trace.lines[i].dump());
-            }
-        }
-        return run;
-    };
-    const std::vector<std::string> first = play(11);
+    const std::vector<std::string> first = PlaySeeded(11, false);
     ASSERT_EQ(output.size(), 1u);
     const nlohmann::json last = nlohmann::json::parse(output.back());
     ASSERT_GT(last["score"].get<int>(), 0) << "the bot did not get anywhere";
 
-    const std::vector<std::string> second = play(11);
+    const std::vector<std::string> second = PlaySeeded(11, false);
     for (size_t i = 0; i < std::min(first.size(), second.size()); ++i) {
         ASSERT_EQ(first[i], second[i]) << "the runs part at line " << i;
     }
     EXPECT_EQ(first.size(), second.size());
+}
+
+// A load over frames runs the game's opening (its record, music, first states) ahead of the
+// first frame: the same dice, sounds, states and stored game come of it.
+TEST_F(GameSceneTest, AGameSceneLoadedOverFramesPlaysTheSameGame) {
+    // The load's own frames move the clock on: the dump's frame and time are not the game.
+    const auto timeless = [](std::vector<std::string> run) {
+        for (std::string& line : run) {
+            nlohmann::json dump = nlohmann::json::parse(line, nullptr, false);
+            if (dump.is_object() && dump.contains("frame")) {
+                dump.erase("frame");
+                dump.erase("time");
+                line = dump.dump();
+            }
+        }
+        return run;
+    };
+    const std::vector<std::string> atOnce = timeless(PlaySeeded(11, false));
+    const std::vector<std::string> sliced = timeless(PlaySeeded(11, true));
+    for (size_t i = 0; i < std::min(atOnce.size(), sliced.size()); ++i) {
+        ASSERT_EQ(atOnce[i], sliced[i]) << "the runs part at line " << i;
+    }
+    EXPECT_EQ(atOnce.size(), sliced.size());
 }
 
 }  // namespace

@@ -237,6 +237,48 @@ TEST_F(SaveWriterTest, DeferredChangesWaitForOneRunAndAFlushLandsThemAtOnce) {
     EXPECT_EQ(asked, 2);
 }
 
+// No one task does all of a frame's saving: a run does one piece of work (a log's lines, a kept
+// game) or lands the changes, and the changes a run of work left land in the next run, before any
+// further work.
+TEST_F(SaveWriterTest, DeferredRunsTakeOnePieceOfWorkOrTheChangesInTurn) {
+    static int asked = 0;
+    asked = 0;
+    Writer::SetDeferred([] { ++asked; });
+    const std::string kept = File("records.dat");
+    const std::string session = File("session.dat");
+    std::vector<std::string> done;
+    Writer::WhenWriting([&] {
+        done.push_back("keep");
+        Writer::Replace(kept, BytesOf("kept"));
+    });
+    Writer::Replace(session, BytesOf("game"));
+    Writer::WhenWriting([&] { done.push_back("log"); });
+    EXPECT_EQ(asked, 1);
+
+    Writer::RunDeferred();
+    EXPECT_EQ(done, std::vector<std::string>{"keep"});
+    EXPECT_FALSE(fs::exists(session));
+    EXPECT_EQ(asked, 2) << "what is left asks for a run of its own";
+    Writer::RunDeferred();
+    EXPECT_EQ(done, std::vector<std::string>{"keep"}) << "the changes go before further work";
+    EXPECT_EQ(TextOf(kept), "kept");
+    EXPECT_EQ(TextOf(session), "game");
+    EXPECT_EQ(asked, 3);
+    Writer::RunDeferred();
+    EXPECT_EQ(done, (std::vector<std::string>{"keep", "log"}));
+    EXPECT_EQ(asked, 3) << "nothing is left to ask for";
+
+    // A flush does all of it at once.
+    Writer::WhenWriting([&] {
+        done.push_back("keep again");
+        Writer::Replace(kept, BytesOf("kept again"));
+    });
+    Writer::WhenWriting([&] { done.push_back("log again"); });
+    Writer::Flush();
+    EXPECT_EQ(done.size(), 4u);
+    EXPECT_EQ(TextOf(kept), "kept again");
+}
+
 TEST_F(SaveWriterTest, WithoutAThreadEveryChangeLandsBeforeTheCallReturns) {
     Writer::SetMode(Writer::Mode::INLINE);
     const std::string path = File("save.dat");

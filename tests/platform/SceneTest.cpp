@@ -31,6 +31,10 @@ public:
         }
     }
     void Start() override { g_events.push_back(_name + ":Start"); }
+    bool BeforeFirstUpdate() override {
+        g_events.push_back(_name + ":Ready");
+        return ++_steps < Steps;
+    }
     void Update() override {
         g_events.push_back(_name + ":Update");
         if (OnUpdate) {
@@ -45,12 +49,14 @@ public:
     }
 
     int Value = 0;
+    int Steps = 1;  // of its BeforeFirstUpdate
     std::function<void()> OnAwake;
     std::function<void()> OnUpdate;
     std::function<void()> OnDestroyed;
 
 private:
     std::string _name;
+    int _steps = 0;
 };
 
 class SceneTest : public testsupport::CleanEngine {
@@ -102,8 +108,8 @@ TEST_F(SceneTest, StartRunsOnceBeforeTheFirstUpdateAndOnlyWhileActive) {
     o->SetActive(true);
     testsupport::RunFrame();
     testsupport::RunFrame();
-    EXPECT_EQ(g_events,
-              (std::vector<std::string>{"s:Awake(value=0)", "s:Start", "s:Update", "s:Update"}));
+    EXPECT_EQ(g_events, (std::vector<std::string>{"s:Awake(value=0)", "s:Start", "s:Ready",
+                                                  "s:Update", "s:Update"}));
 }
 
 TEST_F(SceneTest, DisabledComponentIsSkippedButItsNeighboursRun) {
@@ -310,7 +316,7 @@ protected:
         SceneTest::TearDown();
     }
     // A scene of three steps; the second object makes a child in its Start, as the board makes
-    // its spaces.
+    // its spaces, and its opening comes in two steps.
     static void RegisterSteps(int index, const std::string& prefix) {
         std::vector<SceneManager::Builder> steps;
         for (int i = 1; i <= 3; ++i) {
@@ -318,7 +324,7 @@ protected:
                 const std::string name = prefix + std::to_string(i);
                 g_events.push_back("build:" + name);
                 GameObject* o = Scene::CreateGameObject(name);
-                o->AddComponent<Recorder>(name);
+                o->AddComponent<Recorder>(name)->Steps = i == 2 ? 2 : 1;
                 auto* helper = Scene::CreateGameObject(name + "-child", o)->AddComponent<Starter>();
                 helper->OnStart = i == 2 ? std::function<void()>([name] {
                     Scene::CreateGameObject(name + "-made")->AddComponent<Recorder>(name + "-made");
@@ -356,7 +362,8 @@ protected:
     double _clock = 0.0;
 };
 
-TEST_F(SlicedLoadTest, TheSceneIsBuiltWokenAndStartedBeforeItsFirstUpdateWhileKeptObjectsRun) {
+TEST_F(SlicedLoadTest,
+       TheSceneIsBuiltWokenStartedAndReadiedBeforeItsFirstUpdateWhileKeptObjectsRun) {
     RegisterSteps(TEST_SCENE_A, "a");
     Curtain();
     SceneManager::LoadScene(TEST_SCENE_A);
@@ -374,34 +381,57 @@ TEST_F(SlicedLoadTest, TheSceneIsBuiltWokenAndStartedBeforeItsFirstUpdateWhileKe
     testsupport::RunFrame();
 
     // Every step built before anything wakes, wakes in build order, every Start (the objects
-    // made by a Start included) before the first Update.
+    // made by a Start included), then every BeforeFirstUpdate, each step once, before the first
+    // Update.
     const std::vector<std::string> expected{
         "build:a1",          "build:a2",          "build:a3",
         "a1:Awake(value=0)", "a2:Awake(value=0)", "a3:Awake(value=0)",
         "a1:Start",          "a2:Start",          "a2-made:Awake(value=0)",
-        "a3:Start",          "a2-made:Start",     "a1:Update",
-        "a2:Update",         "a3:Update",         "a2-made:Update"};
+        "a3:Start",          "a2-made:Start",     "a1:Ready",
+        "a2:Ready",          "a2:Ready",          "a3:Ready",
+        "a2-made:Ready",     "a1:Update",         "a2:Update",
+        "a3:Update",         "a2-made:Update"};
     EXPECT_EQ(SceneEvents("a"), expected);
-    // The same scene loaded at once wakes in the same order.
+    // A step of an opening is a unit of its own, each given its frame.
+    const auto firstStep = std::find(g_events.begin(), g_events.end(), "a2:Ready");
+    const auto secondStep = std::find(firstStep + 1, g_events.end(), "a2:Ready");
+    EXPECT_NE(std::find(firstStep, secondStep, "curtain:Update"), secondStep);
+    testsupport::RunFrame();
+    EXPECT_EQ(Count("a2:Ready"), 2);
+    EXPECT_EQ(Count("a2:Update"), 2);
+    // The same scene loaded at once wakes in the same order; each BeforeFirstUpdate runs just
+    // before its Update on the first frame, the object a Start made on the frame after.
     Scene::Clear();
     g_events.clear();
     SceneManager::LoadSceneNow(TEST_SCENE_A);
-    const std::vector<std::string> atOnce(expected.begin(), expected.begin() + 6);
+    testsupport::RunFrame();
+    testsupport::RunFrame();
+    const std::vector<std::string> atOnce{
+        "build:a1",          "build:a2",          "build:a3",
+        "a1:Awake(value=0)", "a2:Awake(value=0)", "a3:Awake(value=0)",
+        "a1:Start",          "a2:Start",          "a2-made:Awake(value=0)",
+        "a3:Start",          "a1:Ready",          "a1:Update",
+        "a2:Ready",          "a2:Ready",          "a2:Update",
+        "a3:Ready",          "a3:Update",         "a2-made:Start",
+        "a1:Update",         "a2:Update",         "a3:Update",
+        "a2-made:Ready",     "a2-made:Update"};
     EXPECT_EQ(SceneEvents("a"), atOnce);
 }
 
 TEST_F(SlicedLoadTest, ALoadAskedForDuringASlicedLoadReplacesItCleanly) {
-    // The kept object asks for B while A is half built, or half started: A's objects go (only
-    // the woken ones are told), B loads whole.
+    // The kept object asks for B while A is half built, half started or half readied: A's
+    // objects go (only the woken ones are told), B loads whole, each of its objects readied once.
     struct Case {
         const char* when;
         std::function<bool()> now;
         int woken;
+        int a3Started;
     };
     const std::vector<Case> cases{
-        {"building", [] { return Scene::Find("a1") != nullptr && Scene::Find("a3") == nullptr; },
+        {"building", [] { return Scene::Find("a1") != nullptr && Scene::Find("a3") == nullptr; }, 0,
          0},
-        {"starting", [] { return Count("a1:Start") == 1 && Count("a3:Start") == 0; }, 1},
+        {"starting", [] { return Count("a1:Start") == 1 && Count("a3:Start") == 0; }, 1, 0},
+        {"readying", [] { return Count("a2:Ready") == 1 && Count("a3:Ready") == 0; }, 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.when);
@@ -426,9 +456,17 @@ TEST_F(SlicedLoadTest, ALoadAskedForDuringASlicedLoadReplacesItCleanly) {
         EXPECT_EQ(Scene::Find("a1"), nullptr);
         EXPECT_EQ(Count("a1:Awake(value=0)"), c.woken);
         EXPECT_EQ(Count("a1:OnDestroy"), c.woken);
-        EXPECT_EQ(Count("a3:Start"), 0);
+        EXPECT_EQ(Count("a3:Start"), c.a3Started);
+        EXPECT_EQ(Count("a3:Ready"), 0);
         EXPECT_EQ(Count("a1:Update"), 0);
         EXPECT_EQ(Count("b3:Start"), 1);
+        testsupport::RunFrame();
+        for (const auto& [b, steps] : std::vector<std::pair<std::string, int>>{
+                 {"b1", 1}, {"b2", 2}, {"b3", 1}, {"b2-made", 1}}) {
+            EXPECT_EQ(Count(b + ":Ready"), steps) << b;
+        }
+        const auto ready = std::find(g_events.begin(), g_events.end(), "b3:Ready");
+        EXPECT_LT(ready, std::find(g_events.begin(), g_events.end(), "b1:Update"));
     }
     // Given up for a load at once just the same (a watched game's title).
     Scene::Clear();  // the curtain's check ends with its case
