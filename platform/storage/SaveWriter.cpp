@@ -152,10 +152,21 @@ public:
             std::unique_lock lock(_mutex);
             _runAsked = false;
             if (land) {
+                // A change made at its turn (a kept game, replayed) is a piece of work too: it
+                // takes a run of its own, apart from the plain changes before and after it.
+                bool first = true;
                 while (_mode == SaveWriter::Mode::DEFERRED && !_held && !_queue.empty()) {
+                    const bool made = static_cast<bool>(_queue.front().make);
+                    if (!all && made && !first) {
+                        break;
+                    }
                     Entry entry = std::move(_queue.front());
                     _queue.pop_front();
                     ApplyLocked(std::move(entry), lock);
+                    first = false;
+                    if (!all && made) {
+                        break;
+                    }
                 }
             } else {
                 _landNext = !_queue.empty();

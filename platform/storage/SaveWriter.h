@@ -38,9 +38,10 @@ Mode CurrentMode();
 // DEFERRED, with what asks the platform for a later call of RunDeferred (called on the main
 // thread, at most once until that run). Changing it flushes first.
 void SetDeferred(void (*schedule)());
-// What the platform calls once asked to (main thread): one piece of queued work, or every
-// queued change; it asks for a further run while anything is left, and the changes left by a run
-// of work land in the next, before any further work.
+// What the platform calls once asked to (main thread): one piece of queued work, or the queued
+// changes up to one made at its turn (ReplaceWith), which takes a run of its own; it asks for a
+// further run while anything is left, and the changes left by a run of work land in the next,
+// before any further work.
 void RunDeferred();
 // Writing that can wait with the queued changes (a log's lines, gathered meanwhile): in DEFERRED
 // mode it runs in a later run, in its turn, or at a flush (main thread), in the other modes at

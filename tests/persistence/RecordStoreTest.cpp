@@ -116,7 +116,7 @@ TEST(RecordStoreTest, TheKeptListIsReadAnewWhenItsBytesChange) {
 }
 
 // Where saves wait for a task after the frame, keeping a game (a replay and the list's read) waits
-// with them, off the game-over frame; reading the list before that task lands it first.
+// with them, off the game-over frame, in a task of its own; reading the list lands it first.
 TEST(RecordStoreTest, AGameKeptWhereSavesWaitIsKeptByTheirRunOrByTheNextRead) {
     testsupport::TempDir dir;
     platform::Storage::SetDataPath(dir.Path());
@@ -125,9 +125,16 @@ TEST(RecordStoreTest, AGameKeptWhereSavesWaitIsKeptByTheirRunOrByTheNextRead) {
     const Record first{Rules::RULES_VERSION, 21, {Move::Place(0, 1, 1)}};
     const Record second{Rules::RULES_VERSION, 22, {Move::Reroll()}};
 
+    // The keeping takes a run of its own, after the changes queued before it.
+    const std::string before = dir.File("session.dat");
+    platform::SaveWriter::Replace(before, {1});
     RecordStore::Keep(first);
     EXPECT_FALSE(platform::Storage::ReadFile(RecordStore::KeptPath()));
     platform::SaveWriter::RunDeferred();
+    EXPECT_TRUE(platform::Storage::ReadFile(before));
+    EXPECT_FALSE(platform::Storage::ReadFile(RecordStore::KeptPath()));
+    platform::SaveWriter::RunDeferred();
+    EXPECT_TRUE(platform::Storage::ReadFile(RecordStore::KeptPath()));
     EXPECT_EQ(Seeds(RecordStore::LoadKept()), (std::vector<uint64_t>{21}));
 
     RecordStore::Keep(second);
