@@ -38,6 +38,7 @@
 #include "app/Script.h"
 #include "bench/BenchSupport.h"
 #include "game/Enums.h"
+#include "game/GameManager.h"
 #include "platform/Engine.h"
 #include "platform/audio/Audio.h"
 #include "platform/render/Assets.h"
@@ -70,7 +71,14 @@ struct Sample final {
     double start = 0.0;                   // CLOCK_MONOTONIC seconds, to find the frame in a profile
     std::vector<TextureRequest> created;  // textures this frame created for pictures made off it
     size_t textureBytes = 0;              // resident after the frame
+    std::string state;                    // the game's state when the frame was presented
 };
+
+std::string CurrentState() {
+    return GameManager::Instance != nullptr
+               ? std::string(Enums::Name(GameManager::Instance->GetCurrentState()))
+               : "-";
+}
 
 // A picture by its name, a line of text by its words, with the texture's size.
 std::string Named(const TextureRequest& r) {
@@ -208,7 +216,8 @@ bool RunSession(int width, int height) {
                             made.onFrame.sprites - last.onFrame.sprites,
                             made.onFrame.texts - last.onFrame.texts,
                             made.uploadedBytes - last.uploadedBytes, watched.drawCpu,
-                            frameStartWall, device->CreatedLastFrame(), device->Textures().bytes});
+                            frameStartWall, device->CreatedLastFrame(), device->Textures().bytes,
+                            CurrentState()});
             last = made;
             loading.push_back(loadFrames > 0);
             loadFrames = std::max(0, loadFrames - 1);
@@ -290,6 +299,50 @@ bool RunSession(int width, int height) {
         "memory %.1f MB\n",
         mine.median * 1000.0, mine.over, mine.worst, bare.median * 1000.0, bare.over, bare.worst,
         static_cast<double>(peakTextures) / 1e6);
+    // A frame over twice the median whose bare pair is over twice the bare median draws a list
+    // heavy in itself (a clear's shards and dust); the rest are the game's own: its logic, its
+    // uploads, textures it made.
+    int listsOwn = 0;
+    std::vector<size_t> gamesOwn;
+    for (size_t i = 0; i < game.size(); ++i) {
+        if (loading[i] || game[i].cpu <= 2.0 * mine.median) {
+            continue;
+        }
+        if (raw[i].cpu > 2.0 * bare.median) {
+            ++listsOwn;
+        } else {
+            gamesOwn.push_back(i);
+        }
+    }
+    std::printf(
+        "  of the %d over twice the median: %d the list's own weight (the bare pair over twice "
+        "the bare median too), %zu the game's own:",
+        mine.over, listsOwn, gamesOwn.size());
+    for (const size_t i : gamesOwn) {
+        const Sample& s = game[i];
+        std::printf(
+            " frame %zu %.2f ms (%.2fx; drawing %.2f, the rest %.2f; bare %.2f ms, %.2fx; "
+            "%d pictures and %d texts made, %zu KB uploaded",
+            i, s.cpu * 1e3, s.cpu / mine.median, s.drawCpu * 1e3, (s.cpu - s.drawCpu) * 1e3,
+            raw[i].cpu * 1e3, raw[i].cpu / bare.median, s.sprites, s.texts, s.uploaded / 1024);
+        for (const TextureRequest& r : s.created) {
+            std::printf(", created %s", Named(r).c_str());
+        }
+        std::printf("; in %s; at %.4f for %.1f ms)", s.state.c_str(), s.start, s.wall * 1e3);
+    }
+    std::printf("\n");
+    // The game's own work, drawing aside: the state changes, the panels built, the saves queued.
+    std::vector<size_t> byWork(byCpu);
+    std::sort(byWork.begin(), byWork.end(), [&](size_t a, size_t b) {
+        return game[a].cpu - game[a].drawCpu > game[b].cpu - game[b].drawCpu;
+    });
+    std::printf("  the most CPU outside drawing, outside scene loads (ms, frame, all of it):");
+    for (size_t k = 0; k < byWork.size() && k < 6; ++k) {
+        const Sample& s = game[byWork[k]];
+        std::printf(" %.2f (frame %zu in %s, %.2f)", (s.cpu - s.drawCpu) * 1e3, byWork[k],
+                    s.state.c_str(), s.cpu * 1e3);
+    }
+    std::printf("\n");
     std::printf(
         "  the heaviest frames outside scene loads (CPU ms (of it drawing, the bare program's "
         "frame), pictures and texts made, KB uploaded, the frame's number, textures made or let "
@@ -297,9 +350,9 @@ bool RunSession(int width, int height) {
     for (size_t k = 0; k < byCpu.size() && k < 8; ++k) {
         const Sample& s = game[byCpu[k]];
         const size_t before = byCpu[k] > 0 ? game[byCpu[k] - 1].textureBytes : 0;
-        std::printf(" %.1f (%.1f, %.1f, %d, %d, %zu, frame %zu, textures %+.1f MB", s.cpu * 1000.0,
-                    s.drawCpu * 1000.0, raw[byCpu[k]].cpu * 1000.0, s.sprites, s.texts,
-                    s.uploaded / 1024, byCpu[k],
+        std::printf(" %.1f (%.1f, %.1f, %d, %d, %zu, frame %zu in %s, textures %+.1f MB",
+                    s.cpu * 1000.0, s.drawCpu * 1000.0, raw[byCpu[k]].cpu * 1000.0, s.sprites,
+                    s.texts, s.uploaded / 1024, byCpu[k], s.state.c_str(),
                     (static_cast<double>(s.textureBytes) - static_cast<double>(before)) / 1e6);
         for (const TextureRequest& r : s.created) {
             std::printf(", %s", Named(r).c_str());
@@ -329,9 +382,9 @@ bool RunSession(int width, int height) {
         std::printf(" %s %.1f MB", Named(atPeak[k].first).c_str(),
                     static_cast<double>(atPeak[k].second) / 1e6);
     }
-    std::printf("\n  they started at (CLOCK_MONOTONIC s, for perf record -k mono):");
+    std::printf("\n  they started at (CLOCK_MONOTONIC s, for perf record -k mono; wall ms):");
     for (size_t k = 0; k < byCpu.size() && k < 8; ++k) {
-        std::printf(" %.4f", game[byCpu[k]].start);
+        std::printf(" %.4f:%.1f", game[byCpu[k]].start, game[byCpu[k]].wall * 1e3);
     }
     std::printf("\n");
     return true;

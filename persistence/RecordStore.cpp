@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <mutex>
 
 #include "game/Replay.h"
 #include "persistence/StoreFiles.h"
@@ -19,7 +20,6 @@ constexpr size_t kMaxKeptBytes = 6 + (KEPT_RECENT + 1) * (5 + Record::MAX_BYTES)
 
 // Found unreadable once in a launch: not written over for the rest of it.
 bool runningUnreadable = false;
-bool keptUnreadable = false;
 
 bool Matches(const Rules::Game& game, const SessionData& stored) {
     if (game.Score != stored.Score || game.Rerolls != stored.Rerolls ||
@@ -182,7 +182,8 @@ std::optional<std::vector<Kept>> DecodeKept(std::span<const uint8_t> bytes, std:
 
 // Decoding the list replays every game in it for its score, at each game over and each look at
 // the leaderboard: the list last read or written is kept with its bytes, and the same bytes
-// decode to the same list.
+// decode to the same list. The writer's thread keeps games while the main thread reads the list
+// (after a flush, but a test's held writer lets a read through): the known list has a lock.
 namespace {
 
 struct KnownList {
@@ -190,55 +191,79 @@ struct KnownList {
     std::vector<Kept> kept;
 };
 
+std::mutex knownMutex;
+
 KnownList& Known() {
     static KnownList known;
     return known;
 }
 
-}  // namespace
-
-std::vector<Kept> LoadKept() {
-    const std::string path = KeptPath();
+// The list in the file, read here and now; what went wrong is added to `lines`.
+std::vector<Kept> ReadKept(const std::string& path, bool& unreadable,
+                           std::vector<std::string>& lines) {
     const StoreFiles::Loaded loaded =
-        StoreFiles::Read(path, "the games played before are not kept", kMaxKeptBytes);
-    keptUnreadable = loaded.Result == StoreFiles::Loaded::Found::UNREADABLE;
+        StoreFiles::ReadHere(path, "the games played before are not kept", kMaxKeptBytes, lines);
+    unreadable = loaded.Result == StoreFiles::Loaded::Found::UNREADABLE;
     if (loaded.Result != StoreFiles::Loaded::Found::BYTES) {
         return {};
     }
-    KnownList& known = Known();
-    if (!known.bytes.empty() && known.bytes == loaded.Bytes) {
-        return known.kept;
+    {
+        const std::lock_guard lock(knownMutex);
+        const KnownList& known = Known();
+        if (!known.bytes.empty() && known.bytes == loaded.Bytes) {
+            return known.kept;
+        }
     }
     std::string error;
     auto kept = DecodeKept(loaded.Bytes, error);
     if (!kept) {
-        StoreFiles::SetAside(path, error, "keeping the games from now on");
+        StoreFiles::SetAsideHere(path, error, "keeping the games from now on", lines);
         return {};
     }
-    known = KnownList{loaded.Bytes, *kept};
+    const std::lock_guard lock(knownMutex);
+    Known() = KnownList{loaded.Bytes, *kept};
     return std::move(*kept);
 }
 
-namespace {
-
-void KeepNow(const Record& record) {
-    std::vector<Kept> kept = LoadKept();
-    if (keptUnreadable) {
-        return;
+// The list with the game added, made in the writer's turn from the file as it stands then.
+platform::SaveWriter::Made WithKept(const std::string& path, const Record& record) {
+    platform::SaveWriter::Made made;
+    bool unreadable = false;
+    std::vector<Kept> kept = ReadKept(path, unreadable, made.lines);
+    if (unreadable) {
+        return made;  // left as it is for this launch
     }
     const Replay::Result r = Replay::Run(record, false);
     kept = WithGame(std::move(kept), Kept{record, r.score, false});
     std::vector<uint8_t> bytes = EncodeKept(kept);
-    Known() = KnownList{bytes, kept};
-    StoreFiles::Write(KeptPath(), std::move(bytes));
+    {
+        const std::lock_guard lock(knownMutex);
+        Known() = KnownList{bytes, std::move(kept)};
+    }
+    made.bytes = std::move(bytes);
+    return made;
 }
 
 }  // namespace
 
+std::vector<Kept> LoadKept() {
+    // Waits for the games still being kept.
+    platform::SaveWriter::Flush();
+    bool unreadable = false;
+    std::vector<std::string> lines;
+    std::vector<Kept> kept = ReadKept(KeptPath(), unreadable, lines);
+    for (const std::string& line : lines) {
+        platform::Log::Line(line);
+    }
+    return kept;
+}
+
 void Keep(const Record& record) {
-    // Keeping replays the game and reads the list: where saves wait for a task after the frame
-    // (the browser), so does this, off the game-over frame. Any read of the list lands it first.
-    platform::SaveWriter::WhenWriting([record] { KeepNow(record); });
+    // Keeping replays the game and reads the list: it is done in the writer's turn, on its thread
+    // (in the browser, in the saves' task after the frame), never on the game-over frame, and a
+    // game over again before it lands is added after it. Any read of the list waits for it.
+    platform::SaveWriter::ReplaceWith(
+        KeptPath(), [path = KeptPath(), record] { return WithKept(path, record); });
 }
 
 }  // namespace RecordStore

@@ -49,10 +49,10 @@ struct ResumePoint {
 // write did not land after the record's). Nothing when the record leads to another game.
 std::optional<ResumePoint> Resume(const Record& record, const SessionData& stored);
 
-// The kept games, oldest first.
+// The kept games, oldest first, once every game being kept has landed.
 std::vector<Kept> LoadKept();
-// Adds a game that is over to records.dat: at once, or with the saves where they wait for a task
-// after the frame (a read of the list lands it first).
+// Adds a game that is over to records.dat in the saves' writer's turn: on its thread where there
+// is one, else in the saves' task after the frame (a read of the list lands it first).
 void Keep(const Record& record);
 
 // The pure parts, for tests: the keeping rule and the file's bytes.

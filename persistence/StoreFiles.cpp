@@ -14,11 +14,25 @@ std::string NameOf(const std::string& path) {
     return std::filesystem::path(path).filename().string();
 }
 
+void LogAll(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) {
+        platform::Log::Line(line);
+    }
+}
+
 }  // namespace
 
 Loaded Read(const std::string& path, const std::string& outcome, size_t maxBytes) {
     // A read must see what the game last wrote, even if it is still on its way to the disk.
     platform::SaveWriter::Flush();
+    std::vector<std::string> lines;
+    Loaded loaded = ReadHere(path, outcome, maxBytes, lines);
+    LogAll(lines);
+    return loaded;
+}
+
+Loaded ReadHere(const std::string& path, const std::string& outcome, size_t maxBytes,
+                std::vector<std::string>& lines) {
     using Status = platform::Storage::FileRead::Status;
     platform::Storage::FileRead read = platform::Storage::Read(path, maxBytes);
     Loaded loaded;
@@ -31,20 +45,27 @@ Loaded Read(const std::string& path, const std::string& outcome, size_t maxBytes
             break;
         case Status::UNREADABLE:
             loaded.Result = Loaded::Found::UNREADABLE;
-            platform::Log::Line(NameOf(path) + " cannot be read (" + read.Reason +
-                                "); left as it is, " + outcome);
+            lines.push_back(NameOf(path) + " cannot be read (" + read.Reason +
+                            "); left as it is, " + outcome);
             break;
         case Status::TOO_LARGE:
-            SetAside(path, read.Reason, outcome);
+            SetAsideHere(path, read.Reason, outcome, lines);
             break;
     }
     return loaded;
 }
 
 void SetAside(const std::string& path, const std::string& reason, const std::string& outcome) {
+    std::vector<std::string> lines;
+    SetAsideHere(path, reason, outcome, lines);
+    LogAll(lines);
+}
+
+void SetAsideHere(const std::string& path, const std::string& reason, const std::string& outcome,
+                  std::vector<std::string>& lines) {
     const auto aside = platform::Storage::MoveAside(path, ".corrupt");
-    platform::Log::Line(NameOf(path) + " is damaged (" + reason + "); " +
-                        (aside ? "kept as " + NameOf(*aside) + ", " : "") + outcome);
+    lines.push_back(NameOf(path) + " is damaged (" + reason + "); " +
+                    (aside ? "kept as " + NameOf(*aside) + ", " : "") + outcome);
 }
 
 void Write(const std::string& path, std::vector<uint8_t> bytes) {

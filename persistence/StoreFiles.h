@@ -34,9 +34,15 @@ struct Loaded {
 // the game does instead); a regular file too large to be a store is set aside as damaged and
 // reads as nothing.
 Loaded Read(const std::string& path, const std::string& outcome, size_t maxBytes = MAX_FILE_BYTES);
+// The same read without waiting for the writer and with its line added to `lines`, for work the
+// writer itself does in its turn (SaveWriter::ReplaceWith).
+Loaded ReadHere(const std::string& path, const std::string& outcome, size_t maxBytes,
+                std::vector<std::string>& lines);
 // Moves the file aside as NAME.corrupt (numbered after older copies, never over one) and logs
 // one line with the reason, the name it is kept under, and what the game does instead.
 void SetAside(const std::string& path, const std::string& reason, const std::string& outcome);
+void SetAsideHere(const std::string& path, const std::string& reason, const std::string& outcome,
+                  std::vector<std::string>& lines);
 // Replaces the file atomically, in the background where the platform can; the last write queued
 // for a file wins. A failure is logged and the old file stays.
 void Write(const std::string& path, std::vector<uint8_t> bytes);

@@ -46,6 +46,11 @@ constexpr float POPUP_REST_END = Const::POPUP_MOVE_TIME + Const::POPUP_DISPLAY_T
 constexpr float POPUP_GONE = POPUP_REST_END + Const::POPUP_MOVE_TIME;
 constexpr float POPUP_OVERLAY_ALPHA = 0.5f;
 constexpr int POPUP_DUST_COUNT = 100;
+// The game-over sheet's words, shown when the game ends and made when the scene loads.
+constexpr const char* GAME_OVER_TITLE = "GAME OVER";
+constexpr Vec3 GAME_OVER_TITLE_AT{0.0f, 3.45f, 0.0f};
+constexpr const char* GAME_OVER_LINES = "No More Valid Moves.\n\nYour Soul Now Belongs To Ozrith.";
+constexpr Vec3 GAME_OVER_LINES_AT{0.0f, 2.3f, 0.0f};
 constexpr float POPUP_DUST_FORCE = 5.0f;
 
 constexpr float MENU_OVERLAY_ALPHA = 0.85f;
@@ -125,6 +130,7 @@ void UI::Start() {
     if (!_active) {
         return;
     }
+    NameGameOverAhead();
     // Placed here rather than at creation: the screen's measures are settled by the first frame.
     // The row hangs from the safe area's top edge, clear of a notch however the insets split.
     const float rowY = Util::GetSafeTopInUnits() - 0.75f;
@@ -146,6 +152,24 @@ void UI::Start() {
         _scoreHolder->GetTransform().SetLocalPosition({x, 0.0f, 0.0f});
         _scoreHolder->GetTransform().SetLocalScale({scale, scale, 1.0f});
     }
+}
+
+void UI::NameGameOverAhead() {
+    GameObject* words = platform::Scene::CreateGameObject("Game over words");
+    const auto later = [&](const platform::Template& prefab, Vec3 at, const char* text) {
+        GameObject* object = prefab ? platform::Scene::Instantiate(prefab, words) : nullptr;
+        if (object == nullptr) {
+            return;
+        }
+        object->GetTransform().SetLocalPosition(at);
+        if (auto* label = object->GetComponent<UILabel>()) {
+            label->SetText(text);
+            label->SetShownLater();
+        }
+    };
+    later(BigLabelPrefab, GAME_OVER_TITLE_AT, GAME_OVER_TITLE);
+    later(LabelPrefab, GAME_OVER_LINES_AT, GAME_OVER_LINES);
+    words->SetActive(false);
 }
 
 void UI::OnDestroy() {
@@ -418,9 +442,8 @@ void UI::ShowGameOver() {
     HideHudRow();
 
     _panel = MakePanel({0.0f, 1.45f, 0.0f}, {SHEET_WIDTH, 5.5f});
-    MakeLabel(BigLabelPrefab, {0.0f, 3.45f, 0.0f}, "GAME OVER");
-    MakeLabel(LabelPrefab, {0.0f, 2.3f, 0.0f},
-              "No More Valid Moves.\n\nYour Soul Now Belongs To Ozrith.");
+    MakeLabel(BigLabelPrefab, GAME_OVER_TITLE_AT, GAME_OVER_TITLE);
+    MakeLabel(LabelPrefab, GAME_OVER_LINES_AT, GAME_OVER_LINES);
     if (RulePrefab) {
         if (GameObject* rule = platform::Scene::Instantiate(RulePrefab, Parent())) {
             rule->GetTransform().SetLocalPosition({0.0f, 1.45f, 0.0f});

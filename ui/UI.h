@@ -56,6 +56,8 @@ private:
     void ShowPause();
     void Resume();
     void ShowGameOver();
+    // The game-over sheet's words, hidden from the start, named for the scene's load to make.
+    void NameGameOverAhead();
     void Restart();
     void Exit();
     void ShowLeaderboard();

@@ -61,6 +61,13 @@ void UILabel::SetText(const std::string& text) {
     }
 }
 
+void UILabel::SetShownLater() {
+    FindText();
+    if (_textMesh != nullptr) {
+        _textMesh->SetShownLater(true);
+    }
+}
+
 void UILabel::SetColor(platform::Color color) {
     FindText();
     _color = color;

@@ -26,6 +26,9 @@ public:
     void SetColor(platform::Color color);
     void SetSortingLayer(const std::string& layerName);
     void SetSortingOrder(int order);
+    // Hidden now, shown later in the scene: its words are made with the scene (its outline
+    // draws the same words).
+    void SetShownLater();
     // Multiplies the label's own opacity, outline included: a sheet fading in or out.
     void SetOpacity(float opacity);
 

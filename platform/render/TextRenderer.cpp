@@ -87,6 +87,18 @@ Vec2 TextRenderer::LocalSize() {
     return {width, lineAdvance * static_cast<float>(_lines.size())};
 }
 
+void TextRenderer::EmitAhead(FrameBuilder& out, const Affine2D& toScreen, float pixelsPerUnit,
+                             bool hidden) {
+    if (!hidden || !_shownLater) {
+        return;
+    }
+    // Named opaque: words waiting to fade in are made all the same.
+    const Color color = _color;
+    _color.a = 1.0f;
+    Emit(out, toScreen, pixelsPerUnit);
+    _color = color;
+}
+
 void TextRenderer::Emit(FrameBuilder& out, const Affine2D& toScreen, float) {
     if (_text.empty() || _color.a <= 0.0f || _size <= 0.0f) {
         return;

@@ -49,7 +49,13 @@ public:
     // The text block's size in world units before the object's scale.
     Vec2 LocalSize();
 
+    // Hidden now and shown later in the scene (a panel's words): named by the scene's first
+    // frame, as it would be drawn now, so a device makes it with the scene.
+    void SetShownLater(bool later) { _shownLater = later; }
+
     void Emit(FrameBuilder& out, const Affine2D& toScreen, float pixelsPerUnit) override;
+    void EmitAhead(FrameBuilder& out, const Affine2D& toScreen, float pixelsPerUnit,
+                   bool hidden) override;
 
 private:
     struct Line {
@@ -78,6 +84,7 @@ private:
     std::vector<Shown> _shown;  // by line, kept when the text changes
     std::string _fontPath;
     float _measuredSize = -1.0f;
+    bool _shownLater = false;
 };
 
 }  // namespace platform

@@ -110,6 +110,7 @@ public:
             return std::nullopt;
         }
         it->second.lastUsed = frame;
+        it->second.waiting = false;
         if (drawn != nullptr) {
             *drawn = it->first;
         }
@@ -160,9 +161,11 @@ public:
     // A texture made elsewhere (a worker thread) for `request`, a result of ToMake. One that a
     // texture made meanwhile already covers (the picture grew while it was being made) is let go
     // at once: it would never be drawn, only held until the scene ends.
+    // One made `ahead` (named by a scene's load for later) is not swept as an idle line of text
+    // until a frame has drawn it.
     template <typename BytesOf, typename Destroy>
     void Add(const TextureRequest& request, Handle texture, uint64_t frame, BytesOf&& bytesOf,
-             Destroy&& destroy) {
+             Destroy&& destroy, bool ahead = false) {
         if (_entries.contains(request) || Cover(request) != nullptr) {
             if (texture != Handle{}) {
                 destroy(texture);
@@ -170,7 +173,9 @@ public:
             return;
         }
         const auto made = [&](const TextureRequest&) { return texture; };
-        Make(request, made, bytesOf, destroy, _counts.onFrame)->second.lastUsed = frame;
+        Entry& entry = Make(request, made, bytesOf, destroy, _counts.onFrame)->second;
+        entry.lastUsed = frame;
+        entry.waiting = ahead;
     }
 
     // Whether a request is drawn without making anything.
@@ -190,7 +195,7 @@ public:
     // Lets go what the rule above says, after the frame `frame` was drawn. A line of text not
     // drawn for kIdleTextFrames goes whatever the count: a score or a popup's words are seldom
     // shown again (a score changes a hundred times a game), and the scene's next visit would
-    // otherwise make every one of them ahead.
+    // otherwise make every one of them ahead. A line made ahead waits for its first frame.
     template <typename Destroy>
     void Evict(uint64_t frame, Destroy&& destroy) {
         const bool many = _entries.size() > kManyTextures;
@@ -199,8 +204,8 @@ public:
         }
         std::erase_if(_entries, [&](auto& entry) {
             const uint64_t idle = frame - entry.second.lastUsed;
-            if ((many && idle > kIdleFrames) ||
-                (entry.first.kind == TextureRequest::Kind::Text && idle > kIdleTextFrames)) {
+            if ((many && idle > kIdleFrames) || (entry.first.kind == TextureRequest::Kind::Text &&
+                                                 idle > kIdleTextFrames && !entry.second.waiting)) {
                 Drop(entry.first, entry.second, destroy);
                 return true;
             }
@@ -272,6 +277,7 @@ private:
         Handle texture{};
         uint64_t lastUsed = 0;
         size_t bytes = 0;
+        bool waiting = false;  // made ahead, not drawn yet
     };
     // The sizes made are kept by picture: a sprite's, or a line's words in their font.
     static bool Sized(const TextureRequest& r) {

@@ -33,7 +33,13 @@ using Change = std::optional<std::vector<uint8_t>>;
 struct Entry {
     std::string path;
     Change change;
+    // A change made at its turn (SaveWriter::ReplaceWith): `change` is what it made.
+    std::function<SaveWriter::Made()> make;
 };
+
+bool IsRemoval(const Entry& e) {
+    return !e.change && !e.make;
+}
 
 class Writer final {
 public:
@@ -62,6 +68,10 @@ public:
     }
 
     void Queue(const std::string& path, Change change) {
+        Queue(Entry{path, std::move(change), {}});
+    }
+
+    void Queue(Entry entry) {
         Deliver();
         if (Storage::CurrentAccess() != Storage::Access::READ_WRITE) {
             return;  // this launch does not save, and said so at start-up
@@ -69,7 +79,7 @@ public:
         if (Mode() == SaveWriter::Mode::INLINE) {
             {
                 std::unique_lock lock(_mutex);
-                ApplyLocked(Entry{path, std::move(change)}, lock);
+                ApplyLocked(std::move(entry), lock);
             }
             Deliver();
             return;
@@ -78,7 +88,7 @@ public:
             void (*schedule)() = nullptr;
             {
                 const std::lock_guard lock(_mutex);
-                QueueLocked(Entry{path, std::move(change)});
+                QueueLocked(std::move(entry));
                 if (!_runAsked) {
                     _runAsked = true;
                     schedule = _schedule;
@@ -91,7 +101,7 @@ public:
         }
         {
             const std::lock_guard lock(_mutex);
-            QueueLocked(Entry{path, std::move(change)});
+            QueueLocked(std::move(entry));
             StartLocked();
         }
         _wake.notify_one();
@@ -142,10 +152,21 @@ public:
             std::unique_lock lock(_mutex);
             _runAsked = false;
             if (land) {
+                // A change made at its turn (a kept game, replayed) is a piece of work too: it
+                // takes a run of its own, apart from the plain changes before and after it.
+                bool first = true;
                 while (_mode == SaveWriter::Mode::DEFERRED && !_held && !_queue.empty()) {
+                    const bool made = static_cast<bool>(_queue.front().make);
+                    if (!all && made && !first) {
+                        break;
+                    }
                     Entry entry = std::move(_queue.front());
                     _queue.pop_front();
                     ApplyLocked(std::move(entry), lock);
+                    first = false;
+                    if (!all && made) {
+                        break;
+                    }
                 }
             } else {
                 _landNext = !_queue.empty();
@@ -206,13 +227,14 @@ public:
 
 private:
     // The file's waiting change gives way to the new one, which goes to the back; but a change
-    // with another file's removal behind it stays where it is, and the new one queues as well.
+    // with another file's removal behind it stays where it is, and the new one queues as well. A
+    // change made at its turn starts from what is before it, so neither it nor what is before it
+    // gives way.
     void QueueLocked(Entry entry) {
         auto older = std::find_if(_queue.rbegin(), _queue.rend(),
                                   [&](const Entry& e) { return e.path == entry.path; });
-        if (older != _queue.rend()) {
-            const bool removalBehind =
-                std::any_of(_queue.rbegin(), older, [&](const Entry& e) { return !e.change; });
+        if (older != _queue.rend() && !older->make && !entry.make) {
+            const bool removalBehind = std::any_of(_queue.rbegin(), older, IsRemoval);
             if (!removalBehind) {
                 _queue.erase(std::next(older).base());
             }
@@ -220,18 +242,28 @@ private:
         _queue.push_back(std::move(entry));
     }
 
-    // Makes one change (the lock is let go while the disk works) and records how it went.
+    // Makes one change (the lock is let go while it is made and the disk works) and records how
+    // it went.
     void ApplyLocked(Entry entry, std::unique_lock<std::mutex>& lock) {
         std::string error;
         bool ok = true;
-        const auto unlanded = entry.change ? _failed.end() : FailedBeside(entry.path);
+        const auto unlanded = IsRemoval(entry) ? FailedBeside(entry.path) : _failed.end();
         if (unlanded != _failed.end()) {
             ok = false;
             error = "kept " + entry.path + " until " + NameOf(*unlanded) + " can be written";
         } else {
             _busy = true;
             lock.unlock();
-            if (entry.change) {
+            std::vector<std::string> lines;
+            bool changes = true;
+            if (entry.make) {
+                SaveWriter::Made made = entry.make();
+                lines = std::move(made.lines);
+                changes = made.bytes.has_value();
+                if (changes) {
+                    ok = Storage::ReplaceFile(entry.path, *made.bytes, error);
+                }
+            } else if (entry.change) {
                 ok = Storage::ReplaceFile(entry.path, *entry.change, error);
             } else {
                 // Nothing to remove is no failure: the file may never have been written.
@@ -239,6 +271,10 @@ private:
             }
             lock.lock();
             _busy = false;
+            _lines.insert(_lines.end(), lines.begin(), lines.end());
+            if (!changes) {
+                return;  // it made nothing to write: the file stays as it is
+            }
         }
         ++_completed;
         Record(entry.path, ok, error);
@@ -381,6 +417,9 @@ SaveWriter::Mode SaveWriter::CurrentMode() {
 }
 void SaveWriter::Replace(const std::string& path, std::vector<uint8_t> bytes) {
     TheWriter().Queue(path, std::move(bytes));
+}
+void SaveWriter::ReplaceWith(const std::string& path, std::function<Made()> make) {
+    TheWriter().Queue(Entry{path, std::nullopt, std::move(make)});
 }
 void SaveWriter::Delete(const std::string& path) {
     TheWriter().Queue(path, std::nullopt);

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,9 +38,10 @@ Mode CurrentMode();
 // DEFERRED, with what asks the platform for a later call of RunDeferred (called on the main
 // thread, at most once until that run). Changing it flushes first.
 void SetDeferred(void (*schedule)());
-// What the platform calls once asked to (main thread): one piece of queued work, or every
-// queued change; it asks for a further run while anything is left, and the changes left by a run
-// of work land in the next, before any further work.
+// What the platform calls once asked to (main thread): one piece of queued work, or the queued
+// changes up to one made at its turn (ReplaceWith), which takes a run of its own; it asks for a
+// further run while anything is left, and the changes left by a run of work land in the next,
+// before any further work.
 void RunDeferred();
 // Writing that can wait with the queued changes (a log's lines, gathered meanwhile): in DEFERRED
 // mode it runs in a later run, in its turn, or at a flush (main thread), in the other modes at
@@ -48,6 +50,18 @@ void WhenWriting(std::function<void()> work);
 
 // Queues the file's new content (main thread).
 void Replace(const std::string& path, std::vector<uint8_t> bytes);
+// What a change made at its turn gives: the file's new content (nothing leaves the file as it
+// is) and lines to log about it, logged on the main thread.
+struct Made {
+    std::optional<std::vector<uint8_t>> bytes;
+    std::vector<std::string> lines;
+};
+// Queues a change whose content is made at its turn, once every change queued before it has
+// landed, from the file as it then stands (main thread): on the writer thread where there is one,
+// so the work of making it stays off the frame. It never gives way to a later change of its
+// file, nor an earlier one to it. `make` calls nothing of this writer and shares nothing with
+// the main thread that a Flush does not order.
+void ReplaceWith(const std::string& path, std::function<Made()> make);
 // Queues the file's removal (main thread). It is skipped, and the file kept, while another
 // file of its folder has a latest change that did not land.
 void Delete(const std::string& path);

@@ -116,7 +116,7 @@ TEST(RecordStoreTest, TheKeptListIsReadAnewWhenItsBytesChange) {
 }
 
 // Where saves wait for a task after the frame, keeping a game (a replay and the list's read) waits
-// with them, off the game-over frame; reading the list before that task lands it first.
+// with them, off the game-over frame, in a task of its own; reading the list lands it first.
 TEST(RecordStoreTest, AGameKeptWhereSavesWaitIsKeptByTheirRunOrByTheNextRead) {
     testsupport::TempDir dir;
     platform::Storage::SetDataPath(dir.Path());
@@ -125,9 +125,16 @@ TEST(RecordStoreTest, AGameKeptWhereSavesWaitIsKeptByTheirRunOrByTheNextRead) {
     const Record first{Rules::RULES_VERSION, 21, {Move::Place(0, 1, 1)}};
     const Record second{Rules::RULES_VERSION, 22, {Move::Reroll()}};
 
+    // The keeping takes a run of its own, after the changes queued before it.
+    const std::string before = dir.File("session.dat");
+    platform::SaveWriter::Replace(before, {1});
     RecordStore::Keep(first);
     EXPECT_FALSE(platform::Storage::ReadFile(RecordStore::KeptPath()));
     platform::SaveWriter::RunDeferred();
+    EXPECT_TRUE(platform::Storage::ReadFile(before));
+    EXPECT_FALSE(platform::Storage::ReadFile(RecordStore::KeptPath()));
+    platform::SaveWriter::RunDeferred();
+    EXPECT_TRUE(platform::Storage::ReadFile(RecordStore::KeptPath()));
     EXPECT_EQ(Seeds(RecordStore::LoadKept()), (std::vector<uint64_t>{21}));
 
     RecordStore::Keep(second);
@@ -139,6 +146,40 @@ TEST(RecordStoreTest, AGameKeptWhereSavesWaitIsKeptByTheirRunOrByTheNextRead) {
     const auto decoded = RecordStore::DecodeKept(*stored, error);
     ASSERT_TRUE(decoded) << error;
     EXPECT_EQ(Seeds(*decoded), (std::vector<uint64_t>{21, 22}));
+}
+
+// Where the saves' writer has a thread, a game kept is replayed and written there, never on the
+// game-over frame: the call writes nothing, a second game over before the first lands is added
+// after it, a read of the list waits for both, and a flush (what quitting does) leaves them on
+// disk.
+TEST(RecordStoreTest, AGameKeptOnTheWritersThreadIsInTheNextReadAndOnDiskAfterAFlush) {
+    testsupport::TempDir dir;
+    platform::Storage::SetDataPath(dir.Path());
+    const platform::SaveWriter::Mode mode = platform::SaveWriter::CurrentMode();
+    platform::SaveWriter::SetMode(platform::SaveWriter::Mode::BACKGROUND);
+    const Record first{Rules::RULES_VERSION, 31, {Move::Place(0, 1, 1)}};
+    const Record second{Rules::RULES_VERSION, 32, {Move::Reroll()}};
+    const Record third{Rules::RULES_VERSION, 33, {}};
+
+    platform::SaveWriter::testing::Hold(true);
+    RecordStore::Keep(first);
+    RecordStore::Keep(second);
+    EXPECT_FALSE(platform::Storage::ReadFile(RecordStore::KeptPath()));
+    platform::SaveWriter::testing::Hold(false);
+    const auto kept = RecordStore::LoadKept();
+    EXPECT_EQ(Seeds(kept), (std::vector<uint64_t>{31, 32}));
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0].score, Replay::Run(first).score);
+
+    RecordStore::Keep(third);
+    platform::SaveWriter::Flush();
+    const auto stored = platform::Storage::ReadFile(RecordStore::KeptPath());
+    ASSERT_TRUE(stored);
+    std::string error;
+    const auto decoded = RecordStore::DecodeKept(*stored, error);
+    ASSERT_TRUE(decoded) << error;
+    EXPECT_EQ(Seeds(*decoded), (std::vector<uint64_t>{31, 32, 33}));
+    platform::SaveWriter::SetMode(mode);
 }
 
 SessionData Stored(const Rules::Game& g) {

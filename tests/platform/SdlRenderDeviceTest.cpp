@@ -19,6 +19,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextRenderer.h"
+#include "platform/render/TextureCache.h"
 #include "platform/scene/Scene.h"
 #include "support/CleanEngine.h"
 #include "support/SpriteFolder.h"
@@ -396,6 +397,53 @@ TEST_F(SdlRenderDeviceTest, AWindowCreatesTexturesForSpritesOffScreenAtTheLoad) 
     EXPECT_EQ(pixel, 0xFF00FF00u);
     EXPECT_EQ(created, 0);
     EXPECT_EQ(device->Rasterizations().ahead.sprites + device->Rasterizations().onFrame.sprites, 2);
+}
+
+// A line of text a scene's load names for later is made on the worker into a texture created on
+// the load's frame, and stays through the sweep of idle lines until a frame draws it: the frame
+// that shows it creates nothing.
+TEST_F(SdlRenderDeviceTest, AWindowMakesALineNamedAtTheLoadAndKeepsItUntilItIsShown) {
+    testsupport::SpriteFolder folder;
+    folder.AddFilled("later_blue", "rect", "#0000ff");
+    std::filesystem::copy(std::string(OZRITH_TEST_ASSETS) + "/fonts",
+                          folder.Folder().File("fonts"));
+    const platform::TextureRequest shown{platform::TextureRequest::Kind::Sprite,
+                                         platform::Assets::SpriteId("later_blue"), 64, 64};
+    std::string error;
+    auto device =
+        SdlRenderDevice::CreateWindowed({.width = 200, .height = 200, .hidden = true}, error);
+    if (device == nullptr) {
+        GTEST_SKIP() << "no window here: " << error;
+    }
+    const uint32_t id = platform::TextCache::Intern(platform::FONT_TITLE, 48, "GAME OVER");
+    const platform::TextSize size =
+        device->MeasureText(platform::Assets::FontPath(platform::FONT_TITLE), 48, "GAME OVER");
+    platform::TextureRequest later{platform::TextureRequest::Kind::Text, id, size.width,
+                                   size.height};
+    later.words = platform::TextCache::Get(id).words;
+    platform::DrawList load = WholeWindow(shown);
+    load.offScreen = {later};
+    device->Submit(load);
+    ASSERT_EQ(device->CreatedLastFrame().size(), 1u) << "created on the load's frame";
+    EXPECT_EQ(device->CreatedLastFrame()[0].kind, platform::TextureRequest::Kind::Text);
+
+    // Once it is in, longer than an idle line is kept.
+    int created = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (device->Textures().count < 2 && std::chrono::steady_clock::now() < deadline) {
+        device->Submit(WholeWindow(shown));
+        created += static_cast<int>(device->CreatedLastFrame().size());
+        std::this_thread::yield();
+    }
+    ASSERT_EQ(device->Textures().count, 2) << "the line is in";
+    for (uint64_t i = 0; i < 2 * platform::TextureCache<int>::kIdleTextFrames; ++i) {
+        device->Submit(WholeWindow(shown));
+        created += static_cast<int>(device->CreatedLastFrame().size());
+    }
+    EXPECT_TRUE(device->Ready(later)) << "still there when it is shown";
+    device->Submit(WholeWindow(later));
+    created += static_cast<int>(device->CreatedLastFrame().size());
+    EXPECT_EQ(created, 0);
 }
 
 // A size of a picture a larger one made redundant is kept, not destroyed, and the next picture

@@ -17,8 +17,11 @@
 #include "persistence/SessionManager.h"
 #include "platform/Engine.h"
 #include "platform/audio/Audio.h"
+#include "platform/render/Assets.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextRenderer.h"
+#include "platform/render/TextureCache.h"
 #include "platform/scene/Scene.h"
 #include "platform/services/desktop/DesktopServices.h"
 #include "platform/storage/Storage.h"
@@ -401,6 +404,46 @@ TEST_F(HudTest, TheGameOverTextsAppearWithTheirSheet) {
     EXPECT_LT(TextAlpha("GAME OVER"), 1.0f);
     touch->Idle(20);
     EXPECT_FLOAT_EQ(TextAlpha("GAME OVER"), 1.0f);
+}
+
+// The game-over sheet's words are named by the scene's first frame, hidden, at the size the sheet
+// draws them, so a window makes them with the scene and the frame the game ends on makes none.
+TEST_F(HudTest, TheScenesFirstFrameNamesTheGameOverWordsAtTheSizeTheSheetDrawsThem) {
+    Launch();
+    const auto find = [](const std::vector<TextureRequest>& requests, const std::string& text) {
+        for (const TextureRequest& r : requests) {
+            if (r.kind == TextureRequest::Kind::Text && TextCache::Get(r.asset).text == text) {
+                return std::optional<TextureRequest>(r);
+            }
+        }
+        return std::optional<TextureRequest>();
+    };
+    const auto drawn = [](const DrawList& list) {
+        std::vector<TextureRequest> out;
+        for (const DrawBatch& b : list.batches) {
+            out.push_back(b.texture);
+        }
+        return out;
+    };
+    RenderSystem::NameAheadNextFrame();
+    DrawList first;
+    RenderSystem::BuildFrame(first);
+    Game().AddState(State::GAME_OVER);
+    touch->Idle(40);
+    DrawList over;
+    RenderSystem::BuildFrame(over);
+    for (const char* text :
+         {"GAME OVER", "No More Valid Moves.", "Your Soul Now Belongs To Ozrith."}) {
+        EXPECT_FALSE(find(drawn(first), text)) << text << " is not drawn before the game ends";
+        const auto named = find(first.offScreen, text);
+        const auto shown = find(drawn(over), text);
+        ASSERT_TRUE(named) << text;
+        ASSERT_TRUE(shown) << text;
+        EXPECT_TRUE(Covers(*named, *shown)) << text;
+    }
+    DrawList next;
+    RenderSystem::BuildFrame(next);
+    EXPECT_FALSE(find(next.offScreen, "GAME OVER")) << "named once, by the first frame";
 }
 
 TEST_F(HudTest, ExitFromThePauseMenuAbandonsTheStoredGame) {

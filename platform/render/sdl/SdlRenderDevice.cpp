@@ -213,6 +213,8 @@ struct SdlRenderDevice::Impl {
     // software GPU takes fresh memory for each: 0.6 ms a megabyte, 7 ms for a curtain at
     // 1080x2340).
     std::unordered_map<TextureRequest, SDL_Texture*, TextureRequestHash> reserved;
+    // What the worker makes for a scene's load to show later (kept until drawn).
+    std::unordered_set<TextureRequest, TextureRequestHash> madeAhead;
     size_t reservedBytes = 0;
     // What a window's scene let go, for the next picture of the same size to take up instead of
     // creating a texture on its frame (up to a quarter of the screen's bytes).
@@ -423,20 +425,34 @@ struct SdlRenderDevice::Impl {
         return texture;
     }
 
-    // On a scene's load: the sprites off screen are made on the worker, into textures created
-    // now, while the load's frame is being made anyway.
+    // The size of the surface a line of text is rendered into, found with the face of its size
+    // (opened here on a scene's load, not in play).
+    bool TextSurfaceSize(const TextureRequest& request, int& width, int& height) {
+        const TextLine& line = TextCache::Get(request.asset);
+        TTF_Font* font = Font(Assets::FontPath(line.font), line.pixelSize);
+        return font != nullptr && TTF_SizeUTF8(font, line.text.c_str(), &width, &height) == 0 &&
+               width > 0 && height > 0;
+    }
+
+    // On a scene's load: the sprites off screen and the lines of text it shows later are made on
+    // the worker, into textures created now, while the load's frame is being made anyway; they
+    // stay until a frame draws them.
     void MakeReady(const std::vector<TextureRequest>& offScreen) {
         if (!worker) {
             return;
         }
         for (const TextureRequest& request : offScreen) {
             TextureRequest asked;
-            if (request.kind != TextureRequest::Kind::Sprite || textures.Has(request) ||
-                !Commission(request, &asked)) {
+            if (textures.Has(request) || !Commission(request, &asked)) {
                 continue;
             }
+            madeAhead.insert(asked);
             int width = 0, height = 0;
-            SpriteSize(asked, width, height);
+            if (asked.kind == TextureRequest::Kind::Sprite) {
+                SpriteSize(asked, width, height);
+            } else if (!TextSurfaceSize(asked, width, height)) {
+                continue;
+            }
             if (SDL_Texture* texture = BlankTexture(width, height)) {
                 DropReserved(asked);
                 reserved[asked] = texture;
@@ -579,8 +595,10 @@ struct SdlRenderDevice::Impl {
         }
         SDL_FreeSurface(up.surface);
         up.surface = nullptr;
-        textures.Add(up.request, up.texture, frame, BytesOf,
-                     [this](SDL_Texture* texture) { LetGo(texture); });
+        const bool ahead = madeAhead.erase(up.request) > 0;
+        textures.Add(
+            up.request, up.texture, frame, BytesOf,
+            [this](SDL_Texture* texture) { LetGo(texture); }, ahead);
         up.texture = nullptr;
     }
 
@@ -599,6 +617,7 @@ struct SdlRenderDevice::Impl {
     void NewGeneration() {
         ++generation;
         pending.clear();
+        madeAhead.clear();
         pendingTexts.clear();
         DropUploads();
         DropAllReserved();
