@@ -68,6 +68,16 @@ void UILabel::SetShownLater() {
     }
 }
 
+void UILabel::SetScaleAhead(float ratio) {
+    FindText();
+    if (_textMesh != nullptr) {
+        _textMesh->SetScaleAhead(ratio);
+    }
+    for (platform::TextRenderer* copy : _outline) {
+        copy->SetScaleAhead(ratio);
+    }
+}
+
 void UILabel::SetColor(platform::Color color) {
     FindText();
     _color = color;

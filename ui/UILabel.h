@@ -29,6 +29,9 @@ public:
     // Hidden now, shown later in the scene: its words are made with the scene (its outline
     // draws the same words).
     void SetShownLater();
+    // Its words are made for their drawn size times this (its outline's too): see
+    // TextRenderer::SetScaleAhead.
+    void SetScaleAhead(float ratio);
     // Multiplies the label's own opacity, outline included: a sheet fading in or out.
     void SetOpacity(float opacity);
 

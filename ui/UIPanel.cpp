@@ -65,6 +65,7 @@ void UIPanel::Open(float time, bool pop) {
     _duration = time;
     _fading = true;
     _pop = pop;
+    _scaleAhead = pop ? 1.0f / POP_FROM : 1.0f;
     if (pop) {
         GetTransform().SetLocalScale({POP_FROM, POP_FROM, 1.0f});
     }
@@ -95,6 +96,7 @@ void UIPanel::Close(float time) {
     _duration = time;
     _fading = true;
     _pop = false;
+    _scaleAhead = 1.0f;
     if (time <= 0.0f) {
         platform::Scene::Destroy(&self);
     }
@@ -119,6 +121,8 @@ void UIPanel::Update() {
         const float k = done ? 1.0f : Easing::Back::Out(t, 1.70158f);
         const float s = POP_FROM + (1.0f - POP_FROM) * k;
         GetTransform().SetLocalScale({s, s, 1.0f});
+        // Past its end in the overshoot as well: the words stay at the size they settle at.
+        _scaleAhead = done ? 1.0f : 1.0f / s;
     }
     Apply();
     if (done) {
@@ -159,6 +163,7 @@ void UIPanel::ApplyTo(GameObject& object) {
         return;
     }
     if (auto* label = object.GetComponent<UILabel>()) {
+        label->SetScaleAhead(_scaleAhead);
         label->SetOpacity(_opacity);
         return;
     }

@@ -52,6 +52,9 @@ private:
     float _toOpacity = 1.0f;
     float _time = 0.0f;
     float _duration = 0.0f;
+    // What the labels' words are made for against their drawn size: while the panel pops, the
+    // size they settle at, so the pop makes each line once.
+    float _scaleAhead = 1.0f;
     bool _fading = false;
     bool _pop = false;
     bool _closing = false;

@@ -105,9 +105,10 @@ void TextRenderer::Emit(FrameBuilder& out, const Affine2D& toScreen, float) {
     }
     Measure();
     const Affine2D m = toScreen * GetTransform().LocalToWorld();
-    // Render at the pixel size this text covers on screen now, rounded to a bucket.
+    // Render at the pixel size this text covers on screen now (or will settle at), rounded to a
+    // bucket.
     const float pixelsPerUnit = Length(m.ApplyVector({0.0f, 1.0f}));
-    const int pixelSize = std::clamp(PixelBucket(_size * pixelsPerUnit), 4, 1024);
+    const int pixelSize = std::clamp(PixelBucket(_size * pixelsPerUnit * _scaleAhead), 4, 1024);
     const float lineAdvance = _size * kLineHeight * _lineSpacing;
     const float blockHeight = lineAdvance * static_cast<float>(_lines.size());
     float top = 0.0f;

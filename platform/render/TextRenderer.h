@@ -52,6 +52,10 @@ public:
     // Hidden now and shown later in the scene (a panel's words): named by the scene's first
     // frame, as it would be drawn now, so a device makes it with the scene.
     void SetShownLater(bool later) { _shownLater = later; }
+    // Its words are made for their drawn size times this: words growing into a size they settle
+    // at (a panel popping in) ask for that size from the start and keep one texture through
+    // the growth. 1 draws them at the size they are drawn.
+    void SetScaleAhead(float ratio) { _scaleAhead = ratio; }
 
     void Emit(FrameBuilder& out, const Affine2D& toScreen, float pixelsPerUnit) override;
     void EmitAhead(FrameBuilder& out, const Affine2D& toScreen, float pixelsPerUnit,
@@ -85,6 +89,7 @@ private:
     std::string _fontPath;
     float _measuredSize = -1.0f;
     bool _shownLater = false;
+    float _scaleAhead = 1.0f;
 };
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -294,6 +295,25 @@ TEST_F(HudTest, ThePopupBurstsOnceOnArrivalAndItsStateEndsOnlyOnceItHasLeft) {
     EXPECT_EQ(Count("sound", "cue", "Popup"), 1);
     // Gone below the screen, where the next popup starts from.
     EXPECT_EQ(Popup()->GetTransform().Position().y, -Util::GetScreenHeightInUnits() / 2 - 4);
+}
+
+TEST_F(HudTest, ThePopupsWordsAreMadeOnceAtTheSizeTheySettleAtThroughItsPop) {
+    Launch();
+    Clear(SpecialMoves::ROW_AND_COLUMN);
+    // Every height the popup's title is asked for while it pops, overshoots and rests.
+    std::set<int> heights;
+    for (int frame = 0; frame < 60; ++frame) {
+        touch->Idle(1);
+        DrawList list;
+        RenderSystem::BuildFrame(list);
+        for (const DrawBatch& b : list.batches) {
+            if (b.texture.kind == TextureRequest::Kind::Text &&
+                TextCache::Get(b.texture.asset).text == "Double Clear") {
+                heights.insert(b.texture.height);
+            }
+        }
+    }
+    EXPECT_EQ(heights.size(), 1u) << "the pop grows the words a step: they keep one texture";
 }
 
 TEST_F(HudTest, ATapOnNothingSendsARestingPopupAwayAndIsIgnoredOtherwise) {
