@@ -51,14 +51,19 @@ void UILabel::MakeOutline() {
     Paint();
 }
 
-void UILabel::SetText(const std::string& text) {
+template <typename F>
+void UILabel::EachText(F f) {
     FindText();
     if (_textMesh != nullptr) {
-        _textMesh->SetText(text);
+        f(*_textMesh);
     }
     for (platform::TextRenderer* copy : _outline) {
-        copy->SetText(text);
+        f(*copy);
     }
+}
+
+void UILabel::SetText(const std::string& text) {
+    EachText([&](platform::TextRenderer& t) { t.SetText(text); });
 }
 
 void UILabel::SetShownLater() {
@@ -69,13 +74,7 @@ void UILabel::SetShownLater() {
 }
 
 void UILabel::SetScaleAhead(float ratio) {
-    FindText();
-    if (_textMesh != nullptr) {
-        _textMesh->SetScaleAhead(ratio);
-    }
-    for (platform::TextRenderer* copy : _outline) {
-        copy->SetScaleAhead(ratio);
-    }
+    EachText([&](platform::TextRenderer& t) { t.SetScaleAhead(ratio); });
 }
 
 void UILabel::SetColor(platform::Color color) {

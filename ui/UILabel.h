@@ -38,6 +38,9 @@ public:
 private:
     // Screens set a label up right after creating it, possibly before it has woken.
     void FindText();
+    // Calls `f` on the label's text and on each copy its outline draws.
+    template <typename F>
+    void EachText(F f);
     void MakeOutline();
     void Paint();
 
