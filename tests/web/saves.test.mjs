@@ -106,7 +106,9 @@ function slowWasm() {
 // 'hang': another connection holds the store in a transaction it keeps busy, so every write
 // waits behind it, until the trouble is cleared. Puts are listed in window.puts.
 function troubledStore() {
-    window.ozrithStorageTimeoutMs = 1500;
+    // Short, so a hung store gives up soon, but long enough for a slow engine's first write back
+    // on a busy machine (WebKitGTK's took over 1.5 s once).
+    window.ozrithStorageTimeoutMs = 5000;
     const put = IDBObjectStore.prototype.put;
     IDBObjectStore.prototype.put = function (value, key) {
         if (window.storeTrouble === 'full') {
