@@ -3,7 +3,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <map>
 #include <mutex>
+#include <optional>
+#include <set>
 
 #include "game/Replay.h"
 #include "persistence/StoreFiles.h"
@@ -184,11 +188,24 @@ std::optional<std::vector<Kept>> DecodeKept(std::span<const uint8_t> bytes, std:
 // the leaderboard: the list last read or written is kept with its bytes, and the same bytes
 // decode to the same list. The writer's thread keeps games while the main thread reads the list
 // (after a flush, but a test's held writer lets a read through): the known list has a lock.
+//
+// A game kept whose list did not land (a full disk, a file that could not be read) is carried:
+// every list made or read from the file in this launch adds it again, until the file holds a
+// list that was made with it. Otherwise the next game over, made from the old file, would write
+// the list without it for good.
 namespace {
 
 struct KnownList {
     std::vector<uint8_t> bytes;
     std::vector<Kept> kept;
+};
+
+// The games of this launch not yet seen landed in one file, oldest first, and the list last made
+// for that file with the first `inLastMade` of them.
+struct Carried {
+    std::vector<Kept> games;
+    std::vector<uint8_t> lastMade;
+    size_t inLastMade = 0;
 };
 
 std::mutex knownMutex;
@@ -198,48 +215,102 @@ KnownList& Known() {
     return known;
 }
 
-// The list in the file, read here and now; what went wrong is added to `lines`.
-std::vector<Kept> ReadKept(const std::string& path, bool& unreadable,
-                           std::vector<std::string>& lines) {
-    const StoreFiles::Loaded loaded =
-        StoreFiles::ReadHere(path, "the games played before are not kept", kMaxKeptBytes, lines);
-    unreadable = loaded.Result == StoreFiles::Loaded::Found::UNREADABLE;
-    if (loaded.Result != StoreFiles::Loaded::Found::BYTES) {
-        return {};
-    }
+// By the file's path: a watched game's folder is not the player's.
+std::map<std::string, Carried>& CarriedGames() {
+    static std::map<std::string, Carried> carried;
+    return carried;
+}
+
+// The list in the file as it was decoded, or decoded now; a damaged one is set aside.
+std::vector<Kept> Decoded(const std::string& path, const std::vector<uint8_t>& bytes,
+                          std::vector<std::string>& lines) {
     {
         const std::lock_guard lock(knownMutex);
         const KnownList& known = Known();
-        if (!known.bytes.empty() && known.bytes == loaded.Bytes) {
+        if (!known.bytes.empty() && known.bytes == bytes) {
             return known.kept;
         }
     }
     std::string error;
-    auto kept = DecodeKept(loaded.Bytes, error);
+    auto kept = DecodeKept(bytes, error);
     if (!kept) {
         StoreFiles::SetAsideHere(path, error, "keeping the games from now on", lines);
         return {};
     }
     const std::lock_guard lock(knownMutex);
-    Known() = KnownList{loaded.Bytes, *kept};
+    Known() = KnownList{bytes, *kept};
     return std::move(*kept);
 }
 
-// The list with the game added, made in the writer's turn from the file as it stands then.
+// The file's list with the games carried added in order, each through the keeping rule; a game
+// the file already holds (the same record's bytes) is not added twice. Once the file holds what
+// was last made, the games made into it are no longer carried.
+std::vector<Kept> WithCarried(const std::string& path, std::vector<Kept> kept,
+                              const std::optional<std::vector<uint8_t>>& fileBytes) {
+    const std::lock_guard lock(knownMutex);
+    auto& all = CarriedGames();
+    const auto found = all.find(path);
+    if (found == all.end()) {
+        return kept;
+    }
+    Carried& carried = found->second;
+    if (fileBytes && *fileBytes == carried.lastMade) {
+        carried.games.erase(
+            carried.games.begin(),
+            carried.games.begin() + static_cast<std::ptrdiff_t>(carried.inLastMade));
+        carried.inLastMade = 0;
+        if (carried.games.empty()) {
+            all.erase(found);
+            return kept;
+        }
+    }
+    std::set<std::vector<uint8_t>> inFile;
+    for (const Kept& k : kept) {
+        inFile.insert(k.record.Encode());
+    }
+    for (const Kept& game : carried.games) {
+        if (!inFile.contains(game.record.Encode())) {
+            kept = WithGame(std::move(kept), game);
+        }
+    }
+    return kept;
+}
+
+// The list as this launch has it, read here and now: the file's and the games carried; what went
+// wrong is added to `lines`.
+std::vector<Kept> ReadKept(const std::string& path, bool& unreadable,
+                           std::vector<std::string>& lines) {
+    const StoreFiles::Loaded loaded =
+        StoreFiles::ReadHere(path, "the games played before are not kept", kMaxKeptBytes, lines);
+    unreadable = loaded.Result == StoreFiles::Loaded::Found::UNREADABLE;
+    std::vector<Kept> kept;
+    std::optional<std::vector<uint8_t>> fileBytes;
+    if (loaded.Result == StoreFiles::Loaded::Found::BYTES) {
+        kept = Decoded(path, loaded.Bytes, lines);
+        fileBytes = loaded.Bytes;
+    }
+    return WithCarried(path, std::move(kept), fileBytes);
+}
+
+// The list with the game added, made in the writer's turn from the file as it stands then. The
+// game is carried until a list made with it is seen in the file.
 platform::SaveWriter::Made WithKept(const std::string& path, const Record& record) {
     platform::SaveWriter::Made made;
     bool unreadable = false;
     std::vector<Kept> kept = ReadKept(path, unreadable, made.lines);
-    if (unreadable) {
-        return made;  // left as it is for this launch
-    }
     const Replay::Result r = Replay::Run(record, false);
-    kept = WithGame(std::move(kept), Kept{record, r.score, false});
-    std::vector<uint8_t> bytes = EncodeKept(kept);
-    {
-        const std::lock_guard lock(knownMutex);
-        Known() = KnownList{bytes, std::move(kept)};
+    Kept game{record, r.score, false};
+    kept = WithGame(std::move(kept), game);
+    const std::lock_guard lock(knownMutex);
+    Carried& carried = CarriedGames()[path];
+    carried.games.push_back(std::move(game));
+    if (unreadable) {
+        return made;  // the file is left as it is; the game waits for a read that works
     }
+    std::vector<uint8_t> bytes = EncodeKept(kept);
+    carried.lastMade = bytes;
+    carried.inLastMade = carried.games.size();
+    Known() = KnownList{bytes, std::move(kept)};
     made.bytes = std::move(bytes);
     return made;
 }

@@ -49,10 +49,12 @@ struct ResumePoint {
 // write did not land after the record's). Nothing when the record leads to another game.
 std::optional<ResumePoint> Resume(const Record& record, const SessionData& stored);
 
-// The kept games, oldest first, once every game being kept has landed.
+// The kept games, oldest first, once every game being kept has landed; a game of this launch whose
+// list did not land (a full disk) is among them all the same.
 std::vector<Kept> LoadKept();
 // Adds a game that is over to records.dat in the saves' writer's turn: on its thread where there
-// is one, else in the saves' task after the frame (a read of the list lands it first).
+// is one, else in the saves' task after the frame (a read of the list lands it first). Should the
+// list not land, the game is added again to every later list of the launch until one does.
 void Keep(const Record& record);
 
 // The pure parts, for tests: the keeping rule and the file's bytes.

@@ -2,6 +2,7 @@
 // bytes (round trip and damage), and finding where a stored game's record leads.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,27 @@ std::vector<uint64_t> Seeds(const std::vector<RecordStore::Kept>& kept) {
     }
     return out;
 }
+
+// The seeds of the list on disk (none when there is no list).
+std::vector<uint64_t> SeedsOnDisk() {
+    const auto stored = platform::Storage::ReadFile(RecordStore::KeptPath());
+    if (!stored) {
+        return {};
+    }
+    std::string error;
+    const auto decoded = RecordStore::DecodeKept(*stored, error);
+    EXPECT_TRUE(decoded) << error;
+    return decoded ? Seeds(*decoded) : std::vector<uint64_t>{};
+}
+
+// Puts back the writer's mode and a disk with room, whatever the test left.
+struct WriterRestored {
+    platform::SaveWriter::Mode mode = platform::SaveWriter::CurrentMode();
+    ~WriterRestored() {
+        platform::Storage::testing::SetDiskFull(false);
+        platform::SaveWriter::SetMode(mode);
+    }
+};
 
 TEST(RecordStoreTest, TheLastTwentyGamesAreKeptAndTheBestBeyondThem) {
     std::vector<RecordStore::Kept> kept;
@@ -180,6 +202,99 @@ TEST(RecordStoreTest, AGameKeptOnTheWritersThreadIsInTheNextReadAndOnDiskAfterAF
     ASSERT_TRUE(decoded) << error;
     EXPECT_EQ(Seeds(*decoded), (std::vector<uint64_t>{31, 32, 33}));
     platform::SaveWriter::SetMode(mode);
+}
+
+// On a full disk a game over's list does not land. The game is carried: the list read meanwhile
+// shows it, and once there is room the next game over's list lands with it and the games after
+// it, in order and by the keeping rule, as if each had landed in its turn; then nothing is
+// carried twice. (The next list was once made from the old file alone, dropping the game.)
+TEST(RecordStoreTest, AGameWhoseListDidNotLandIsInEveryLaterListUntilOneLands) {
+    const WriterRestored restored;
+    for (const bool deferred : {false, true}) {
+        SCOPED_TRACE(deferred ? "saves in a task after the frame" : "saves on their thread");
+        testsupport::TempDir dir;
+        platform::Storage::SetDataPath(dir.Path());
+        if (deferred) {
+            platform::SaveWriter::SetDeferred([] {});
+        } else {
+            platform::SaveWriter::SetMode(platform::SaveWriter::Mode::BACKGROUND);
+        }
+        // Twenty games already kept, so the games carried push the oldest out.
+        std::vector<RecordStore::Kept> expected;
+        for (uint64_t seed = 100; seed < 120; ++seed) {
+            expected = RecordStore::WithGame(expected, Game(seed, 0));
+        }
+        ASSERT_TRUE(platform::Storage::ReplaceFile(RecordStore::KeptPath(),
+                                                   RecordStore::EncodeKept(expected)));
+        const auto before = platform::Storage::ReadFile(RecordStore::KeptPath());
+        const std::vector<Record> games{Record{Rules::RULES_VERSION, 41, {Move::Place(0, 1, 1)}},
+                                        Record{Rules::RULES_VERSION, 42, {Move::Reroll()}},
+                                        Record{Rules::RULES_VERSION, 43, {}},
+                                        Record{Rules::RULES_VERSION, 44, {}}};
+        const auto keep = [&](const Record& record) {
+            RecordStore::Keep(record);
+            expected =
+                RecordStore::WithGame(expected, {record, Replay::Run(record, false).score, false});
+        };
+
+        platform::Storage::testing::SetDiskFull(true);
+        keep(games[0]);
+        keep(games[1]);
+        EXPECT_EQ(Seeds(RecordStore::LoadKept()), Seeds(expected));
+        platform::Storage::testing::SetDiskFull(false);
+        EXPECT_TRUE(platform::Storage::ReadFile(RecordStore::KeptPath()) == before)
+            << "nothing landed on the full disk";
+
+        keep(games[2]);
+        EXPECT_EQ(Seeds(RecordStore::LoadKept()), Seeds(expected));
+        EXPECT_EQ(SeedsOnDisk(), Seeds(expected));
+        EXPECT_TRUE(platform::Storage::ReadFile(RecordStore::KeptPath()) ==
+                    RecordStore::EncodeKept(expected))
+            << "the best kept past the last twenty is flagged as such";
+        keep(games[3]);
+        platform::SaveWriter::Flush();
+        EXPECT_EQ(SeedsOnDisk(), Seeds(expected)) << "the games carried are added once";
+        EXPECT_EQ(Seeds(RecordStore::LoadKept()), Seeds(expected));
+    }
+}
+
+// A game carried is added to the list once, whatever brought it into the file: a write that
+// failed only at the folder's sync (the list is in place), a list made while the file could not
+// be read (the game before it had landed), or a list put back that already holds it.
+TEST(RecordStoreTest, AGameCarriedIsAddedOnceWhateverTheFileHolds) {
+    const WriterRestored restored;
+    testsupport::TempDir dir;
+    platform::Storage::SetDataPath(dir.Path());
+    platform::SaveWriter::SetMode(platform::SaveWriter::Mode::BACKGROUND);
+    const auto game = [](uint64_t seed) { return Record{Rules::RULES_VERSION, seed, {}}; };
+
+    platform::Storage::testing::FailNextFolderSync(EIO);
+    RecordStore::Keep(game(51));
+    platform::SaveWriter::Flush();
+    EXPECT_EQ(SeedsOnDisk(), (std::vector<uint64_t>{51}));
+    RecordStore::Keep(game(52));
+    platform::SaveWriter::Flush();
+    EXPECT_EQ(SeedsOnDisk(), (std::vector<uint64_t>{51, 52}));
+
+    platform::Storage::testing::FailNextRead(EIO);
+    RecordStore::Keep(game(53));
+    platform::SaveWriter::Flush();
+    EXPECT_EQ(SeedsOnDisk(), (std::vector<uint64_t>{51, 52})) << "an unread list is not written";
+    EXPECT_EQ(Seeds(RecordStore::LoadKept()), (std::vector<uint64_t>{51, 52, 53}));
+    RecordStore::Keep(game(54));
+    platform::SaveWriter::Flush();
+    EXPECT_EQ(SeedsOnDisk(), (std::vector<uint64_t>{51, 52, 53, 54}));
+
+    platform::Storage::testing::SetDiskFull(true);
+    RecordStore::Keep(game(55));
+    platform::SaveWriter::Flush();
+    platform::Storage::testing::SetDiskFull(false);
+    ASSERT_TRUE(platform::Storage::ReplaceFile(
+        RecordStore::KeptPath(), RecordStore::EncodeKept({Game(55, 0), Game(60, 0)})));
+    EXPECT_EQ(Seeds(RecordStore::LoadKept()), (std::vector<uint64_t>{55, 60}));
+    RecordStore::Keep(game(56));
+    platform::SaveWriter::Flush();
+    EXPECT_EQ(SeedsOnDisk(), (std::vector<uint64_t>{55, 60, 56}));
 }
 
 SessionData Stored(const Rules::Game& g) {
