@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <map>
 #include <mutex>
-#include <optional>
 #include <set>
 
 #include "game/Replay.h"
@@ -245,8 +244,9 @@ std::vector<Kept> Decoded(const std::string& path, const std::vector<uint8_t>& b
 // The file's list with the games carried added in order, each through the keeping rule; a game
 // the file already holds (the same record's bytes) is not added twice. Once the file holds what
 // was last made, the games made into it are no longer carried.
+// `fileBytes` is null when there is no file to read.
 std::vector<Kept> WithCarried(const std::string& path, std::vector<Kept> kept,
-                              const std::optional<std::vector<uint8_t>>& fileBytes) {
+                              const std::vector<uint8_t>* fileBytes) {
     const std::lock_guard lock(knownMutex);
     auto& all = CarriedGames();
     const auto found = all.find(path);
@@ -254,7 +254,7 @@ std::vector<Kept> WithCarried(const std::string& path, std::vector<Kept> kept,
         return kept;
     }
     Carried& carried = found->second;
-    if (fileBytes && *fileBytes == carried.lastMade) {
+    if (fileBytes != nullptr && *fileBytes == carried.lastMade) {
         carried.games.erase(
             carried.games.begin(),
             carried.games.begin() + static_cast<std::ptrdiff_t>(carried.inLastMade));
@@ -283,13 +283,10 @@ std::vector<Kept> ReadKept(const std::string& path, bool& unreadable,
     const StoreFiles::Loaded loaded =
         StoreFiles::ReadHere(path, "the games played before are not kept", kMaxKeptBytes, lines);
     unreadable = loaded.Result == StoreFiles::Loaded::Found::UNREADABLE;
-    std::vector<Kept> kept;
-    std::optional<std::vector<uint8_t>> fileBytes;
-    if (loaded.Result == StoreFiles::Loaded::Found::BYTES) {
-        kept = Decoded(path, loaded.Bytes, lines);
-        fileBytes = loaded.Bytes;
+    if (loaded.Result != StoreFiles::Loaded::Found::BYTES) {
+        return WithCarried(path, {}, nullptr);
     }
-    return WithCarried(path, std::move(kept), fileBytes);
+    return WithCarried(path, Decoded(path, loaded.Bytes, lines), &loaded.Bytes);
 }
 
 // The list with the game added, made in the writer's turn from the file as it stands then. The
