@@ -20,12 +20,15 @@
 // (default 1080x2340 and 2160x4680; without a display SDL's offscreen driver is used).
 #include <SDL.h>
 #include <malloc.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -48,6 +51,35 @@
 namespace {
 
 using namespace platform;
+
+// SIGINT or SIGTERM asks the run to stop: the next frame removes the data folders and ends the
+// process with 128 + the signal (SDL's own handlers, which would only post a quit event no
+// script reads, are kept out).
+volatile std::sig_atomic_t g_stopSignal = 0;
+
+extern "C" void OnStopSignal(int signal) {
+    g_stopSignal = signal;
+}
+
+void CatchStopSignals() {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no restart: a parent waiting on its child's pipe wakes
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+void StopIfAsked() {
+    if (g_stopSignal == 0) {
+        return;
+    }
+    std::fprintf(stderr, "stopped by signal %d\n", static_cast<int>(g_stopSignal));
+    bench::RemoveGameFolders();
+    std::fflush(nullptr);
+    _exit(128 + g_stopSignal);
+}
 
 double Now() {
     timespec t{};
@@ -105,6 +137,7 @@ public:
         bench::FinishFrame(_device.NativeRenderer());
         drawCpu = ThreadCpu() - start;
         onSubmit(list);
+        StopIfAsked();
     }
     double drawCpu = 0.0;  // the last frame's
     bool SaveScreenshot(const DrawList& list, const std::string& path,
@@ -418,6 +451,7 @@ public:
         _drawing.Prepare(list);
         _drawing.Draw(list);
         bench::FinishFrame(_renderer);
+        StopIfAsked();
     }
     bool SaveScreenshot(const DrawList&, const std::string&, std::string& error) override {
         error = "the bare side takes no screenshots";
@@ -553,12 +587,18 @@ bool MeasureInChild(const std::string& driver, int width, int height, bool bare,
     close(fds[1]);
     std::string reply;
     char buffer[256];
-    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) {
-        reply.append(buffer, static_cast<size_t>(n));
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR);) {
+        if (g_stopSignal != 0) {
+            kill(pid, SIGTERM);  // the child removes its own folder
+            break;
+        }
+        reply.append(buffer, static_cast<size_t>(std::max<ssize_t>(n, 0)));
     }
     close(fds[0]);
     int status = 0;
-    waitpid(pid, &status, 0);
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    StopIfAsked();
     std::istringstream in(reply);
     std::string word;
     in >> word;
@@ -599,6 +639,7 @@ bool RunMemory(const std::vector<std::string>& drivers, int width, int height) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    CatchStopSignals();
     std::vector<std::pair<int, int>> sizes;
     bool memory = false;
     std::vector<std::string> drivers;
@@ -651,6 +692,7 @@ int main(int argc, char** argv) {
         if (!RunSession(w, h)) {
             return 1;
         }
+        StopIfAsked();
     }
     SDL_Quit();
     return 0;

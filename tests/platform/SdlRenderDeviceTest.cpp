@@ -674,3 +674,51 @@ TEST_F(SdlRenderDeviceTest, ALineMadeIntoALargerTextureLetGoDrawsAsFromItsOwn) {
     }
     EXPECT_EQ(wrong, 0);
 }
+
+// A spare named by a scene's load is created blank on the load's frame and taken by the first
+// line made off the frame that fits in it, once: the next line creates its own.
+TEST_F(SdlRenderDeviceTest, AWindowMakesTheFirstLineThatFitsIntoTheSpareCreatedAtTheLoad) {
+    testsupport::SpriteFolder folder;
+    folder.AddFilled("spare_blue", "rect", "#0000ff");
+    std::filesystem::copy(std::string(OZRITH_TEST_ASSETS) + "/fonts",
+                          folder.Folder().File("fonts"));
+    std::string error;
+    auto device =
+        SdlRenderDevice::CreateWindowed({.width = 200, .height = 200, .hidden = true}, error);
+    if (device == nullptr) {
+        GTEST_SKIP() << "no window here: " << error;
+    }
+    const auto line = [&](const char* text) {
+        const uint32_t id = platform::TextCache::Intern(platform::FONT_TITLE, 30, text);
+        const platform::TextSize size =
+            device->MeasureText(platform::Assets::FontPath(platform::FONT_TITLE), 30, text);
+        platform::TextureRequest r{platform::TextureRequest::Kind::Text, id, size.width,
+                                   size.height};
+        r.words = platform::TextCache::Get(id).words;
+        return r;
+    };
+    const platform::DrawList shown = WholeWindow(
+        {platform::TextureRequest::Kind::Sprite, platform::Assets::SpriteId("spare_blue"), 32, 32});
+    device->StartScene(DEVICE_SCENE, 200, 200);
+    platform::DrawList load = shown;
+    load.spares = {line("Double Clear")};
+    device->Submit(load);
+    ASSERT_EQ(device->CreatedLastFrame().size(), 1u) << "the spare, on the load's frame";
+    const platform::TextureMemory atLoad = device->Textures();
+    EXPECT_EQ(atLoad.count, 2);
+
+    const auto made = [&](const platform::TextureRequest& r) {
+        int created = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!device->Ready(r) && std::chrono::steady_clock::now() < deadline) {
+            device->Submit(shown);
+            created += static_cast<int>(device->CreatedLastFrame().size());
+            std::this_thread::yield();
+        }
+        EXPECT_TRUE(device->Ready(r));
+        return created;
+    };
+    EXPECT_EQ(made(line("Same Color")), 0) << "made into the spare";
+    EXPECT_EQ(device->Textures().bytes, atLoad.bytes) << "counted at the spare's size";
+    EXPECT_EQ(made(line("Same Value")), 1) << "the spare was taken";
+}
