@@ -676,7 +676,8 @@ TEST_F(SdlRenderDeviceTest, ALineMadeIntoALargerTextureLetGoDrawsAsFromItsOwn) {
 }
 
 // A spare named by a scene's load is created blank on the load's frame and taken by the first
-// line made off the frame that fits in it, once: the next line creates its own.
+// line of its font and pixel size made off the frame that fits in it, once: the next line
+// creates its own, and so does a line in another font, though it fits.
 TEST_F(SdlRenderDeviceTest, AWindowMakesTheFirstLineThatFitsIntoTheSpareCreatedAtTheLoad) {
     testsupport::SpriteFolder folder;
     folder.AddFilled("spare_blue", "rect", "#0000ff");
@@ -688,10 +689,10 @@ TEST_F(SdlRenderDeviceTest, AWindowMakesTheFirstLineThatFitsIntoTheSpareCreatedA
     if (device == nullptr) {
         GTEST_SKIP() << "no window here: " << error;
     }
-    const auto line = [&](const char* text) {
-        const uint32_t id = platform::TextCache::Intern(platform::FONT_TITLE, 30, text);
+    const auto line = [&](const char* text, const char* font = platform::FONT_TITLE) {
+        const uint32_t id = platform::TextCache::Intern(font, 30, text);
         const platform::TextSize size =
-            device->MeasureText(platform::Assets::FontPath(platform::FONT_TITLE), 30, text);
+            device->MeasureText(platform::Assets::FontPath(font), 30, text);
         platform::TextureRequest r{platform::TextureRequest::Kind::Text, id, size.width,
                                    size.height};
         r.words = platform::TextCache::Get(id).words;
@@ -718,7 +719,9 @@ TEST_F(SdlRenderDeviceTest, AWindowMakesTheFirstLineThatFitsIntoTheSpareCreatedA
         EXPECT_TRUE(device->Ready(r));
         return created;
     };
+    EXPECT_EQ(made(line("Same", platform::FONT_BODY)), 1) << "another font's line";
+    const platform::TextureMemory withBody = device->Textures();
     EXPECT_EQ(made(line("Same Color")), 0) << "made into the spare";
-    EXPECT_EQ(device->Textures().bytes, atLoad.bytes) << "counted at the spare's size";
+    EXPECT_EQ(device->Textures().bytes, withBody.bytes) << "counted at the spare's size";
     EXPECT_EQ(made(line("Same Value")), 1) << "the spare was taken";
 }

@@ -213,10 +213,19 @@ struct SdlRenderDevice::Impl {
     std::unordered_set<TextureRequest, TextureRequestHash> madeAhead;
     size_t reservedBytes = 0;
     // What a window's scene let go, for the next picture that fits to take up instead of
-    // creating a texture on its frame (up to a quarter of the screen's bytes), and the spares
-    // its load created for lines it shows later (kept apart, so nothing let go pushes them out).
+    // creating a texture on its frame (up to a quarter of the screen's bytes).
     ReleasedTextures<SDL_Texture*> released;
-    ReleasedTextures<SDL_Texture*> spares;
+    // Blank textures its load created for the lines a text shows later, each the size of the
+    // largest: taken only by a line in the same font at the same pixel size (one of those lines,
+    // not a score that happens to fit), and kept apart, so nothing let go pushes them out.
+    struct Spare final {
+        SDL_Texture* texture = nullptr;
+        int width = 0;
+        int height = 0;
+        int pixelSize = 0;
+        std::string font;
+    };
+    std::vector<Spare> spares;
     // Textures larger than the picture made into them (one kept or spare, taken up): the share
     // of each axis the picture fills, from the top left corner, by which its texture
     // coordinates are scaled.
@@ -248,7 +257,7 @@ struct SdlRenderDevice::Impl {
         DropUploads();
         DropAllReserved();
         released.Clear(Destroyer());
-        spares.Clear(Destroyer());
+        DropSpares();
         textures.Clear(Destroyer());
         for (auto& [_, f] : fonts) {
             if (f != nullptr) {
@@ -463,19 +472,17 @@ struct SdlRenderDevice::Impl {
         if (!worker) {
             return;
         }
-        // A blank texture of each size named as a spare: the line that comes first is made into
-        // it, whichever of its lines that is (each fits in the largest).
+        // A blank texture for each line named as a spare: the line of its text that comes first
+        // is made into it, whichever that is (each fits in the largest).
         for (const TextureRequest& request : spareFor) {
             int width = 0, height = 0;
-            if (request.kind == TextureRequest::Kind::Text &&
+            if (request.kind != TextureRequest::Kind::Text ||
                 !TextSurfaceSize(request, width, height)) {
                 continue;
             }
-            if (request.kind == TextureRequest::Kind::Sprite) {
-                SpriteSize(request, width, height);
-            }
             if (SDL_Texture* texture = BlankTexture(width, height)) {
-                spares.Give(texture, width, height, Destroyer());
+                const TextLine& line = TextCache::Get(request.asset);
+                spares.push_back(Spare{texture, width, height, line.pixelSize, line.font});
                 created.push_back(request);
             }
         }
@@ -530,7 +537,7 @@ struct SdlRenderDevice::Impl {
             texture = released.Take(width, height, &w, &h);
         }
         if (texture == nullptr) {
-            texture = spares.Take(width, height, &w, &h);
+            texture = TakeSpare(request, width, height, w, h);
         }
         if (texture == nullptr) {
             created.push_back(request);
@@ -545,6 +552,45 @@ struct SdlRenderDevice::Impl {
             partial.erase(texture);
         }
         return texture;
+    }
+
+    // The smallest spare for a line of this font and pixel size that holds width x height.
+    SDL_Texture* TakeSpare(const TextureRequest& request, int width, int height, int& w, int& h) {
+        if (request.kind != TextureRequest::Kind::Text || spares.empty()) {
+            return nullptr;
+        }
+        const TextLine& line = TextCache::Get(request.asset);
+        auto best = spares.end();
+        for (auto it = spares.begin(); it != spares.end(); ++it) {
+            if (it->pixelSize == line.pixelSize && it->font == line.font && it->width >= width &&
+                it->height >= height &&
+                (best == spares.end() || it->width * it->height < best->width * best->height)) {
+                best = it;
+            }
+        }
+        if (best == spares.end()) {
+            return nullptr;
+        }
+        SDL_Texture* texture = best->texture;
+        w = best->width;
+        h = best->height;
+        spares.erase(best);
+        return texture;
+    }
+
+    void DropSpares() {
+        for (const Spare& spare : spares) {
+            Destroy(spare.texture);
+        }
+        spares.clear();
+    }
+
+    size_t SpareBytes() const {
+        size_t bytes = 0;
+        for (const Spare& spare : spares) {
+            bytes += static_cast<size_t>(spare.width) * static_cast<size_t>(spare.height) * 4;
+        }
+        return bytes;
     }
 
     // A picture in a larger texture's corner has its last column and row repeated beside it, so
@@ -718,14 +764,13 @@ struct SdlRenderDevice::Impl {
         DropUploads();
         DropAllReserved();
         released.Clear(Destroyer());
-        spares.Clear(Destroyer());
+        DropSpares();
         sceneLoading = true;
     }
 
     void StartScene(int scene, int width, int height) {
         NewGeneration();
         released.SetLimit(static_cast<size_t>(width) * static_cast<size_t>(height));
-        spares.SetLimit(static_cast<size_t>(width) * static_cast<size_t>(height));
         for (const TextureRequest& request :
              textures.StartScene(scene, width, height, Destroyer())) {
             textures.Prepare(
@@ -1051,10 +1096,9 @@ void SdlRenderDevice::StartScene(int scene, int width, int height) {
 
 TextureMemory SdlRenderDevice::Textures() const {
     TextureMemory memory = _impl->textures.Memory();
-    memory.bytes +=
-        _impl->reservedBytes + _impl->released.Memory().bytes + _impl->spares.Memory().bytes;
+    memory.bytes += _impl->reservedBytes + _impl->released.Memory().bytes + _impl->SpareBytes();
     memory.count += static_cast<int>(_impl->reserved.size()) + _impl->released.Memory().count +
-                    _impl->spares.Memory().count;
+                    static_cast<int>(_impl->spares.size());
     return memory;
 }
 
