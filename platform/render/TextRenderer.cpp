@@ -96,10 +96,10 @@ int TextRenderer::PixelSize(const Affine2D& m) const {
 }
 
 void TextRenderer::NameSpare(FrameBuilder& out, const Affine2D& toScreen) {
-    RenderDevice* device = Render::Device();
-    if (device == nullptr || _size <= 0.0f) {
+    if (_size <= 0.0f) {
         return;
     }
+    RenderDevice* device = Render::Device();
     const int pixelSize = PixelSize(toScreen * GetTransform().LocalToWorld());
     const std::string fontPath = Assets::FontPath(_font);
     std::string largest;
@@ -110,8 +110,12 @@ void TextRenderer::NameSpare(FrameBuilder& out, const Affine2D& toScreen) {
             const size_t end = text.find('\n', start);
             const std::string line =
                 text.substr(start, end == std::string::npos ? end : end - start);
-            const TextSize size =
-                line.empty() ? TextSize{} : device->MeasureText(fontPath, pixelSize, line);
+            // Without a device, the estimate a line is drawn with.
+            TextSize size{static_cast<int>(0.55f * static_cast<float>(pixelSize * line.size())),
+                          static_cast<int>(kLineHeight * static_cast<float>(pixelSize))};
+            if (device != nullptr && !line.empty()) {
+                size = device->MeasureText(fontPath, pixelSize, line);
+            }
             if (static_cast<int64_t>(size.width) * size.height >
                 static_cast<int64_t>(most.width) * most.height) {
                 most = size;
