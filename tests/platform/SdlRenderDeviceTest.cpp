@@ -676,8 +676,9 @@ TEST_F(SdlRenderDeviceTest, ALineMadeIntoALargerTextureLetGoDrawsAsFromItsOwn) {
 }
 
 // A spare named by a scene's load is created blank on the load's frame and taken by the first
-// line of its font and pixel size made off the frame that fits in it, once: the next line
-// creates its own, and so does a line in another font, though it fits.
+// line of its font and pixel size made off the frame that fits in it: a line made meanwhile
+// creates its own, and so does a line in another font, though it fits. Once the line is let go,
+// its texture is the spare again.
 TEST_F(SdlRenderDeviceTest, AWindowMakesTheFirstLineThatFitsIntoTheSpareCreatedAtTheLoad) {
     testsupport::SpriteFolder folder;
     folder.AddFilled("spare_blue", "rect", "#0000ff");
@@ -708,20 +709,27 @@ TEST_F(SdlRenderDeviceTest, AWindowMakesTheFirstLineThatFitsIntoTheSpareCreatedA
     const platform::TextureMemory atLoad = device->Textures();
     EXPECT_EQ(atLoad.count, 2);
 
-    const auto made = [&](const platform::TextureRequest& r) {
+    const auto made = [&](const platform::TextureRequest& r, const platform::DrawList& meanwhile) {
         int created = 0;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (!device->Ready(r) && std::chrono::steady_clock::now() < deadline) {
-            device->Submit(shown);
+            device->Submit(meanwhile);
             created += static_cast<int>(device->CreatedLastFrame().size());
             std::this_thread::yield();
         }
         EXPECT_TRUE(device->Ready(r));
         return created;
     };
-    EXPECT_EQ(made(line("Same", platform::FONT_BODY)), 1) << "another font's line";
+    EXPECT_EQ(made(line("Same", platform::FONT_BODY), shown), 1) << "another font's line";
     const platform::TextureMemory withBody = device->Textures();
-    EXPECT_EQ(made(line("Same Color")), 0) << "made into the spare";
+    const platform::TextureRequest first = line("Same Color");
+    EXPECT_EQ(made(first, shown), 0) << "made into the spare";
     EXPECT_EQ(device->Textures().bytes, withBody.bytes) << "counted at the spare's size";
-    EXPECT_EQ(made(line("Same Value")), 1) << "the spare was taken";
+    EXPECT_EQ(made(line("Same Value"), Lines({{first, 10.0f}})), 1) << "the spare is in use";
+
+    // Every line goes idle and is swept: the first line's texture is a spare again.
+    for (uint64_t i = 0; i < 2 * platform::TextureCache<int>::kIdleTextFrames; ++i) {
+        device->Submit(shown);
+    }
+    EXPECT_EQ(made(line("Double Clear"), shown), 0) << "made into the spare again";
 }

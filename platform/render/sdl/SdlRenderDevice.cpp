@@ -226,6 +226,9 @@ struct SdlRenderDevice::Impl {
         std::string font;
     };
     std::vector<Spare> spares;
+    // Spares a line was made into: once the line is let go, its texture is a spare again, for the
+    // next popup's words.
+    std::unordered_map<SDL_Texture*, Spare> lent;
     // Textures larger than the picture made into them (one kept or spare, taken up): the share
     // of each axis the picture fills, from the top left corner, by which its texture
     // coordinates are scaled.
@@ -437,6 +440,7 @@ struct SdlRenderDevice::Impl {
     // forgets its share, so a new texture at the same address draws whole.
     void Destroy(SDL_Texture* texture) {
         partial.erase(texture);
+        lent.erase(texture);
         SDL_DestroyTexture(texture);
     }
     struct Destroying final {
@@ -515,6 +519,11 @@ struct SdlRenderDevice::Impl {
             return;
         }
         partial.erase(texture);
+        if (const auto spare = lent.find(texture); spare != lent.end()) {
+            spares.push_back(spare->second);
+            lent.erase(spare);
+            return;
+        }
         released.Give(texture, w, h, Destroyer());
     }
 
@@ -574,6 +583,7 @@ struct SdlRenderDevice::Impl {
         SDL_Texture* texture = best->texture;
         w = best->width;
         h = best->height;
+        lent[texture] = *best;
         spares.erase(best);
         return texture;
     }
