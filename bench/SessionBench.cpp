@@ -93,6 +93,21 @@ double ThreadCpu() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+// The main thread's own time in the kernel and its page faults so far: a frame heavy in drawing
+// with nothing made may be spent there (fresh memory touched, a buffer mapped or unmapped).
+struct KernelShare final {
+    double system = 0.0;  // seconds
+    long faults = 0;      // minor and major
+};
+
+KernelShare ThreadKernel() {
+    rusage use{};
+    getrusage(RUSAGE_THREAD, &use);
+    return {
+        static_cast<double>(use.ru_stime.tv_sec) + static_cast<double>(use.ru_stime.tv_usec) * 1e-6,
+        use.ru_minflt + use.ru_majflt};
+}
+
 struct Sample final {
     double wall = 0.0;  // seconds
     double cpu = 0.0;
@@ -104,6 +119,8 @@ struct Sample final {
     std::vector<TextureRequest> created;  // textures this frame created for pictures made off it
     size_t textureBytes = 0;              // resident after the frame
     std::string state;                    // the game's state when the frame was presented
+    double systemCpu = 0.0;               // of `cpu`, the kernel's on the main thread
+    long faults = 0;                      // the main thread's page faults in the frame
 };
 
 std::string CurrentState() {
@@ -218,6 +235,7 @@ bool RunSession(int width, int height) {
         bench::RawDrawing bare(rawRenderer);
         Watched watched(*device);
         double frameStartWall = Now(), frameStartCpu = ThreadCpu();
+        KernelShare frameStartKernel = ThreadKernel();
         const auto closeScene = [&] {
             if (scenes.empty()) {
                 return;
@@ -245,12 +263,14 @@ bool RunSession(int width, int height) {
         RasterizationCounts last;
         watched.onSubmit = [&](const DrawList& list) {
             const RasterizationCounts made = device->Rasterizations();
+            const KernelShare kernel = ThreadKernel();
             game.push_back({Now() - frameStartWall, ThreadCpu() - frameStartCpu,
                             made.onFrame.sprites - last.onFrame.sprites,
                             made.onFrame.texts - last.onFrame.texts,
                             made.uploadedBytes - last.uploadedBytes, watched.drawCpu,
                             frameStartWall, device->CreatedLastFrame(), device->Textures().bytes,
-                            CurrentState()});
+                            CurrentState(), kernel.system - frameStartKernel.system,
+                            kernel.faults - frameStartKernel.faults});
             last = made;
             loading.push_back(loadFrames > 0);
             loadFrames = std::max(0, loadFrames - 1);
@@ -268,6 +288,7 @@ bool RunSession(int width, int height) {
             raw.push_back(bareFrame);
             frameStartWall = Now();
             frameStartCpu = ThreadCpu();
+            frameStartKernel = ThreadKernel();
         };
         RecordingAudioBackend silent;
         Engine engine(
@@ -280,6 +301,7 @@ bool RunSession(int width, int height) {
         driver.SetBeforeFrame([&] {
             frameStartWall = Now();
             frameStartCpu = ThreadCpu();
+            frameStartKernel = ThreadKernel();
         });
         const app::DriverResult result = driver.Run(app::ParseScript(kSession));
         closeScene();
@@ -332,6 +354,20 @@ bool RunSession(int width, int height) {
         "memory %.1f MB\n",
         mine.median * 1000.0, mine.over, mine.worst, bare.median * 1000.0, bare.over, bare.worst,
         static_cast<double>(peakTextures) / 1e6);
+    {
+        std::vector<double> kernel, faults;
+        for (size_t i = 0; i < game.size(); ++i) {
+            if (!loading[i]) {
+                kernel.push_back(game[i].systemCpu * 1e3);
+                faults.push_back(static_cast<double>(game[i].faults));
+            }
+        }
+        std::printf(
+            "  the game's main thread in the kernel outside scene loads: p50 %.2f ms, p99 %.2f, "
+            "max %.2f; page faults a frame p50 %.0f, p99 %.0f, max %.0f\n",
+            Percentile(kernel, 0.5), Percentile(kernel, 0.99), Percentile(kernel, 1.0),
+            Percentile(faults, 0.5), Percentile(faults, 0.99), Percentile(faults, 1.0));
+    }
     // A frame over twice the median whose bare pair is over twice the bare median draws a list
     // heavy in itself (a clear's shards and dust); the rest are the game's own: its logic, its
     // uploads, textures it made.
@@ -361,7 +397,8 @@ bool RunSession(int width, int height) {
         for (const TextureRequest& r : s.created) {
             std::printf(", created %s", Named(r).c_str());
         }
-        std::printf("; in %s; at %.4f for %.1f ms)", s.state.c_str(), s.start, s.wall * 1e3);
+        std::printf("; %.2f ms in the kernel, %ld page faults; in %s; at %.4f for %.1f ms)",
+                    s.systemCpu * 1e3, s.faults, s.state.c_str(), s.start, s.wall * 1e3);
     }
     std::printf("\n");
     // The game's own work, drawing aside: the state changes, the panels built, the saves queued.
