@@ -126,11 +126,13 @@ void BonusPopup::Show(Enums::SpecialMoves move) {
     if (AnalyticsManager::Instance != nullptr) {
         AnalyticsManager::Instance->RecordSpecialMove(move);
     }
+    _leaving = false;
     MoveTo(_middlePosition, Const::POPUP_MOVE_TIME, Enums::EasingMethod::BACK_OUT);
 }
 
 void BonusPopup::Hide() {
     MoveTo(_bottomPosition, Const::POPUP_MOVE_TIME, Enums::EasingMethod::BACK_IN);
+    _leaving = IsMoving;
 }
 
 void BonusPopup::MoveTo(Vec3 position, float time, Enums::EasingMethod easingMethod) {
@@ -155,6 +157,16 @@ void BonusPopup::Update() {
     if (_currentTime >= _desiredTime) {
         transform.SetLocalPosition(_targetPosition);
         IsMoving = false;
+        if (_leaving) {
+            // Gone below the screen, its words go too: nothing asks for them while it waits
+            // (a window would make them again every time they were swept as idle).
+            _leaving = false;
+            for (UILabel* label : {_title, _message}) {
+                if (label != nullptr) {
+                    label->SetText("");
+                }
+            }
+        }
         return;
     }
     const float k = Easing::Lerp(_currentTime / _desiredTime, _easingMethod, POPUP_EASING_STRENGTH);

@@ -690,10 +690,11 @@ TEST_F(SdlRenderDeviceTest, AWindowMakesTheFirstLineThatFitsIntoTheSpareCreatedA
     if (device == nullptr) {
         GTEST_SKIP() << "no window here: " << error;
     }
-    const auto line = [&](const char* text, const char* font = platform::FONT_TITLE) {
-        const uint32_t id = platform::TextCache::Intern(font, 30, text);
+    const auto line = [&](const char* text, const char* font = platform::FONT_TITLE,
+                          int pixelSize = 30) {
+        const uint32_t id = platform::TextCache::Intern(font, pixelSize, text);
         const platform::TextSize size =
-            device->MeasureText(platform::Assets::FontPath(font), 30, text);
+            device->MeasureText(platform::Assets::FontPath(font), pixelSize, text);
         platform::TextureRequest r{platform::TextureRequest::Kind::Text, id, size.width,
                                    size.height};
         r.words = platform::TextCache::Get(id).words;
@@ -703,11 +704,13 @@ TEST_F(SdlRenderDeviceTest, AWindowMakesTheFirstLineThatFitsIntoTheSpareCreatedA
         {platform::TextureRequest::Kind::Sprite, platform::Assets::SpriteId("spare_blue"), 32, 32});
     device->StartScene(DEVICE_SCENE, 200, 200);
     platform::DrawList load = shown;
-    load.spares = {line("Double Clear")};
+    // The second's picture is a few pixels wider than its measure.
+    const platform::TextureRequest wider = line("Double Points", platform::FONT_BODY, 86);
+    load.spares = {line("Double Clear"), wider};
     device->Submit(load);
-    ASSERT_EQ(device->CreatedLastFrame().size(), 1u) << "the spare, on the load's frame";
+    ASSERT_EQ(device->CreatedLastFrame().size(), 2u) << "the spares, on the load's frame";
     const platform::TextureMemory atLoad = device->Textures();
-    EXPECT_EQ(atLoad.count, 2);
+    EXPECT_EQ(atLoad.count, 3);
 
     const auto made = [&](const platform::TextureRequest& r, const platform::DrawList& meanwhile) {
         int created = 0;
@@ -720,6 +723,7 @@ TEST_F(SdlRenderDeviceTest, AWindowMakesTheFirstLineThatFitsIntoTheSpareCreatedA
         EXPECT_TRUE(device->Ready(r));
         return created;
     };
+    EXPECT_EQ(made(wider, shown), 0) << "the line the spare was named for";
     EXPECT_EQ(made(line("Same", platform::FONT_BODY), shown), 1) << "another font's line";
     const platform::TextureMemory withBody = device->Textures();
     const platform::TextureRequest first = line("Same Color");

@@ -477,15 +477,19 @@ struct SdlRenderDevice::Impl {
             return;
         }
         // A blank texture for each line named as a spare: the line of its text that comes first
-        // is made into it, whichever that is (each fits in the largest).
+        // is made into it, whichever that is (each fits in the largest). A line's picture can be
+        // a few pixels wider than its measure (a glyph reaching past its advance: "Double
+        // Points" at 86 px is 549 wide, measured 546), so the spare has an eighth of the pixel
+        // size to spare on each side.
         for (const TextureRequest& request : spareFor) {
             int width = 0, height = 0;
             if (request.kind != TextureRequest::Kind::Text ||
                 !TextSurfaceSize(request, width, height)) {
                 continue;
             }
+            const TextLine& line = TextCache::Get(request.asset);
+            width += 2 * std::max(1, line.pixelSize / 8);
             if (SDL_Texture* texture = BlankTexture(width, height)) {
-                const TextLine& line = TextCache::Get(request.asset);
                 spares.push_back(Spare{texture, width, height, line.pixelSize, line.font});
                 created.push_back(request);
             }
