@@ -20,12 +20,15 @@
 // (default 1080x2340 and 2160x4680; without a display SDL's offscreen driver is used).
 #include <SDL.h>
 #include <malloc.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -49,6 +52,35 @@ namespace {
 
 using namespace platform;
 
+// SIGINT or SIGTERM asks the run to stop: the next frame removes the data folders and ends the
+// process with 128 + the signal (SDL's own handlers, which would only post a quit event no
+// script reads, are kept out).
+volatile std::sig_atomic_t g_stopSignal = 0;
+
+extern "C" void OnStopSignal(int signal) {
+    g_stopSignal = signal;
+}
+
+void CatchStopSignals() {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no restart: a parent waiting on its child's pipe wakes
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+void StopIfAsked() {
+    if (g_stopSignal == 0) {
+        return;
+    }
+    std::fprintf(stderr, "stopped by signal %d\n", static_cast<int>(g_stopSignal));
+    bench::RemoveGameFolders();
+    std::fflush(nullptr);
+    _exit(128 + g_stopSignal);
+}
+
 double Now() {
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);
@@ -59,6 +91,21 @@ double ThreadCpu() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The main thread's own time in the kernel and its page faults so far: a frame heavy in drawing
+// with nothing made may be spent there (fresh memory touched, a buffer mapped or unmapped).
+struct KernelShare final {
+    double system = 0.0;  // seconds
+    long faults = 0;      // minor and major
+};
+
+KernelShare ThreadKernel() {
+    rusage use{};
+    getrusage(RUSAGE_THREAD, &use);
+    return {
+        static_cast<double>(use.ru_stime.tv_sec) + static_cast<double>(use.ru_stime.tv_usec) * 1e-6,
+        use.ru_minflt + use.ru_majflt};
 }
 
 struct Sample final {
@@ -72,6 +119,8 @@ struct Sample final {
     std::vector<TextureRequest> created;  // textures this frame created for pictures made off it
     size_t textureBytes = 0;              // resident after the frame
     std::string state;                    // the game's state when the frame was presented
+    double systemCpu = 0.0;               // of `cpu`, the kernel's on the main thread
+    long faults = 0;                      // the main thread's page faults in the frame
 };
 
 std::string CurrentState() {
@@ -105,6 +154,7 @@ public:
         bench::FinishFrame(_device.NativeRenderer());
         drawCpu = ThreadCpu() - start;
         onSubmit(list);
+        StopIfAsked();
     }
     double drawCpu = 0.0;  // the last frame's
     bool SaveScreenshot(const DrawList& list, const std::string& path,
@@ -185,6 +235,7 @@ bool RunSession(int width, int height) {
         bench::RawDrawing bare(rawRenderer);
         Watched watched(*device);
         double frameStartWall = Now(), frameStartCpu = ThreadCpu();
+        KernelShare frameStartKernel = ThreadKernel();
         const auto closeScene = [&] {
             if (scenes.empty()) {
                 return;
@@ -212,12 +263,14 @@ bool RunSession(int width, int height) {
         RasterizationCounts last;
         watched.onSubmit = [&](const DrawList& list) {
             const RasterizationCounts made = device->Rasterizations();
+            const KernelShare kernel = ThreadKernel();
             game.push_back({Now() - frameStartWall, ThreadCpu() - frameStartCpu,
                             made.onFrame.sprites - last.onFrame.sprites,
                             made.onFrame.texts - last.onFrame.texts,
                             made.uploadedBytes - last.uploadedBytes, watched.drawCpu,
                             frameStartWall, device->CreatedLastFrame(), device->Textures().bytes,
-                            CurrentState()});
+                            CurrentState(), kernel.system - frameStartKernel.system,
+                            kernel.faults - frameStartKernel.faults});
             last = made;
             loading.push_back(loadFrames > 0);
             loadFrames = std::max(0, loadFrames - 1);
@@ -235,6 +288,7 @@ bool RunSession(int width, int height) {
             raw.push_back(bareFrame);
             frameStartWall = Now();
             frameStartCpu = ThreadCpu();
+            frameStartKernel = ThreadKernel();
         };
         RecordingAudioBackend silent;
         Engine engine(
@@ -247,6 +301,7 @@ bool RunSession(int width, int height) {
         driver.SetBeforeFrame([&] {
             frameStartWall = Now();
             frameStartCpu = ThreadCpu();
+            frameStartKernel = ThreadKernel();
         });
         const app::DriverResult result = driver.Run(app::ParseScript(kSession));
         closeScene();
@@ -299,6 +354,20 @@ bool RunSession(int width, int height) {
         "memory %.1f MB\n",
         mine.median * 1000.0, mine.over, mine.worst, bare.median * 1000.0, bare.over, bare.worst,
         static_cast<double>(peakTextures) / 1e6);
+    {
+        std::vector<double> kernel, faults;
+        for (size_t i = 0; i < game.size(); ++i) {
+            if (!loading[i]) {
+                kernel.push_back(game[i].systemCpu * 1e3);
+                faults.push_back(static_cast<double>(game[i].faults));
+            }
+        }
+        std::printf(
+            "  the game's main thread in the kernel outside scene loads: p50 %.2f ms, p99 %.2f, "
+            "max %.2f; page faults a frame p50 %.0f, p99 %.0f, max %.0f\n",
+            Percentile(kernel, 0.5), Percentile(kernel, 0.99), Percentile(kernel, 1.0),
+            Percentile(faults, 0.5), Percentile(faults, 0.99), Percentile(faults, 1.0));
+    }
     // A frame over twice the median whose bare pair is over twice the bare median draws a list
     // heavy in itself (a clear's shards and dust); the rest are the game's own: its logic, its
     // uploads, textures it made.
@@ -328,7 +397,8 @@ bool RunSession(int width, int height) {
         for (const TextureRequest& r : s.created) {
             std::printf(", created %s", Named(r).c_str());
         }
-        std::printf("; in %s; at %.4f for %.1f ms)", s.state.c_str(), s.start, s.wall * 1e3);
+        std::printf("; %.2f ms in the kernel, %ld page faults; in %s; at %.4f for %.1f ms)",
+                    s.systemCpu * 1e3, s.faults, s.state.c_str(), s.start, s.wall * 1e3);
     }
     std::printf("\n");
     // The game's own work, drawing aside: the state changes, the panels built, the saves queued.
@@ -418,6 +488,7 @@ public:
         _drawing.Prepare(list);
         _drawing.Draw(list);
         bench::FinishFrame(_renderer);
+        StopIfAsked();
     }
     bool SaveScreenshot(const DrawList&, const std::string&, std::string& error) override {
         error = "the bare side takes no screenshots";
@@ -553,12 +624,18 @@ bool MeasureInChild(const std::string& driver, int width, int height, bool bare,
     close(fds[1]);
     std::string reply;
     char buffer[256];
-    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) {
-        reply.append(buffer, static_cast<size_t>(n));
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR);) {
+        if (g_stopSignal != 0) {
+            kill(pid, SIGTERM);  // the child removes its own folder
+            break;
+        }
+        reply.append(buffer, static_cast<size_t>(std::max<ssize_t>(n, 0)));
     }
     close(fds[0]);
     int status = 0;
-    waitpid(pid, &status, 0);
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    StopIfAsked();
     std::istringstream in(reply);
     std::string word;
     in >> word;
@@ -599,6 +676,7 @@ bool RunMemory(const std::vector<std::string>& drivers, int width, int height) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    CatchStopSignals();
     std::vector<std::pair<int, int>> sizes;
     bool memory = false;
     std::vector<std::string> drivers;
@@ -651,6 +729,7 @@ int main(int argc, char** argv) {
         if (!RunSession(w, h)) {
             return 1;
         }
+        StopIfAsked();
     }
     SDL_Quit();
     return 0;

@@ -1,7 +1,10 @@
 // The popup's texts and rewards per special move, its slides and its dust burst.
 #include "ui/BonusPopup.h"
 
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "game/Const.h"
 #include "game/Deck.h"
@@ -39,6 +42,29 @@ UILabel* MakeLabel(const platform::Template& prefab, platform::GameObject* paren
     return label;
 }
 
+struct Words final {
+    const char* title = "";
+    const char* message = "";
+};
+
+Words WordsOf(Enums::SpecialMoves move) {
+    switch (move) {
+        case Enums::SpecialMoves::SAME_VALUE:
+            return {"Same Value", "Double Points"};
+        case Enums::SpecialMoves::SAME_COLOR:
+            return {"Same Color", "Double Points"};
+        case Enums::SpecialMoves::ROW_AND_COLUMN:
+            return {"Double Clear", "Triple Points\n+1 Reroll"};
+        case Enums::SpecialMoves::NONE:
+            break;
+    }
+    return {};
+}
+
+constexpr Enums::SpecialMoves MOVES[] = {Enums::SpecialMoves::SAME_VALUE,
+                                         Enums::SpecialMoves::SAME_COLOR,
+                                         Enums::SpecialMoves::ROW_AND_COLUMN};
+
 }  // namespace
 
 void BonusPopup::Awake() {
@@ -52,6 +78,19 @@ void BonusPopup::Awake() {
     if (_message != nullptr) {
         _message->GetTransform().SetLocalPosition({0.0f, -0.4f, 0.0f});
     }
+    // A window keeps a texture ready for the largest of each label's lines: the first popup's
+    // words take it instead of creating one on its frame.
+    std::vector<std::string> titles, messages;
+    for (const Enums::SpecialMoves move : MOVES) {
+        titles.emplace_back(WordsOf(move).title);
+        messages.emplace_back(WordsOf(move).message);
+    }
+    if (_title != nullptr) {
+        _title->SetLaterTexts(std::move(titles));
+    }
+    if (_message != nullptr) {
+        _message->SetLaterTexts(std::move(messages));
+    }
     const float halfHeight = Util::GetScreenHeightInUnits() / 2.0f;
     _middlePosition = {0.0f, 0.0f, 0.0f};
     // Far enough below the bottom edge that the overshoot of the slide-out never shows it.
@@ -60,24 +99,10 @@ void BonusPopup::Awake() {
 }
 
 void BonusPopup::Show(Enums::SpecialMoves move) {
-    const char* title = "";
-    const char* message = "";
-    switch (move) {
-        case Enums::SpecialMoves::SAME_VALUE:
-            title = "Same Value";
-            message = "Double Points";
-            break;
-        case Enums::SpecialMoves::SAME_COLOR:
-            title = "Same Color";
-            message = "Double Points";
-            break;
-        case Enums::SpecialMoves::ROW_AND_COLUMN:
-            title = "Double Clear";
-            message = "Triple Points\n+1 Reroll";
-            break;
-        case Enums::SpecialMoves::NONE:
-            return;
+    if (move == Enums::SpecialMoves::NONE) {
+        return;
     }
+    const auto [title, message] = WordsOf(move);
     if (_title != nullptr) {
         _title->SetText(title);
     }
@@ -101,11 +126,13 @@ void BonusPopup::Show(Enums::SpecialMoves move) {
     if (AnalyticsManager::Instance != nullptr) {
         AnalyticsManager::Instance->RecordSpecialMove(move);
     }
+    _leaving = false;
     MoveTo(_middlePosition, Const::POPUP_MOVE_TIME, Enums::EasingMethod::BACK_OUT);
 }
 
 void BonusPopup::Hide() {
     MoveTo(_bottomPosition, Const::POPUP_MOVE_TIME, Enums::EasingMethod::BACK_IN);
+    _leaving = IsMoving;
 }
 
 void BonusPopup::MoveTo(Vec3 position, float time, Enums::EasingMethod easingMethod) {
@@ -130,6 +157,16 @@ void BonusPopup::Update() {
     if (_currentTime >= _desiredTime) {
         transform.SetLocalPosition(_targetPosition);
         IsMoving = false;
+        if (_leaving) {
+            // Gone below the screen, its words go too: nothing asks for them while it waits
+            // (a window would make them again every time they were swept as idle).
+            _leaving = false;
+            for (UILabel* label : {_title, _message}) {
+                if (label != nullptr) {
+                    label->SetText("");
+                }
+            }
+        }
         return;
     }
     const float k = Easing::Lerp(_currentTime / _desiredTime, _easingMethod, POPUP_EASING_STRENGTH);

@@ -40,4 +40,5 @@ private:
     float _currentTime = 0.0f;
     float _desiredTime = 0.0f;
     Enums::EasingMethod _easingMethod = Enums::EasingMethod::BACK_OUT;
+    bool _leaving = false;  // sliding out below the screen
 };

@@ -73,6 +73,13 @@ void UILabel::SetShownLater() {
     }
 }
 
+void UILabel::SetLaterTexts(std::vector<std::string> texts) {
+    FindText();
+    if (_textMesh != nullptr) {
+        _textMesh->SetLaterTexts(std::move(texts));
+    }
+}
+
 void UILabel::SetScaleAhead(float ratio) {
     EachText([&](platform::TextRenderer& t) { t.SetScaleAhead(ratio); });
 }

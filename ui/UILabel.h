@@ -29,6 +29,9 @@ public:
     // Hidden now, shown later in the scene: its words are made with the scene (its outline
     // draws the same words).
     void SetShownLater();
+    // The texts it may show later: a window keeps a texture ready for the largest of their lines
+    // (its outline draws the same words).
+    void SetLaterTexts(std::vector<std::string> texts);
     // Its words are made for their drawn size times this (its outline's too): see
     // TextRenderer::SetScaleAhead.
     void SetScaleAhead(float ratio);

@@ -58,12 +58,17 @@ struct DrawList final {
     // Pictures of quads left out because they lie wholly off screen (a curtain at rest below
     // the screen): a device may make ready what they will need when they come on.
     std::vector<TextureRequest> offScreen;
+    // Pictures a scene's first frame names as the largest of what a renderer may show later
+    // (one of a popup's lines): a device may keep a blank texture of that size ready for
+    // whichever comes first, without making any of them.
+    std::vector<TextureRequest> spares;
 
     void Clear() {
         vertices.clear();
         indices.clear();
         batches.clear();
         offScreen.clear();
+        spares.clear();
     }
 };
 

@@ -34,6 +34,7 @@ void NameAhead(DrawList& out, const Affine2D& toScreen, float ppu) {
         out.offScreen.push_back(batch.texture);
     }
     out.offScreen.insert(out.offScreen.end(), ahead.offScreen.begin(), ahead.offScreen.end());
+    out.spares.insert(out.spares.end(), ahead.spares.begin(), ahead.spares.end());
 }
 }  // namespace
 

@@ -18,7 +18,8 @@ void BuildFrame(DrawList& out);
 // telling nothing: a scene being loaded has its texts measured before its first frame.
 void Prepare(const GameObject& object);
 // The next frame built is a scene's first: it also names, in the list's offScreen, the pictures
-// its renderers will show later (hidden ones, a sprite's later pictures), at their size now.
+// its renderers will show later (hidden ones, a sprite's later pictures), at their size now,
+// and in the list's spares the largest line a text may show later.
 void NameAheadNextFrame();
 }  // namespace RenderSystem
 

@@ -22,6 +22,8 @@ public:
     // asked for at the cap.
     void AddQuad(const TextureRequest& texture, const Vec3 (&corners)[4], const float (&u)[4],
                  const float (&v)[4], Color tint);
+    // Names a picture for the device to keep a blank texture of its size ready (DrawList::spares).
+    void AddSpare(const TextureRequest& texture) { _list.spares.push_back(texture); }
     // Pixel bounds of everything added since the last call (for visibility).
     bool TakeBounds(float& minX, float& minY, float& maxX, float& maxY);
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/render/Assets.h"
 #include "platform/render/RenderDevice.h"
@@ -87,8 +88,58 @@ Vec2 TextRenderer::LocalSize() {
     return {width, lineAdvance * static_cast<float>(_lines.size())};
 }
 
+int TextRenderer::PixelSize(const Affine2D& m) const {
+    // Render at the pixel size this text covers on screen now (or will settle at), rounded to a
+    // bucket.
+    const float pixelsPerUnit = Length(m.ApplyVector({0.0f, 1.0f}));
+    return std::clamp(PixelBucket(_size * pixelsPerUnit * _scaleAhead), 4, 1024);
+}
+
+void TextRenderer::NameSpare(FrameBuilder& out, const Affine2D& toScreen) {
+    if (_size <= 0.0f) {
+        return;
+    }
+    RenderDevice* device = Render::Device();
+    const int pixelSize = PixelSize(toScreen * GetTransform().LocalToWorld());
+    const std::string fontPath = Assets::FontPath(_font);
+    std::string largest;
+    TextSize most;
+    for (const std::string& text : _laterTexts) {
+        size_t start = 0;
+        for (;;) {
+            const size_t end = text.find('\n', start);
+            const std::string line =
+                text.substr(start, end == std::string::npos ? end : end - start);
+            // Without a device, the estimate a line is drawn with.
+            TextSize size{static_cast<int>(0.55f * static_cast<float>(pixelSize * line.size())),
+                          static_cast<int>(kLineHeight * static_cast<float>(pixelSize))};
+            if (device != nullptr && !line.empty()) {
+                size = device->MeasureText(fontPath, pixelSize, line);
+            }
+            if (static_cast<int64_t>(size.width) * size.height >
+                static_cast<int64_t>(most.width) * most.height) {
+                most = size;
+                largest = line;
+            }
+            if (end == std::string::npos) {
+                break;
+            }
+            start = end + 1;
+        }
+    }
+    if (!largest.empty()) {
+        TextureRequest spare{TextureRequest::Kind::Text,
+                             TextCache::Intern(_font, pixelSize, largest), most.width, most.height};
+        spare.words = TextCache::Get(spare.asset).words;
+        out.AddSpare(spare);
+    }
+}
+
 void TextRenderer::EmitAhead(FrameBuilder& out, const Affine2D& toScreen, float pixelsPerUnit,
                              bool hidden) {
+    if (!_laterTexts.empty()) {
+        NameSpare(out, toScreen);
+    }
     if (!hidden || !_shownLater) {
         return;
     }
@@ -105,10 +156,7 @@ void TextRenderer::Emit(FrameBuilder& out, const Affine2D& toScreen, float) {
     }
     Measure();
     const Affine2D m = toScreen * GetTransform().LocalToWorld();
-    // Render at the pixel size this text covers on screen now (or will settle at), rounded to a
-    // bucket.
-    const float pixelsPerUnit = Length(m.ApplyVector({0.0f, 1.0f}));
-    const int pixelSize = std::clamp(PixelBucket(_size * pixelsPerUnit * _scaleAhead), 4, 1024);
+    const int pixelSize = PixelSize(m);
     const float lineAdvance = _size * kLineHeight * _lineSpacing;
     const float blockHeight = lineAdvance * static_cast<float>(_lines.size());
     float top = 0.0f;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/render/Renderer.h"
@@ -56,6 +57,10 @@ public:
     // at (a panel popping in) ask for that size from the start and keep one texture through
     // the growth. 1 draws them at the size they are drawn.
     void SetScaleAhead(float ratio) { _scaleAhead = ratio; }
+    // The texts it may show later (a popup's lines for each of its moves): the scene's first
+    // frame names the largest of their lines, at its size now, as a spare, so a window keeps a
+    // texture ready for the first of them to be made into.
+    void SetLaterTexts(std::vector<std::string> texts) { _laterTexts = std::move(texts); }
 
     void Emit(FrameBuilder& out, const Affine2D& toScreen, float pixelsPerUnit) override;
     void EmitAhead(FrameBuilder& out, const Affine2D& toScreen, float pixelsPerUnit,
@@ -76,6 +81,9 @@ private:
         int pixelSize = 0;
     };
     void Measure();
+    // The pixel size its lines are made at, drawn through `m`.
+    int PixelSize(const Affine2D& m) const;
+    void NameSpare(FrameBuilder& out, const Affine2D& toScreen);
 
     std::string _text;
     std::string _font = FONT_BODY;
@@ -90,6 +98,7 @@ private:
     float _measuredSize = -1.0f;
     bool _shownLater = false;
     float _scaleAhead = 1.0f;
+    std::vector<std::string> _laterTexts;
 };
 
 }  // namespace platform

@@ -373,10 +373,12 @@ private:
 };
 
 // Textures a scene let go (a line of text swept once idle, a size a larger one made redundant),
-// kept by their pixel size for the next picture of exactly that size: a GPU's driver takes fresh
-// memory for every texture it creates (a software one 1.2-1.5 ms for 2 MB, on the frame), and a
-// swept line is often made again at the same size. At most `maxBytes`, the oldest going first;
-// all go when a scene loads. A texture in here is no longer in any cache, so nothing draws it.
+// or created blank at its load as a spare, kept by their pixel size for the next picture that
+// fits in one: a GPU's driver takes fresh memory for every texture it creates (a software one
+// 0.6 ms a megabyte, on the frame), and a swept line is often made again at its size or a little
+// smaller. A picture smaller than the texture it takes is drawn from its top left corner.
+// At most `maxBytes`, the oldest going first; all go when a scene loads. A texture in here is no
+// longer in any cache, so nothing draws it, and it is handed out once.
 template <typename Handle>
 class ReleasedTextures final {
 public:
@@ -402,17 +404,33 @@ public:
         _bytes += bytes;
     }
 
-    // A texture of exactly this size, taken out; the empty handle when none is kept.
-    Handle Take(int width, int height) {
+    // The smallest texture kept that holds width x height and wastes at most kMostWaste times
+    // its pixels (the latest of its size), taken out; the empty handle when none does. `gotWidth`
+    // and `gotHeight` (when not null) receive its own size.
+    static constexpr int kMostWaste = 2;
+    Handle Take(int width, int height, int* gotWidth = nullptr, int* gotHeight = nullptr) {
+        const size_t wanted = Bytes(width, height);
+        auto best = _kept.rend();
         for (auto it = _kept.rbegin(); it != _kept.rend(); ++it) {
-            if (it->width == width && it->height == height) {
-                const Handle texture = it->texture;
-                _bytes -= Bytes(width, height);
-                _kept.erase(std::next(it).base());
-                return texture;
+            const size_t bytes = Bytes(it->width, it->height);
+            if (it->width >= width && it->height >= height && bytes <= kMostWaste * wanted &&
+                (best == _kept.rend() || bytes < Bytes(best->width, best->height))) {
+                best = it;
             }
         }
-        return Handle{};
+        if (best == _kept.rend()) {
+            return Handle{};
+        }
+        const Kept taken = *best;
+        _bytes -= Bytes(taken.width, taken.height);
+        _kept.erase(std::next(best).base());
+        if (gotWidth != nullptr) {
+            *gotWidth = taken.width;
+        }
+        if (gotHeight != nullptr) {
+            *gotHeight = taken.height;
+        }
+        return taken.texture;
     }
 
     template <typename Destroy>

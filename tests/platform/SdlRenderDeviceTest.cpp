@@ -552,3 +552,188 @@ TEST_F(SdlRenderDeviceTest, AWindowMakesAGrowingLineOfTextAStepLarger) {
     EXPECT_EQ(device->Rasterizations().onFrame.texts, 2);
     EXPECT_EQ(device->Textures().count, 2) << "the blue and one line: 40 px went";
 }
+
+namespace {
+
+// Lines of text drawn half as large again as made (so filtering reaches past their edges), each
+// with its top left corner at (10, top), on black.
+platform::DrawList Lines(const std::vector<std::pair<platform::TextureRequest, float>>& placed) {
+    platform::DrawList list;
+    list.width = list.height = 200;
+    list.clear = platform::Color::Black();
+    for (const auto& [request, top] : placed) {
+        const float x0 = 10.0f, x1 = x0 + 1.5f * static_cast<float>(request.width);
+        const float y0 = top, y1 = top + 1.5f * static_cast<float>(request.height);
+        const int base = static_cast<int>(list.vertices.size());
+        list.vertices.insert(list.vertices.end(), {{x0, y1, 255, 255, 255, 255, 0, 1},
+                                                   {x1, y1, 255, 255, 255, 255, 1, 1},
+                                                   {x1, y0, 255, 255, 255, 255, 1, 0},
+                                                   {x0, y0, 255, 255, 255, 255, 0, 0}});
+        const auto first = static_cast<uint32_t>(list.indices.size());
+        for (const int i : {0, 1, 2, 0, 2, 3}) {
+            list.indices.push_back(base + i);
+        }
+        list.batches.push_back(platform::DrawBatch{request, first, 6});
+    }
+    return list;
+}
+
+}  // namespace
+
+// A line made off the frame takes a larger texture let go (another line's, swept once idle) and
+// draws from its corner the very pixels a texture of its own draws; the texture counts at its
+// own size, and the line that let it go, shown again, gets a texture of its own.
+TEST_F(SdlRenderDeviceTest, ALineMadeIntoALargerTextureLetGoDrawsAsFromItsOwn) {
+    testsupport::SpriteFolder folder;
+    folder.AddFilled("share_blue", "rect", "#0000ff");
+    std::filesystem::copy(std::string(OZRITH_TEST_ASSETS) + "/fonts",
+                          folder.Folder().File("fonts"));
+    std::string error;
+    auto device =
+        SdlRenderDevice::CreateWindowed({.width = 200, .height = 200, .hidden = true}, error);
+    if (device == nullptr) {
+        GTEST_SKIP() << "no window here: " << error;
+    }
+    const auto line = [&](const char* text, int pixelSize) {
+        const uint32_t id = platform::TextCache::Intern(platform::FONT_BODY, pixelSize, text);
+        const platform::TextSize size =
+            device->MeasureText(platform::Assets::FontPath(platform::FONT_BODY), pixelSize, text);
+        platform::TextureRequest r{platform::TextureRequest::Kind::Text, id, size.width,
+                                   size.height};
+        r.words = platform::TextCache::Get(id).words;
+        return r;
+    };
+    const platform::TextureRequest wide = line("Reroll 88", 22), narrow = line("Reroll 8", 20);
+    ASSERT_LT(narrow.width, wide.width);
+    ASSERT_LT(narrow.height, wide.height);
+    const platform::DrawList load = WholeWindow(
+        {platform::TextureRequest::Kind::Sprite, platform::Assets::SpriteId("share_blue"), 32, 32});
+    int created = 0;
+    const auto pixels = [&] {
+        std::vector<uint32_t> all(200 * 200);
+        EXPECT_EQ(SDL_RenderReadPixels(device->NativeRenderer(), nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                       all.data(), 200 * 4),
+                  0);
+        return all;
+    };
+    // Draws the list until `awaited` is in (30 s at most) and returns the frame after.
+    const auto drawn = [&](const platform::DrawList& list,
+                           const platform::TextureRequest& awaited) {
+        created = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!device->Ready(awaited) && std::chrono::steady_clock::now() < deadline) {
+            device->Submit(list);
+            created += static_cast<int>(device->CreatedLastFrame().size());
+            std::this_thread::yield();
+        }
+        EXPECT_TRUE(device->Ready(awaited));
+        device->Submit(list);
+        created += static_cast<int>(device->CreatedLastFrame().size());
+        return pixels();
+    };
+    const auto residentBytes = [&](const platform::TextureRequest& r) {
+        for (const auto& [request, bytes] : device->ResidentTextures()) {
+            if (request == r) {
+                return bytes;
+            }
+        }
+        return size_t{0};
+    };
+
+    // Each line from a texture of its own, in scenes of their own.
+    device->StartScene(DEVICE_SCENE, 200, 200);
+    device->Submit(load);
+    const std::vector<uint32_t> narrowAlone = drawn(Lines({{narrow, 110.0f}}), narrow);
+    device->StartScene(DEVICE_SCENE + 1, 200, 200);  // another scene: nothing made ahead
+    device->Submit(load);
+    const std::vector<uint32_t> wideAlone = drawn(Lines({{wide, 10.0f}}), wide);
+    EXPECT_EQ(created, 1);
+    const size_t wideBytes = residentBytes(wide);
+    ASSERT_GT(wideBytes, size_t{0});
+    const platform::TextureMemory withWide = device->Textures();
+
+    // The wide line goes idle and is swept; its texture is kept.
+    for (int i = 0; i < 200 && residentBytes(wide) != 0; ++i) {
+        device->Submit(load);
+    }
+    ASSERT_EQ(residentBytes(wide), size_t{0}) << "swept once idle";
+    EXPECT_EQ(device->Textures().bytes, withWide.bytes) << "kept, not destroyed";
+
+    const std::vector<uint32_t> narrowShared = drawn(Lines({{narrow, 110.0f}}), narrow);
+    EXPECT_EQ(created, 0) << "made into the wide line's texture";
+    EXPECT_EQ(residentBytes(narrow), wideBytes) << "counted at the texture's own size";
+    EXPECT_EQ(device->Textures().bytes, withWide.bytes);
+    EXPECT_TRUE(narrowShared == narrowAlone) << "the same pixels as from a texture of its own";
+
+    // The wide line again: a texture of its own, the narrow one drawn beside it as before.
+    const std::vector<uint32_t> both = drawn(Lines({{wide, 10.0f}, {narrow, 110.0f}}), wide);
+    EXPECT_EQ(created, 1) << "the narrow line's texture is not shared";
+    int wrong = 0;
+    for (size_t i = 0; i < both.size(); ++i) {
+        wrong += both[i] != (i < 100 * 200 ? wideAlone[i] : narrowAlone[i]);
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+// A spare named by a scene's load is created blank on the load's frame and taken by the first
+// line of its font and pixel size made off the frame that fits in it: a line made meanwhile
+// creates its own, and so does a line in another font, though it fits. Once the line is let go,
+// its texture is the spare again.
+TEST_F(SdlRenderDeviceTest, AWindowMakesTheFirstLineThatFitsIntoTheSpareCreatedAtTheLoad) {
+    testsupport::SpriteFolder folder;
+    folder.AddFilled("spare_blue", "rect", "#0000ff");
+    std::filesystem::copy(std::string(OZRITH_TEST_ASSETS) + "/fonts",
+                          folder.Folder().File("fonts"));
+    std::string error;
+    auto device =
+        SdlRenderDevice::CreateWindowed({.width = 200, .height = 200, .hidden = true}, error);
+    if (device == nullptr) {
+        GTEST_SKIP() << "no window here: " << error;
+    }
+    const auto line = [&](const char* text, const char* font = platform::FONT_TITLE,
+                          int pixelSize = 30) {
+        const uint32_t id = platform::TextCache::Intern(font, pixelSize, text);
+        const platform::TextSize size =
+            device->MeasureText(platform::Assets::FontPath(font), pixelSize, text);
+        platform::TextureRequest r{platform::TextureRequest::Kind::Text, id, size.width,
+                                   size.height};
+        r.words = platform::TextCache::Get(id).words;
+        return r;
+    };
+    const platform::DrawList shown = WholeWindow(
+        {platform::TextureRequest::Kind::Sprite, platform::Assets::SpriteId("spare_blue"), 32, 32});
+    device->StartScene(DEVICE_SCENE, 200, 200);
+    platform::DrawList load = shown;
+    // The second's picture is a few pixels wider than its measure.
+    const platform::TextureRequest wider = line("Double Points", platform::FONT_BODY, 86);
+    load.spares = {line("Double Clear"), wider};
+    device->Submit(load);
+    ASSERT_EQ(device->CreatedLastFrame().size(), 2u) << "the spares, on the load's frame";
+    const platform::TextureMemory atLoad = device->Textures();
+    EXPECT_EQ(atLoad.count, 3);
+
+    const auto made = [&](const platform::TextureRequest& r, const platform::DrawList& meanwhile) {
+        int created = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!device->Ready(r) && std::chrono::steady_clock::now() < deadline) {
+            device->Submit(meanwhile);
+            created += static_cast<int>(device->CreatedLastFrame().size());
+            std::this_thread::yield();
+        }
+        EXPECT_TRUE(device->Ready(r));
+        return created;
+    };
+    EXPECT_EQ(made(wider, shown), 0) << "the line the spare was named for";
+    EXPECT_EQ(made(line("Same", platform::FONT_BODY), shown), 1) << "another font's line";
+    const platform::TextureMemory withBody = device->Textures();
+    const platform::TextureRequest first = line("Same Color");
+    EXPECT_EQ(made(first, shown), 0) << "made into the spare";
+    EXPECT_EQ(device->Textures().bytes, withBody.bytes) << "counted at the spare's size";
+    EXPECT_EQ(made(line("Same Value"), Lines({{first, 10.0f}})), 1) << "the spare is in use";
+
+    // Every line goes idle and is swept: the first line's texture is a spare again.
+    for (uint64_t i = 0; i < 2 * platform::TextureCache<int>::kIdleTextFrames; ++i) {
+        device->Submit(shown);
+    }
+    EXPECT_EQ(made(line("Double Clear"), shown), 0) << "made into the spare again";
+}

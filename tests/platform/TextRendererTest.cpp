@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/render/Assets.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderDevice.h"
 #include "platform/render/RenderSystem.h"
@@ -161,6 +162,35 @@ TEST_F(TextRendererTest, ATextBeingMadeDrawsItsLastLineMeanwhile) {
     ASSERT_EQ(batches.size(), 1u);
     EXPECT_NEAR(quads[0].x1 - quads[0].x0, 4.0f * tenWidth, 0.1f);
     EXPECT_NEAR(quads[0].y1 - quads[0].y0, 2.0f * 1.2f, 0.05f);
+}
+
+// A text that may show one of several texts later names, on its scene's first frame, the largest
+// of their lines as a spare, at the size it would be drawn now, and draws nothing for it.
+TEST_F(TextRendererTest, ASceneFirstFrameNamesTheLargestLineATextMayShowAsASpare) {
+    SlowTexts device;
+    platform::Render::SetDevice(&device);
+    const struct Unset {
+        ~Unset() { platform::Render::SetDevice(nullptr); }
+    } unset;
+    GameObject* o = Scene::CreateGameObject("Popup words");
+    auto* text = o->AddComponent<TextRenderer>(TextDef{.text = "", .size = 1.0f});
+    text->SetLaterTexts({"Same Value", "Triple Points\n+1 Reroll", "Ok"});
+    DrawList first;
+    platform::RenderSystem::NameAheadNextFrame();
+    platform::RenderSystem::BuildFrame(first);
+    EXPECT_TRUE(first.batches.empty());
+    EXPECT_TRUE(first.offScreen.empty()) << "none of them is made";
+    ASSERT_EQ(first.spares.size(), 1u);
+    EXPECT_EQ(platform::TextCache::Get(first.spares[0].asset).text, "Triple Points");
+    DrawList next;
+    platform::RenderSystem::BuildFrame(next);
+    EXPECT_TRUE(next.spares.empty()) << "named once";
+
+    text->SetText("Triple Points");
+    device.made.insert(first.spares[0].asset);
+    platform::RenderSystem::BuildFrame(next);
+    ASSERT_EQ(next.batches.size(), 1u);
+    EXPECT_EQ(next.batches[0].texture, first.spares[0]) << "the size it is drawn at";
 }
 
 }  // namespace

@@ -174,9 +174,9 @@ TEST_F(TextureCacheTest, IdleLinesOfTextGoAndAreNotMadeAheadAgain) {
 
 namespace {
 
-// Textures let go wait for a picture of exactly their size, within a bound in bytes that sends
-// the oldest first; each is handed out once, and a scene's load lets every one go.
-TEST(ReleasedTexturesTest, ATextureLetGoIsHandedOutOnceForItsOwnSizeWithinTheBound) {
+// Textures let go wait for a picture that fits in one, within a bound in bytes that sends the
+// oldest first; each is handed out once, and a scene's load lets every one go.
+TEST(ReleasedTexturesTest, ATextureLetGoIsHandedOutOnceForAPictureThatFitsWithinTheBound) {
     platform::ReleasedTextures<int> released;
     std::vector<int> destroyed;
     const auto destroy = [&](int texture) { destroyed.push_back(texture); };
@@ -184,7 +184,7 @@ TEST(ReleasedTexturesTest, ATextureLetGoIsHandedOutOnceForItsOwnSizeWithinTheBou
     released.Give(1, 100, 100, destroy);
     released.Give(2, 100, 50, destroy);
     released.Give(3, 100, 100, destroy);
-    EXPECT_EQ(released.Take(50, 100), 0) << "only the same size on both axes";
+    EXPECT_EQ(released.Take(50, 99), 0) << "none holds it without wasting over half";
     EXPECT_EQ(released.Take(100, 100), 3) << "the latest of its size";
     EXPECT_EQ(released.Take(100, 100), 1);
     EXPECT_EQ(released.Take(100, 100), 0) << "each one once";
@@ -202,6 +202,22 @@ TEST(ReleasedTexturesTest, ATextureLetGoIsHandedOutOnceForItsOwnSizeWithinTheBou
     EXPECT_EQ(destroyed, (std::vector<int>{2, 7, 4, 5, 6}));
     EXPECT_EQ(released.Memory().count, 0);
     EXPECT_EQ(released.Take(100, 100), 0);
+
+    // A smaller picture takes the smallest that holds it, and learns its size.
+    released.Give(8, 100, 100, destroy);
+    released.Give(9, 120, 60, destroy);
+    released.Give(10, 100, 50, destroy);
+    struct Case {
+        int width, height;
+        int taken, takenWidth;
+    };
+    for (const Case& c : {Case{40, 40, 0, 0}, Case{90, 45, 10, 100}, Case{90, 55, 9, 120},
+                          Case{90, 55, 0, 0}, Case{80, 70, 8, 100}}) {
+        int w = 0, h = 0;
+        EXPECT_EQ(released.Take(c.width, c.height, &w, &h), c.taken) << c.width << "x" << c.height;
+        EXPECT_EQ(w, c.takenWidth) << c.width << "x" << c.height;
+    }
+    EXPECT_EQ(released.Memory().count, 0);
 }
 
 }  // namespace

@@ -466,6 +466,58 @@ TEST_F(HudTest, TheScenesFirstFrameNamesTheGameOverWordsAtTheSizeTheSheetDrawsTh
     EXPECT_FALSE(find(next.offScreen, "GAME OVER")) << "named once, by the first frame";
 }
 
+// The scene's first frame names, for each of the popup's labels, a spare that every line the
+// label shows fits in: the same font at the same pixel size, as large or larger, on every frame
+// of the popup's pop. Once the popup has left, its words are asked for no more.
+TEST_F(HudTest, EveryLineOfThePopupFitsInASpareNamedByTheScenesFirstFrame) {
+    const std::set<std::string> popupWords{"Same Value",    "Same Color",    "Double Clear",
+                                           "Double Points", "Triple Points", "+1 Reroll"};
+    for (const SpecialMoves move :
+         {SpecialMoves::SAME_VALUE, SpecialMoves::SAME_COLOR, SpecialMoves::ROW_AND_COLUMN}) {
+        Launch();
+        RenderSystem::NameAheadNextFrame();
+        DrawList first;
+        RenderSystem::BuildFrame(first);
+        EXPECT_EQ(first.spares.size(), 2u) << "the title's and the message's";
+        const auto fits = [&](const TextureRequest& shown) {
+            const TextLine& line = TextCache::Get(shown.asset);
+            return std::any_of(first.spares.begin(), first.spares.end(), [&](auto& spare) {
+                const TextLine& largest = TextCache::Get(spare.asset);
+                return largest.font == line.font && largest.pixelSize == line.pixelSize &&
+                       spare.width >= shown.width && spare.height >= shown.height;
+            });
+        };
+        Clear(move);
+        int lines = 0;
+        while (Game().GetCurrentState() == State::WAIT_FOR_POPUP) {
+            touch->Idle(1);
+            DrawList frame;
+            RenderSystem::BuildFrame(frame);
+            for (const DrawBatch& b : frame.batches) {
+                const std::string& text = TextCache::Get(b.texture.asset).text;
+                if (b.texture.kind == TextureRequest::Kind::Text && popupWords.contains(text)) {
+                    ++lines;
+                    EXPECT_TRUE(fits(b.texture)) << text;
+                }
+            }
+        }
+        EXPECT_GT(lines, 0);
+
+        // Once it has left, its words go: nothing below the screen asks for them.
+        for (int i = 0; i < 600 && Popup()->IsMoving; ++i) {
+            touch->Idle(1);
+        }
+        DrawList gone;
+        RenderSystem::BuildFrame(gone);
+        for (const DrawBatch& b : gone.batches) {
+            EXPECT_FALSE(popupWords.contains(TextCache::Get(b.texture.asset).text));
+        }
+        for (const TextureRequest& r : gone.offScreen) {
+            EXPECT_FALSE(popupWords.contains(TextCache::Get(r.asset).text));
+        }
+    }
+}
+
 TEST_F(HudTest, ExitFromThePauseMenuAbandonsTheStoredGame) {
     Launch();
     Game().Score = 12;

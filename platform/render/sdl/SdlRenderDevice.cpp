@@ -40,10 +40,6 @@ static_assert(offsetof(Vertex, u) == offsetof(SDL_Vertex, tex_coord));
 
 namespace {
 
-void DestroyTexture(SDL_Texture* texture) {
-    SDL_DestroyTexture(texture);
-}
-
 SDL_Surface* RasterizeSvg(const std::string& svg, int width, int height) {
     SDL_RWops* rw =
         svg.empty() ? nullptr : SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
@@ -216,9 +212,33 @@ struct SdlRenderDevice::Impl {
     // What the worker makes for a scene's load to show later (kept until drawn).
     std::unordered_set<TextureRequest, TextureRequestHash> madeAhead;
     size_t reservedBytes = 0;
-    // What a window's scene let go, for the next picture of the same size to take up instead of
+    // What a window's scene let go, for the next picture that fits to take up instead of
     // creating a texture on its frame (up to a quarter of the screen's bytes).
     ReleasedTextures<SDL_Texture*> released;
+    // Blank textures its load created for the lines a text shows later, each the size of the
+    // largest: taken only by a line in the same font at the same pixel size (one of those lines,
+    // not a score that happens to fit), and kept apart, so nothing let go pushes them out.
+    struct Spare final {
+        SDL_Texture* texture = nullptr;
+        int width = 0;
+        int height = 0;
+        int pixelSize = 0;
+        std::string font;
+    };
+    std::vector<Spare> spares;
+    // Spares a line was made into: once the line is let go, its texture is a spare again, for the
+    // next popup's words.
+    std::unordered_map<SDL_Texture*, Spare> lent;
+    // Textures larger than the picture made into them (one kept or spare, taken up): the share
+    // of each axis the picture fills, from the top left corner, by which its texture
+    // coordinates are scaled.
+    struct Share final {
+        float u = 1.0f;
+        float v = 1.0f;
+    };
+    std::unordered_map<SDL_Texture*, Share> partial;
+    std::vector<Vertex> shared;      // a batch's vertices with coordinates scaled to their share
+    std::vector<Uint32> edgePixels;  // a picture's edge, repeated beside it in a larger texture
     size_t uploadedBytes = 0;
     uint64_t generation = 0;   // counts scenes, to drop what an old one asked for
     bool sceneLoading = true;  // no frame of the scene drawn yet: its pictures are made on it
@@ -239,8 +259,9 @@ struct SdlRenderDevice::Impl {
         worker.reset();
         DropUploads();
         DropAllReserved();
-        released.Clear(DestroyTexture);
-        textures.Clear(DestroyTexture);
+        released.Clear(Destroyer());
+        DropSpares();
+        textures.Clear(Destroyer());
         for (auto& [_, f] : fonts) {
             if (f != nullptr) {
                 CloseFont(f);
@@ -415,6 +436,19 @@ struct SdlRenderDevice::Impl {
         return true;
     }
 
+    // Every texture of the device goes through here: a texture made into a larger one's corner
+    // forgets its share, so a new texture at the same address draws whole.
+    void Destroy(SDL_Texture* texture) {
+        partial.erase(texture);
+        lent.erase(texture);
+        SDL_DestroyTexture(texture);
+    }
+    struct Destroying final {
+        Impl* impl;
+        void operator()(SDL_Texture* texture) const { impl->Destroy(texture); }
+    };
+    Destroying Destroyer() { return Destroying{this}; }
+
     SDL_Texture* BlankTexture(int width, int height) {
         SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
                                                  SDL_TEXTUREACCESS_STATIC, width, height);
@@ -437,9 +471,28 @@ struct SdlRenderDevice::Impl {
     // On a scene's load: the sprites off screen and the lines of text it shows later are made on
     // the worker, into textures created now, while the load's frame is being made anyway; they
     // stay until a frame draws them.
-    void MakeReady(const std::vector<TextureRequest>& offScreen) {
+    void MakeReady(const std::vector<TextureRequest>& offScreen,
+                   const std::vector<TextureRequest>& spareFor) {
         if (!worker) {
             return;
+        }
+        // A blank texture for each line named as a spare: the line of its text that comes first
+        // is made into it, whichever that is (each fits in the largest). A line's picture can be
+        // a few pixels wider than its measure (a glyph reaching past its advance: "Double
+        // Points" at 86 px is 549 wide, measured 546), so the spare has an eighth of the pixel
+        // size to spare on each side.
+        for (const TextureRequest& request : spareFor) {
+            int width = 0, height = 0;
+            if (request.kind != TextureRequest::Kind::Text ||
+                !TextSurfaceSize(request, width, height)) {
+                continue;
+            }
+            const TextLine& line = TextCache::Get(request.asset);
+            width += 2 * std::max(1, line.pixelSize / 8);
+            if (SDL_Texture* texture = BlankTexture(width, height)) {
+                spares.push_back(Spare{texture, width, height, line.pixelSize, line.font});
+                created.push_back(request);
+            }
         }
         for (const TextureRequest& request : offScreen) {
             TextureRequest asked;
@@ -466,31 +519,131 @@ struct SdlRenderDevice::Impl {
     void LetGo(SDL_Texture* texture) {
         int w = 0, h = 0;
         if (worker == nullptr || SDL_QueryTexture(texture, nullptr, nullptr, &w, &h) != 0) {
-            SDL_DestroyTexture(texture);
+            Destroy(texture);
             return;
         }
-        released.Give(texture, w, h, DestroyTexture);
+        partial.erase(texture);
+        if (const auto spare = lent.find(texture); spare != lent.end()) {
+            spares.push_back(spare->second);
+            lent.erase(spare);
+            return;
+        }
+        released.Give(texture, w, h, Destroyer());
     }
 
-    // The texture created ahead for a picture of this size, else one let go of the same size,
-    // else a new one.
+    // The texture created ahead for this picture, else one let go that it fits in, else a spare
+    // it fits in, else a new one. A larger texture draws it from its top left corner (Share).
     SDL_Texture* TextureFor(const TextureRequest& request, int width, int height) {
+        int w = 0, h = 0;
+        SDL_Texture* texture = nullptr;
         if (const auto it = reserved.find(request); it != reserved.end()) {
-            SDL_Texture* texture = it->second;
+            texture = it->second;
             reserved.erase(it);
-            int w = 0, h = 0;
             SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
             reservedBytes -= static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
-            if (w == width && h == height) {
-                return texture;
+            if (w < width || h < height) {
+                Destroy(texture);
+                texture = nullptr;
             }
-            SDL_DestroyTexture(texture);
         }
-        if (SDL_Texture* reused = released.Take(width, height)) {
-            return reused;
+        if (texture == nullptr) {
+            texture = released.Take(width, height, &w, &h);
         }
-        created.push_back(request);
-        return BlankTexture(width, height);
+        if (texture == nullptr) {
+            texture = TakeSpare(request, width, height, w, h);
+        }
+        if (texture == nullptr) {
+            created.push_back(request);
+            texture = BlankTexture(width, height);
+            w = width;
+            h = height;
+        }
+        if (texture != nullptr && (w > width || h > height)) {
+            partial[texture] = Share{static_cast<float>(width) / static_cast<float>(w),
+                                     static_cast<float>(height) / static_cast<float>(h)};
+        } else if (texture != nullptr) {
+            partial.erase(texture);
+        }
+        return texture;
+    }
+
+    // The smallest spare for a line of this font and pixel size that holds width x height.
+    SDL_Texture* TakeSpare(const TextureRequest& request, int width, int height, int& w, int& h) {
+        if (request.kind != TextureRequest::Kind::Text || spares.empty()) {
+            return nullptr;
+        }
+        const TextLine& line = TextCache::Get(request.asset);
+        auto best = spares.end();
+        for (auto it = spares.begin(); it != spares.end(); ++it) {
+            if (it->pixelSize == line.pixelSize && it->font == line.font && it->width >= width &&
+                it->height >= height &&
+                (best == spares.end() || it->width * it->height < best->width * best->height)) {
+                best = it;
+            }
+        }
+        if (best == spares.end()) {
+            return nullptr;
+        }
+        SDL_Texture* texture = best->texture;
+        w = best->width;
+        h = best->height;
+        lent[texture] = *best;
+        spares.erase(best);
+        return texture;
+    }
+
+    void DropSpares() {
+        for (const Spare& spare : spares) {
+            Destroy(spare.texture);
+        }
+        spares.clear();
+    }
+
+    size_t SpareBytes() const {
+        size_t bytes = 0;
+        for (const Spare& spare : spares) {
+            bytes += static_cast<size_t>(spare.width) * static_cast<size_t>(spare.height) * 4;
+        }
+        return bytes;
+    }
+
+    // A picture in a larger texture's corner has its last column and row repeated beside it, so
+    // filtering at its edges blends in its own pixels (as at a texture's own edge), never what
+    // the texture held before.
+    void RepeatEdges(const PendingUpload& up) {
+        const auto found = partial.find(up.texture);
+        if (found == partial.end()) {
+            return;
+        }
+        const SDL_Surface* picture = up.surface;
+        const int w = picture->w, h = picture->h;
+        const auto pixel = [&](int x, int y) {
+            Uint32 p = 0;
+            std::memcpy(&p,
+                        static_cast<const Uint8*>(picture->pixels) +
+                            static_cast<ptrdiff_t>(y) * picture->pitch +
+                            static_cast<ptrdiff_t>(x) * 4,
+                        sizeof p);
+            return p;
+        };
+        const bool right = found->second.u < 1.0f, below = found->second.v < 1.0f;
+        if (right) {
+            edgePixels.resize(static_cast<size_t>(h));
+            for (int y = 0; y < h; ++y) {
+                edgePixels[static_cast<size_t>(y)] = pixel(w - 1, y);
+            }
+            const SDL_Rect column{w, 0, 1, h};
+            SDL_UpdateTexture(up.texture, &column, edgePixels.data(), 4);
+        }
+        if (below) {
+            edgePixels.resize(static_cast<size_t>(w) + 1);
+            for (int x = 0; x < w; ++x) {
+                edgePixels[static_cast<size_t>(x)] = pixel(x, h - 1);
+            }
+            edgePixels[static_cast<size_t>(w)] = pixel(w - 1, h - 1);
+            const SDL_Rect row{0, h, right ? w + 1 : w, 1};
+            SDL_UpdateTexture(up.texture, &row, edgePixels.data(), (w + 1) * 4);
+        }
     }
 
     void DropReserved(const TextureRequest& request) {
@@ -498,14 +651,14 @@ struct SdlRenderDevice::Impl {
             int w = 0, h = 0;
             SDL_QueryTexture(it->second, nullptr, nullptr, &w, &h);
             reservedBytes -= static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
-            SDL_DestroyTexture(it->second);
+            Destroy(it->second);
             reserved.erase(it);
         }
     }
 
     void DropAllReserved() {
         for (auto& [_, texture] : reserved) {
-            SDL_DestroyTexture(texture);
+            Destroy(texture);
         }
         reserved.clear();
         reservedBytes = 0;
@@ -531,7 +684,7 @@ struct SdlRenderDevice::Impl {
         }
         return textures.Get(
             request, frame, [&](const TextureRequest& r) { return Rasterize(r); }, BytesOf,
-            DestroyTexture);
+            Destroyer());
     }
 
     // Takes in what the worker made and hands the GPU as much of it as a frame's budget allows;
@@ -567,6 +720,9 @@ struct SdlRenderDevice::Impl {
                                       static_cast<ptrdiff_t>(up.rowsDone) * up.surface->pitch,
                                   up.surface->pitch);
                 up.rowsDone += rows;
+                if (up.rowsDone == up.surface->h) {
+                    RepeatEdges(up);
+                }
                 const size_t sent = rowBytes * static_cast<size_t>(rows);
                 uploadedBytes += sent;
                 budget -= std::min(budget, sent);
@@ -606,7 +762,7 @@ struct SdlRenderDevice::Impl {
         for (PendingUpload& up : uploads) {
             SDL_FreeSurface(up.surface);
             if (up.texture != nullptr) {
-                SDL_DestroyTexture(up.texture);
+                Destroy(up.texture);
             }
         }
         uploads.clear();
@@ -621,7 +777,8 @@ struct SdlRenderDevice::Impl {
         pendingTexts.clear();
         DropUploads();
         DropAllReserved();
-        released.Clear(DestroyTexture);
+        released.Clear(Destroyer());
+        DropSpares();
         sceneLoading = true;
     }
 
@@ -629,10 +786,10 @@ struct SdlRenderDevice::Impl {
         NewGeneration();
         released.SetLimit(static_cast<size_t>(width) * static_cast<size_t>(height));
         for (const TextureRequest& request :
-             textures.StartScene(scene, width, height, DestroyTexture)) {
+             textures.StartScene(scene, width, height, Destroyer())) {
             textures.Prepare(
                 request, frame, [&](const TextureRequest& r) { return Rasterize(r); }, BytesOf,
-                DestroyTexture);
+                Destroyer());
         }
     }
 
@@ -686,6 +843,14 @@ struct SdlRenderDevice::Impl {
         }
         const int vertexCount = *high - first + 1;
         const Vertex* rangeVertices = InRange(list.vertices.data() + first, vertexCount);
+        if (const auto share = partial.find(texture); share != partial.end()) {
+            shared.assign(rangeVertices, rangeVertices + vertexCount);
+            for (Vertex& v : shared) {
+                v.u *= share->second.u;
+                v.v *= share->second.v;
+            }
+            rangeVertices = shared.data();
+        }
         if (software && CutForSoftware(texture, rangeVertices)) {
             SDL_RenderGeometry(renderer, texture,
                                reinterpret_cast<const SDL_Vertex*>(cutVertices.data()),
@@ -751,7 +916,7 @@ struct SdlRenderDevice::Impl {
         }
         DrawRange(list, run, runFirst, runCount);
         if (sceneLoading) {
-            MakeReady(list.offScreen);
+            MakeReady(list.offScreen, list.spares);
         }
         textures.Evict(frame, [this](SDL_Texture* texture) { LetGo(texture); });
         sceneLoading = false;
@@ -936,7 +1101,7 @@ bool SdlRenderDevice::Ready(const TextureRequest& request) {
 
 void SdlRenderDevice::ReleaseTextures() {
     _impl->NewGeneration();
-    _impl->textures.Clear(DestroyTexture);
+    _impl->textures.Clear(_impl->Destroyer());
 }
 
 void SdlRenderDevice::StartScene(int scene, int width, int height) {
@@ -945,8 +1110,9 @@ void SdlRenderDevice::StartScene(int scene, int width, int height) {
 
 TextureMemory SdlRenderDevice::Textures() const {
     TextureMemory memory = _impl->textures.Memory();
-    memory.bytes += _impl->reservedBytes + _impl->released.Memory().bytes;
-    memory.count += static_cast<int>(_impl->reserved.size()) + _impl->released.Memory().count;
+    memory.bytes += _impl->reservedBytes + _impl->released.Memory().bytes + _impl->SpareBytes();
+    memory.count += static_cast<int>(_impl->reserved.size()) + _impl->released.Memory().count +
+                    static_cast<int>(_impl->spares.size());
     return memory;
 }
 
