@@ -65,6 +65,8 @@ constexpr float BETWEEN_HORNS_PAUSE_X = 1.6f;
 constexpr float SHEET_WIDTH = 6.1f;
 // Menu buttons start this far below their places and rise into them.
 constexpr float BUTTON_RISE = 5.0f;
+// The steps the game-over sheet is built in.
+constexpr int GAME_OVER_STEPS = 3;
 // The game-over buttons' places above the screen's bottom edge.
 constexpr float LEADERBOARD_ABOVE_BOTTOM = 3.75f;
 constexpr float TRY_AGAIN_ABOVE_BOTTOM = 2.5f;
@@ -134,7 +136,6 @@ void UI::Start() {
     if (!_active) {
         return;
     }
-    BuildGameOverSheet();
     // Placed here rather than at creation: the screen's measures are settled by the first frame.
     // The row hangs from the safe area's top edge, clear of a notch however the insets split.
     const float rowY = Util::GetSafeTopInUnits() - 0.75f;
@@ -413,51 +414,75 @@ void UI::Resume() {
     }
 }
 
-void UI::BuildGameOverSheet() {
-    _panel = MakePanel({0.0f, 1.45f, 0.0f}, {SHEET_WIDTH, 5.5f});
-    if (_panel == nullptr) {
-        return;
-    }
-    _panel->GetGameObject().SetName("Game Over Sheet");
-    // Its fixed words are made with the scene; the score's are written in when the game ends.
-    const auto later = [](GameObject* object) {
-        if (auto* label = object != nullptr ? object->GetComponent<UILabel>() : nullptr) {
-            label->SetShownLater();
+bool UI::BeforeFirstUpdate() {
+    return _active && BuildGameOverSheet();
+}
+
+bool UI::BuildGameOverSheet() {
+    // Each step puts its parts on the sheet, which stays up (its parts woken as they are made)
+    // until the last step puts it away.
+    _panel = _gameOver.panel;
+    switch (_gameOverStep++) {
+        case 0: {
+            _panel = _gameOver.panel = MakePanel({0.0f, 1.45f, 0.0f}, {SHEET_WIDTH, 5.5f});
+            if (_panel == nullptr) {
+                _gameOverStep = GAME_OVER_STEPS;
+                return false;
+            }
+            _panel->GetGameObject().SetName("Game Over Sheet");
+            // Its fixed words are named for the scene's load to make; the score's are written in
+            // when the game ends.
+            const auto later = [](GameObject* object) {
+                if (auto* label = object != nullptr ? object->GetComponent<UILabel>() : nullptr) {
+                    label->SetShownLater();
+                }
+            };
+            later(MakeLabel(BigLabelPrefab, {0.0f, 3.45f, 0.0f}, "GAME OVER"));
+            later(MakeLabel(LabelPrefab, {0.0f, 2.3f, 0.0f},
+                            "No More Valid Moves.\n\nYour Soul Now Belongs To Ozrith."));
+            if (RulePrefab) {
+                if (GameObject* rule = platform::Scene::Instantiate(RulePrefab, Parent())) {
+                    rule->GetTransform().SetLocalPosition({0.0f, 1.45f, 0.0f});
+                }
+            }
+            const auto labelOf = [](GameObject* object) {
+                return object != nullptr ? object->GetComponent<UILabel>() : nullptr;
+            };
+            _gameOver.score = labelOf(MakeLabel(MediumLabelPrefab, {0.0f, 0.5f, 0.0f}, ""));
+            _gameOver.verdict = labelOf(MakeLabel(LabelPrefab, {0.0f, -0.5f, 0.0f}, ""));
+            if (FlourishPrefab) {
+                if (GameObject* flourish = platform::Scene::Instantiate(FlourishPrefab, Parent())) {
+                    flourish->GetTransform().SetLocalPosition({0.0f, 0.0f, 0.0f});
+                }
+            }
+            break;
         }
-    };
-    later(MakeLabel(BigLabelPrefab, {0.0f, 3.45f, 0.0f}, "GAME OVER"));
-    later(MakeLabel(LabelPrefab, {0.0f, 2.3f, 0.0f},
-                    "No More Valid Moves.\n\nYour Soul Now Belongs To Ozrith."));
-    if (RulePrefab) {
-        if (GameObject* rule = platform::Scene::Instantiate(RulePrefab, Parent())) {
-            rule->GetTransform().SetLocalPosition({0.0f, 1.45f, 0.0f});
+        case 1: {
+            // The buttons wait below their places and rise into them when the sheet opens.
+            const Vec3 below{0.0f, BUTTON_RISE, 0.0f};
+            _gameOver.leaderboard =
+                MakeButton("Leaderboard", AboveBottom(LEADERBOARD_ABOVE_BOTTOM) - below, GREEN,
+                           &UI::ShowLeaderboard);
+            _gameOver.tryAgain = MakeButton(
+                "Try Again", AboveBottom(TRY_AGAIN_ABOVE_BOTTOM) - below, BLUE, &UI::Restart);
+            _gameOver.exit =
+                MakeButton("Exit", AboveBottom(EXIT_ABOVE_BOTTOM) - below, RED, &UI::Exit);
+            break;
         }
+        case 2:
+            // Its fixed lines measured now, with the scene, rather than by the sheet's first
+            // frames.
+            for (auto* text :
+                 _panel->GetGameObject().GetComponentsInChildren<platform::TextRenderer>(true)) {
+                text->LocalSize();
+            }
+            _panel->Stow();
+            break;
+        default:
+            break;
     }
-    const auto labelOf = [](GameObject* object) {
-        return object != nullptr ? object->GetComponent<UILabel>() : nullptr;
-    };
-    _gameOver.score = labelOf(MakeLabel(MediumLabelPrefab, {0.0f, 0.5f, 0.0f}, ""));
-    _gameOver.verdict = labelOf(MakeLabel(LabelPrefab, {0.0f, -0.5f, 0.0f}, ""));
-    if (FlourishPrefab) {
-        if (GameObject* flourish = platform::Scene::Instantiate(FlourishPrefab, Parent())) {
-            flourish->GetTransform().SetLocalPosition({0.0f, 0.0f, 0.0f});
-        }
-    }
-    // The buttons wait below their places and rise into them when the sheet opens.
-    const Vec3 below{0.0f, BUTTON_RISE, 0.0f};
-    _gameOver.leaderboard = MakeButton("Leaderboard", AboveBottom(LEADERBOARD_ABOVE_BOTTOM) - below,
-                                       GREEN, &UI::ShowLeaderboard);
-    _gameOver.tryAgain =
-        MakeButton("Try Again", AboveBottom(TRY_AGAIN_ABOVE_BOTTOM) - below, BLUE, &UI::Restart);
-    _gameOver.exit = MakeButton("Exit", AboveBottom(EXIT_ABOVE_BOTTOM) - below, RED, &UI::Exit);
-    // Its fixed lines measured now, with the scene, rather than by the sheet's first frames.
-    for (auto* text :
-         _panel->GetGameObject().GetComponentsInChildren<platform::TextRenderer>(true)) {
-        text->LocalSize();
-    }
-    _gameOver.panel = _panel;
-    _panel->Stow();
     _panel = nullptr;
+    return _gameOverStep < GAME_OVER_STEPS;
 }
 
 void UI::ShowGameOver() {
@@ -472,6 +497,9 @@ void UI::ShowGameOver() {
         _overlay->FadeTo(MENU_OVERLAY_ALPHA, Const::GAME_OVER_TIME);
     }
     HideHudRow();
+    // Should the game end before the sheet is all built, what is left of it is built now.
+    while (BuildGameOverSheet()) {
+    }
 
     // Both read before the score is submitted, which may raise the stored best to this score.
     const int score = CurrentScore();

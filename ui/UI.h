@@ -37,6 +37,8 @@ public:
 
     void Awake() override;
     void Start() override;
+    // Builds the game-over sheet, hidden, in steps ahead of the scene's first frame.
+    bool BeforeFirstUpdate() override;
     void Update() override;
     void OnDestroy() override;
 
@@ -58,8 +60,9 @@ private:
     void Resume();
     void ShowGameOver();
     // The game-over screen, built hidden with the scene (its words named for the load to make),
-    // so the frame the game ends on only writes in the score and shows it.
-    void BuildGameOverSheet();
+    // so the frame the game ends on only writes in the score and shows it. A step of it; true
+    // while steps are left.
+    bool BuildGameOverSheet();
     void Restart();
     void Exit();
     void ShowLeaderboard();
@@ -90,6 +93,7 @@ private:
         UIButton* tryAgain = nullptr;
         UIButton* exit = nullptr;
     } _gameOver;
+    int _gameOverStep = 0;
     Enums::SpecialMoves _pendingSpecialMove = Enums::SpecialMoves::NONE;
     float _popupTimer = 0.0f;
     bool _popupSoundPlayed = false;
