@@ -11,6 +11,7 @@
 #include "platform/audio/Audio.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/render/TextRenderer.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Singleton.h"
@@ -74,6 +75,13 @@ constexpr float EXIT_ABOVE_BOTTOM = 1.25f;
 
 float HalfHeight() {
     return Util::GetScreenHeightInUnits() / 2.0f;
+}
+
+void LayOutAhead(const GameObject& object) {
+    platform::RenderSystem::Prepare(object);
+    for (const GameObject* child : object.Children()) {
+        LayOutAhead(*child);
+    }
 }
 
 Vec3 AboveBottom(float y) {
@@ -470,11 +478,12 @@ bool UI::BuildGameOverSheet() {
             break;
         }
         case 2:
-            // Its fixed lines measured now, with the scene, rather than by the sheet's first
-            // frames.
+            // Laid out now as it will be drawn (its lines measured at their size), its words
+            // named for the scene's load to make and keep, so the sheet's first frames only draw.
+            LayOutAhead(_panel->GetGameObject());
             for (auto* text :
                  _panel->GetGameObject().GetComponentsInChildren<platform::TextRenderer>(true)) {
-                text->LocalSize();
+                text->SetShownLater(true);
             }
             _panel->Stow();
             break;
