@@ -11,6 +11,8 @@
 #include "platform/audio/Audio.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/TextRenderer.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Singleton.h"
 #include "presentation/ColorUtil.h"
@@ -46,11 +48,6 @@ constexpr float POPUP_REST_END = Const::POPUP_MOVE_TIME + Const::POPUP_DISPLAY_T
 constexpr float POPUP_GONE = POPUP_REST_END + Const::POPUP_MOVE_TIME;
 constexpr float POPUP_OVERLAY_ALPHA = 0.5f;
 constexpr int POPUP_DUST_COUNT = 100;
-// The game-over sheet's words, shown when the game ends and made when the scene loads.
-constexpr const char* GAME_OVER_TITLE = "GAME OVER";
-constexpr Vec3 GAME_OVER_TITLE_AT{0.0f, 3.45f, 0.0f};
-constexpr const char* GAME_OVER_LINES = "No More Valid Moves.\n\nYour Soul Now Belongs To Ozrith.";
-constexpr Vec3 GAME_OVER_LINES_AT{0.0f, 2.3f, 0.0f};
 constexpr float POPUP_DUST_FORCE = 5.0f;
 
 constexpr float MENU_OVERLAY_ALPHA = 0.85f;
@@ -69,9 +66,26 @@ constexpr float BETWEEN_HORNS_PAUSE_X = 1.6f;
 constexpr float SHEET_WIDTH = 6.1f;
 // Menu buttons start this far below their places and rise into them.
 constexpr float BUTTON_RISE = 5.0f;
+// The steps the game-over sheet is built in.
+constexpr int GAME_OVER_STEPS = 3;
+// The game-over buttons' places above the screen's bottom edge.
+constexpr float LEADERBOARD_ABOVE_BOTTOM = 3.75f;
+constexpr float TRY_AGAIN_ABOVE_BOTTOM = 2.5f;
+constexpr float EXIT_ABOVE_BOTTOM = 1.25f;
 
 float HalfHeight() {
     return Util::GetScreenHeightInUnits() / 2.0f;
+}
+
+void LayOutAhead(const GameObject& object) {
+    platform::RenderSystem::Prepare(object);
+    for (const GameObject* child : object.Children()) {
+        LayOutAhead(*child);
+    }
+}
+
+Vec3 AboveBottom(float y) {
+    return {0.0f, y - HalfHeight(), 0.0f};
 }
 
 bool CurrentStateIs(State state) {
@@ -130,7 +144,6 @@ void UI::Start() {
     if (!_active) {
         return;
     }
-    NameGameOverAhead();
     // Placed here rather than at creation: the screen's measures are settled by the first frame.
     // The row hangs from the safe area's top edge, clear of a notch however the insets split.
     const float rowY = Util::GetSafeTopInUnits() - 0.75f;
@@ -152,24 +165,6 @@ void UI::Start() {
         _scoreHolder->GetTransform().SetLocalPosition({x, 0.0f, 0.0f});
         _scoreHolder->GetTransform().SetLocalScale({scale, scale, 1.0f});
     }
-}
-
-void UI::NameGameOverAhead() {
-    GameObject* words = platform::Scene::CreateGameObject("Game over words");
-    const auto later = [&](const platform::Template& prefab, Vec3 at, const char* text) {
-        GameObject* object = prefab ? platform::Scene::Instantiate(prefab, words) : nullptr;
-        if (object == nullptr) {
-            return;
-        }
-        object->GetTransform().SetLocalPosition(at);
-        if (auto* label = object->GetComponent<UILabel>()) {
-            label->SetText(text);
-            label->SetShownLater();
-        }
-    };
-    later(BigLabelPrefab, GAME_OVER_TITLE_AT, GAME_OVER_TITLE);
-    later(LabelPrefab, GAME_OVER_LINES_AT, GAME_OVER_LINES);
-    words->SetActive(false);
 }
 
 void UI::OnDestroy() {
@@ -427,8 +422,79 @@ void UI::Resume() {
     }
 }
 
+bool UI::BeforeFirstUpdate() {
+    return _active && BuildGameOverSheet();
+}
+
+bool UI::BuildGameOverSheet() {
+    // Each step puts its parts on the sheet, which stays up (its parts woken as they are made)
+    // until the last step puts it away.
+    _panel = _gameOver.panel;
+    switch (_gameOverStep++) {
+        case 0: {
+            _panel = _gameOver.panel = MakePanel({0.0f, 1.45f, 0.0f}, {SHEET_WIDTH, 5.5f});
+            if (_panel == nullptr) {
+                _gameOverStep = GAME_OVER_STEPS;
+                return false;
+            }
+            _panel->GetGameObject().SetName("Game Over Sheet");
+            // Its fixed words are named for the scene's load to make; the score's are written in
+            // when the game ends.
+            const auto later = [](GameObject* object) {
+                if (auto* label = object != nullptr ? object->GetComponent<UILabel>() : nullptr) {
+                    label->SetShownLater();
+                }
+            };
+            later(MakeLabel(BigLabelPrefab, {0.0f, 3.45f, 0.0f}, "GAME OVER"));
+            later(MakeLabel(LabelPrefab, {0.0f, 2.3f, 0.0f},
+                            "No More Valid Moves.\n\nYour Soul Now Belongs To Ozrith."));
+            if (RulePrefab) {
+                if (GameObject* rule = platform::Scene::Instantiate(RulePrefab, Parent())) {
+                    rule->GetTransform().SetLocalPosition({0.0f, 1.45f, 0.0f});
+                }
+            }
+            const auto labelOf = [](GameObject* object) {
+                return object != nullptr ? object->GetComponent<UILabel>() : nullptr;
+            };
+            _gameOver.score = labelOf(MakeLabel(MediumLabelPrefab, {0.0f, 0.5f, 0.0f}, ""));
+            _gameOver.verdict = labelOf(MakeLabel(LabelPrefab, {0.0f, -0.5f, 0.0f}, ""));
+            if (FlourishPrefab) {
+                if (GameObject* flourish = platform::Scene::Instantiate(FlourishPrefab, Parent())) {
+                    flourish->GetTransform().SetLocalPosition({0.0f, 0.0f, 0.0f});
+                }
+            }
+            break;
+        }
+        case 1: {
+            // The buttons wait below their places and rise into them when the sheet opens.
+            const Vec3 below{0.0f, BUTTON_RISE, 0.0f};
+            _gameOver.leaderboard =
+                MakeButton("Leaderboard", AboveBottom(LEADERBOARD_ABOVE_BOTTOM) - below, GREEN,
+                           &UI::ShowLeaderboard);
+            _gameOver.tryAgain = MakeButton(
+                "Try Again", AboveBottom(TRY_AGAIN_ABOVE_BOTTOM) - below, BLUE, &UI::Restart);
+            _gameOver.exit =
+                MakeButton("Exit", AboveBottom(EXIT_ABOVE_BOTTOM) - below, RED, &UI::Exit);
+            break;
+        }
+        case 2:
+            // Laid out now as it will be drawn (its lines measured at their size), its words
+            // named for the scene's load to make and keep, so the sheet's first frames only draw.
+            LayOutAhead(_panel->GetGameObject());
+            for (auto* text :
+                 _panel->GetGameObject().GetComponentsInChildren<platform::TextRenderer>(true)) {
+                text->SetShownLater(true);
+            }
+            _panel->Stow();
+            break;
+        default:
+            break;
+    }
+    _panel = nullptr;
+    return _gameOverStep < GAME_OVER_STEPS;
+}
+
 void UI::ShowGameOver() {
-    const float h = HalfHeight();
     platform::Audio::SetMusicVolume(Const::MUSIC_VOL_MENU);
     if (SoundManager::Instance != nullptr) {
         SoundManager::Instance->PlayGameOver();
@@ -440,50 +506,35 @@ void UI::ShowGameOver() {
         _overlay->FadeTo(MENU_OVERLAY_ALPHA, Const::GAME_OVER_TIME);
     }
     HideHudRow();
-
-    _panel = MakePanel({0.0f, 1.45f, 0.0f}, {SHEET_WIDTH, 5.5f});
-    MakeLabel(BigLabelPrefab, GAME_OVER_TITLE_AT, GAME_OVER_TITLE);
-    MakeLabel(LabelPrefab, GAME_OVER_LINES_AT, GAME_OVER_LINES);
-    if (RulePrefab) {
-        if (GameObject* rule = platform::Scene::Instantiate(RulePrefab, Parent())) {
-            rule->GetTransform().SetLocalPosition({0.0f, 1.45f, 0.0f});
-        }
+    // Should the game end before the sheet is all built, what is left of it is built now.
+    while (BuildGameOverSheet()) {
     }
 
     // Both read before the score is submitted, which may raise the stored best to this score.
     const int score = CurrentScore();
     const int best = SaveManager::Instance != nullptr ? SaveManager::Instance->Data.HighScore : 0;
-    MakeLabel(MediumLabelPrefab, {0.0f, 0.5f, 0.0f}, "Score: " + std::to_string(score));
-    MakeLabel(
-        LabelPrefab, {0.0f, -0.5f, 0.0f},
-        score > best ? std::string("New High Score!") : "High Score: " + std::to_string(best));
-    if (FlourishPrefab) {
-        if (GameObject* flourish = platform::Scene::Instantiate(FlourishPrefab, Parent())) {
-            flourish->GetTransform().SetLocalPosition({0.0f, 0.0f, 0.0f});
-        }
+    if (_gameOver.score != nullptr) {
+        _gameOver.score->SetText("Score: " + std::to_string(score));
     }
-
+    if (_gameOver.verdict != nullptr) {
+        _gameOver.verdict->SetText(score > best ? std::string("New High Score!")
+                                                : "High Score: " + std::to_string(best));
+    }
     // Without a signed-in leaderboard the button stays below the screen, out of reach.
-    const Vec3 leaderboardAt{0.0f, -h + 3.75f, 0.0f};
-    if (UIButton* leaderboard =
-            MakeButton("Leaderboard", leaderboardAt - Vec3{0.0f, BUTTON_RISE, 0.0f}, GREEN,
-                       &UI::ShowLeaderboard)) {
-        if (LeaderboardManager::Instance != nullptr &&
-            LeaderboardManager::Instance->IsAuthenticated()) {
-            leaderboard->MoveTo(leaderboardAt, 0.5f, EasingMethod::BACK_OUT);
-        }
+    if (_gameOver.leaderboard != nullptr && LeaderboardManager::Instance != nullptr &&
+        LeaderboardManager::Instance->IsAuthenticated()) {
+        _gameOver.leaderboard->MoveTo(AboveBottom(LEADERBOARD_ABOVE_BOTTOM), 0.5f,
+                                      EasingMethod::BACK_OUT);
     }
-    const Vec3 tryAgainAt{0.0f, -h + 2.5f, 0.0f};
-    if (UIButton* tryAgain = MakeButton("Try Again", tryAgainAt - Vec3{0.0f, BUTTON_RISE, 0.0f},
-                                        BLUE, &UI::Restart)) {
-        tryAgain->MoveTo(tryAgainAt, 0.75f, EasingMethod::BACK_OUT);
+    if (_gameOver.tryAgain != nullptr) {
+        _gameOver.tryAgain->MoveTo(AboveBottom(TRY_AGAIN_ABOVE_BOTTOM), 0.75f,
+                                   EasingMethod::BACK_OUT);
     }
-    const Vec3 exitAt{0.0f, -h + 1.25f, 0.0f};
-    if (UIButton* exit =
-            MakeButton("Exit", exitAt - Vec3{0.0f, BUTTON_RISE, 0.0f}, RED, &UI::Exit)) {
-        exit->MoveTo(exitAt, 1.0f, EasingMethod::BACK_OUT);
+    if (_gameOver.exit != nullptr) {
+        _gameOver.exit->MoveTo(AboveBottom(EXIT_ABOVE_BOTTOM), 1.0f, EasingMethod::BACK_OUT);
     }
-
+    _panel = _gameOver.panel;
+    _gameOver = {};
     if (_panel != nullptr) {
         // Texts and buttons appear with the sheet, not ahead of it.
         _panel->Open(Const::GAME_OVER_TIME, false);

@@ -15,6 +15,7 @@ class Overlay;
 class ScoreHolder;
 class BonusPopup;
 class UIPanel;
+class UILabel;
 
 class UI final : public platform::Component {
 public:
@@ -36,6 +37,8 @@ public:
 
     void Awake() override;
     void Start() override;
+    // Builds the game-over sheet, hidden, in steps ahead of the scene's first frame.
+    bool BeforeFirstUpdate() override;
     void Update() override;
     void OnDestroy() override;
 
@@ -56,8 +59,10 @@ private:
     void ShowPause();
     void Resume();
     void ShowGameOver();
-    // The game-over sheet's words, hidden from the start, named for the scene's load to make.
-    void NameGameOverAhead();
+    // The game-over screen, built hidden with the scene (its words named for the load to make),
+    // so the frame the game ends on only writes in the score and shows it. A step of it; true
+    // while steps are left.
+    bool BuildGameOverSheet();
     void Restart();
     void Exit();
     void ShowLeaderboard();
@@ -79,6 +84,16 @@ private:
     BonusPopup* _bonusPopup = nullptr;
     // The sheet of the pause menu or the game-over screen while one is shown.
     UIPanel* _panel = nullptr;
+    // The game-over screen while it waits, hidden, for the game to end.
+    struct GameOverSheet {
+        UIPanel* panel = nullptr;
+        UILabel* score = nullptr;
+        UILabel* verdict = nullptr;
+        UIButton* leaderboard = nullptr;
+        UIButton* tryAgain = nullptr;
+        UIButton* exit = nullptr;
+    } _gameOver;
+    int _gameOverStep = 0;
     Enums::SpecialMoves _pendingSpecialMove = Enums::SpecialMoves::NONE;
     float _popupTimer = 0.0f;
     bool _popupSoundPlayed = false;

@@ -57,7 +57,24 @@ void UIPanel::Frame(Vec3 centre, platform::Vec2 size) {
     }
 }
 
+void UIPanel::Stow() {
+    if (_sheetOpen) {
+        InputManager::CloseSheet(GetGameObject().Id());
+        _sheetOpen = false;
+    }
+    _stowed = true;
+    GetGameObject().SetActive(false);
+}
+
 void UIPanel::Open(float time, bool pop) {
+    if (_stowed) {
+        _stowed = false;
+        GetGameObject().SetActive(true);
+        if (Modal) {
+            InputManager::OpenSheet(GetGameObject().Id());
+            _sheetOpen = true;
+        }
+    }
     _fromOpacity = 0.0f;
     _toOpacity = 1.0f;
     _opacity = 0.0f;

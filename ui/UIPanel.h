@@ -27,8 +27,11 @@ public:
 
     // Places the plate (and its shadow) with its centre here, in the panel's own coordinates.
     void Frame(platform::Vec3 centre, platform::Vec2 size);
+    // Puts a panel built ahead out of sight until it opens: neither drawn nor touched, and
+    // nothing else kept from a touch.
+    void Stow();
     // Fades everything on the panel from transparent to full in `time`, popping the panel up
-    // from a little smaller when `pop` is set.
+    // from a little smaller when `pop` is set. A stowed panel is shown again first.
     void Open(float time, bool pop);
     // Fades everything on the panel out in `time` and removes it; nothing on it answers a touch
     // from this moment on.
@@ -59,4 +62,5 @@ private:
     bool _pop = false;
     bool _closing = false;
     bool _sheetOpen = false;
+    bool _stowed = false;
 };

@@ -72,10 +72,22 @@ std::vector<std::string> ShownTexts() {
     return out;
 }
 
-// Any object with this text, shown or hidden, that has not been removed.
+// Waiting hidden for the game to end, from the scene's start.
+bool OnTheGameOverSheetAhead(const GameObject* o) {
+    for (; o != nullptr; o = o->Parent()) {
+        if (o->Name() == "Game Over Sheet" && !o->ActiveSelf()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Any object with this text, shown or hidden, that has not been removed (the game-over sheet
+// waiting aside apart).
 bool Exists(const std::string& text) {
     for (GameObject* o : Scene::Objects()) {
-        if (const auto* t = o->GetComponent<TextRenderer>(); t != nullptr && t->Text() == text) {
+        if (const auto* t = o->GetComponent<TextRenderer>();
+            t != nullptr && t->Text() == text && !OnTheGameOverSheetAhead(o)) {
             return true;
         }
     }
@@ -567,6 +579,34 @@ TEST_F(HudTest, GameOverComparesWithTheBestScoreAsItWasBeforeSubmitting) {
         const float leaderboardY = ButtonWithText("Leaderboard")->GetTransform().Position().y;
         EXPECT_NEAR(leaderboardY, c.signedIn ? -h + 3.75f : -h + 3.75f - 5, 1e-4f);
         EXPECT_NEAR(ButtonWithText("Try Again")->GetTransform().Position().y, -h + 2.5f, 1e-4f);
+    }
+}
+
+// The game-over screen waits hidden from the scene's start, so the frame the game ends on and
+// the one after make no object; its buttons answer from the sheet's first frames.
+TEST_F(HudTest, TheGameEndingOnlyShowsTheSheetBuiltWithTheScene) {
+    for (const char* leave : {"Try Again", "Exit"}) {
+        Launch(30);
+        for (const char* hidden : {"GAME OVER", "Try Again", "Exit"}) {
+            EXPECT_FALSE(Shows(hidden)) << hidden;
+        }
+        const size_t objects = Scene::Objects().size();
+        Game().Score = 31;
+        Game().AddState(State::GAME_OVER);
+        EXPECT_EQ(Scene::Objects().size(), objects);
+        EXPECT_TRUE(Shows("Score: 31"));
+        EXPECT_TRUE(Shows("New High Score!"));
+        touch->Idle(1);
+        EXPECT_EQ(Scene::Objects().size(), objects);
+        // Tapped as soon as it has risen onto the screen.
+        GameObject* button = ButtonWithText(leave);
+        ASSERT_NE(button, nullptr) << leave;
+        const float bottom = -Util::GetScreenHeightInUnits() / 2;
+        for (int i = 0; i < 60 && button->GetTransform().Position().y < bottom + 0.5f; ++i) {
+            touch->Idle(1);
+        }
+        TapOn(button);
+        EXPECT_EQ(Pushes("LOAD_SCENE"), 1) << leave;
     }
 }
 
