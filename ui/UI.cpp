@@ -67,7 +67,10 @@ constexpr float SHEET_WIDTH = 6.1f;
 // Menu buttons start this far below their places and rise into them.
 constexpr float BUTTON_RISE = 5.0f;
 // The steps the game-over sheet is built in.
-constexpr int GAME_OVER_STEPS = 3;
+// The steps that make the sheet's parts; after them, one step lays out the sheet itself, one each
+// of its parts (a browser measures every line there, so a step of its own keeps the load's units
+// short), and the last puts it away.
+constexpr int GAME_OVER_MAKING_STEPS = 2;
 // The game-over buttons' places above the screen's bottom edge.
 constexpr float LEADERBOARD_ABOVE_BOTTOM = 3.75f;
 constexpr float TRY_AGAIN_ABOVE_BOTTOM = 2.5f;
@@ -429,12 +432,15 @@ bool UI::BeforeFirstUpdate() {
 bool UI::BuildGameOverSheet() {
     // Each step puts its parts on the sheet, which stays up (its parts woken as they are made)
     // until the last step puts it away.
+    if (_gameOverBuilt) {
+        return false;
+    }
     _panel = _gameOver.panel;
     switch (_gameOverStep++) {
         case 0: {
             _panel = _gameOver.panel = MakePanel({0.0f, 1.45f, 0.0f}, {SHEET_WIDTH, 5.5f});
             if (_panel == nullptr) {
-                _gameOverStep = GAME_OVER_STEPS;
+                _gameOverBuilt = true;
                 return false;
             }
             _panel->GetGameObject().SetName("Game Over Sheet");
@@ -477,21 +483,29 @@ bool UI::BuildGameOverSheet() {
                 MakeButton("Exit", AboveBottom(EXIT_ABOVE_BOTTOM) - below, RED, &UI::Exit);
             break;
         }
-        case 2:
-            // Laid out now as it will be drawn (its lines measured at their size), its words
-            // named for the scene's load to make and keep, so the sheet's first frames only draw.
-            LayOutAhead(_panel->GetGameObject());
-            for (auto* text :
-                 _panel->GetGameObject().GetComponentsInChildren<platform::TextRenderer>(true)) {
-                text->SetShownLater(true);
+        default: {
+            // Laid out now as it will be drawn (its lines measured at their size), a part a step,
+            // its words named for the scene's load to make and keep, so the sheet's first frames
+            // only draw.
+            GameObject& sheet = _panel->GetGameObject();
+            const auto& parts = sheet.Children();
+            const size_t step = static_cast<size_t>(_gameOverStep - 1 - GAME_OVER_MAKING_STEPS);
+            if (step == 0) {
+                platform::RenderSystem::Prepare(sheet);
+            } else if (step <= parts.size()) {
+                LayOutAhead(*parts[step - 1]);
+            } else {
+                for (auto* text : sheet.GetComponentsInChildren<platform::TextRenderer>(true)) {
+                    text->SetShownLater(true);
+                }
+                _panel->Stow();
+                _gameOverBuilt = true;
             }
-            _panel->Stow();
             break;
-        default:
-            break;
+        }
     }
     _panel = nullptr;
-    return _gameOverStep < GAME_OVER_STEPS;
+    return !_gameOverBuilt;
 }
 
 void UI::ShowGameOver() {

@@ -94,6 +94,7 @@ private:
         UIButton* exit = nullptr;
     } _gameOver;
     int _gameOverStep = 0;
+    bool _gameOverBuilt = false;
     Enums::SpecialMoves _pendingSpecialMove = Enums::SpecialMoves::NONE;
     float _popupTimer = 0.0f;
     bool _popupSoundPlayed = false;
