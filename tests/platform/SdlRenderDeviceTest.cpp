@@ -506,6 +506,21 @@ TEST_F(SdlRenderDeviceTest, AWindowReusesATextureLetGoForThePictureOfItsSize) {
     EXPECT_EQ(device->Textures().count, 0);
 }
 
+namespace {
+
+// The request for a line of text as a text renderer makes it: its words at their measured size.
+platform::TextureRequest LineRequest(platform::RenderDevice& device, const char* font,
+                                     int pixelSize, const char* text) {
+    const uint32_t id = platform::TextCache::Intern(font, pixelSize, text);
+    const platform::TextSize size =
+        device.MeasureText(platform::Assets::FontPath(font), pixelSize, text);
+    platform::TextureRequest r{platform::TextureRequest::Kind::Text, id, size.width, size.height};
+    r.words = platform::TextCache::Get(id).words;
+    return r;
+}
+
+}  // namespace
+
 // A line of text growing past every size made of it (a popup's words as its plate opens) is made
 // a step larger than asked in a window, so the sizes it grows through next need no texture.
 TEST_F(SdlRenderDeviceTest, AWindowMakesAGrowingLineOfTextAStepLarger) {
@@ -523,13 +538,7 @@ TEST_F(SdlRenderDeviceTest, AWindowMakesAGrowingLineOfTextAStepLarger) {
         {platform::TextureRequest::Kind::Sprite, platform::Assets::SpriteId("grow_blue"), 32, 32});
     device->Submit(list);  // the load's frame
     const auto line = [&](int pixelSize) {
-        const uint32_t id = platform::TextCache::Intern(platform::FONT_BODY, pixelSize, "Double");
-        const platform::TextSize size = device->MeasureText(
-            platform::Assets::FontPath(platform::FONT_BODY), pixelSize, "Double");
-        platform::TextureRequest r{platform::TextureRequest::Kind::Text, id, size.width,
-                                   size.height};
-        r.words = platform::TextCache::Get(id).words;
-        return r;
+        return LineRequest(*device, platform::FONT_BODY, pixelSize, "Double");
     };
     const auto waitFor = [&](const platform::TextureRequest& r) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -595,13 +604,7 @@ TEST_F(SdlRenderDeviceTest, ALineMadeIntoALargerTextureLetGoDrawsAsFromItsOwn) {
         GTEST_SKIP() << "no window here: " << error;
     }
     const auto line = [&](const char* text, int pixelSize) {
-        const uint32_t id = platform::TextCache::Intern(platform::FONT_BODY, pixelSize, text);
-        const platform::TextSize size =
-            device->MeasureText(platform::Assets::FontPath(platform::FONT_BODY), pixelSize, text);
-        platform::TextureRequest r{platform::TextureRequest::Kind::Text, id, size.width,
-                                   size.height};
-        r.words = platform::TextCache::Get(id).words;
-        return r;
+        return LineRequest(*device, platform::FONT_BODY, pixelSize, text);
     };
     const platform::TextureRequest wide = line("Reroll 88", 22), narrow = line("Reroll 8", 20);
     ASSERT_LT(narrow.width, wide.width);
@@ -692,13 +695,7 @@ TEST_F(SdlRenderDeviceTest, AWindowMakesTheFirstLineThatFitsIntoTheSpareCreatedA
     }
     const auto line = [&](const char* text, const char* font = platform::FONT_TITLE,
                           int pixelSize = 30) {
-        const uint32_t id = platform::TextCache::Intern(font, pixelSize, text);
-        const platform::TextSize size =
-            device->MeasureText(platform::Assets::FontPath(font), pixelSize, text);
-        platform::TextureRequest r{platform::TextureRequest::Kind::Text, id, size.width,
-                                   size.height};
-        r.words = platform::TextCache::Get(id).words;
-        return r;
+        return LineRequest(*device, font, pixelSize, text);
     };
     const platform::DrawList shown = WholeWindow(
         {platform::TextureRequest::Kind::Sprite, platform::Assets::SpriteId("spare_blue"), 32, 32});
