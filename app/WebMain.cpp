@@ -295,6 +295,11 @@ EM_BOOL Frame(double nowMs, void*) {
         g.engine->Frame(static_cast<float>(seconds));
         Input::BeginFrame();
     }
+    if (g.device->Waiting() && !gMakingHeld) {
+        // A scene's first frame, held: its pictures are made in the tasks from now on.
+        gMakingHeld = true;
+        emscripten_set_immediate(MakeHeldPictures, nullptr);
+    }
     NoteStarted();
     return EM_TRUE;
 }
@@ -346,29 +351,50 @@ extern "C" EMSCRIPTEN_KEEPALIVE void ozrith_web_page_hidden() {
 // rest not done.
 namespace {
 
+// Each step of the warm-up but the throwaway game's moves is a slice of its own: what each one
+// runs for the first time is compiled then, and together they would hold the page too long.
+enum class WarmStep {
+    MEASURE,
+    FORMAT,
+    INTERFACE,
+    DECK_AND_BOARD,
+    PLAY,
+    REPLAY,
+    CODECS,
+    FILES,
+    KEPT,
+    SYNC
+};
+
 struct WarmUp {
-    bool measured = false;
-    bool handlers = false;
+    WarmStep step = WarmStep::MEASURE;
     std::optional<Rules::Game> game;
     Record record;
-    bool saved = false;
 };
 
 std::string WarmSavePath() {
     return std::string(kWarmFolder) + "/session.dat";
 }
 
-// The save paths' first runs, on the throwaway game as it ended.
-void WarmSaves(const Rules::Game& game) {
+// The save paths' first runs, on the throwaway game as it ended: its save made and read back.
+SessionData WarmSession(const Rules::Game& game) {
     SessionData session{.Score = game.Score, .Rerolls = game.Rerolls, .State = game.Board};
     session.Unplaced.push_back(
         UnplacedState{.DeckIndex = 0, .DiceColor = Enums::DiceColor::RED, .DiceValue = 1});
-    std::vector<uint8_t> bytes = EncodeSessionData(session);
-    DecodeSessionData(bytes);
+    return session;
+}
+
+void WarmCodecs(const Rules::Game& game) {
+    const SessionData session = WarmSession(game);
+    DecodeSessionData(EncodeSessionData(session));
     ValidateSessionData(session);
     DecodeSaveData(EncodeSaveData(SaveData{}));
+}
+
+// Then written through the save queue into the folder in memory.
+void WarmFiles(const Rules::Game& game) {
     Storage::EnsureFolder(kWarmFolder);
-    StoreFiles::Write(WarmSavePath(), std::move(bytes));
+    StoreFiles::Write(WarmSavePath(), EncodeSessionData(WarmSession(game)));
     // The event log's first line makes its file: the same append, on a file of its own.
     const std::string log = std::string(kWarmFolder) + "/events.log";
     std::string error;
@@ -413,61 +439,85 @@ void WarmSlice(void*) {
         emscripten_async_call(WarmSlice, nullptr, kWarmPauseMs);
         return;
     }
-    if (w.saved) {
-        StoreFiles::Remove(WarmSavePath());
-        // The kept games' list read and decoded once, so the first game over only compares its
-        // bytes.
-        RecordStore::LoadKept();
-        // The copy back to IndexedDB looks over the data folder; with nothing changed it stops
-        // there, and the first game's first copy finds that code run already.
-        WebStorage::Sync();
-        w = WarmUp{};
-        g.warmed = true;
-        return;
-    }
-    const double start = emscripten_get_now();
-    if (!w.measured) {
-        NowIso8601();
-        for (const char* font : {FONT_TITLE, FONT_BODY}) {
-            g.device->MeasureText(Assets::FontPath(font), 64, "Score 0123456789");
-        }
-        // An event's parameters as its log line writes them (numbers through the C library's
-        // formatting, on its first run slow).
-        Services::ParamsJson({{"count", 1}, {"seconds", 1.5f}, {"name", std::string("warm")}});
-        // And read back, as the publisher's events check their shortest numbers.
-        [[maybe_unused]] volatile float read = std::strtof("12.5", nullptr);
-        w.measured = true;
-    } else if (!w.handlers) {
-        // The game's state handlers and the updates of its interface, deck and board, each
-        // compiled on its first call whatever path it takes: called here on components of no
-        // scene, where each returns at once (not claimed as the instance, a UI, deck or board
-        // does nothing; nor have the deck and the board anything for UNKNOWN).
-        UI ui;
-        ui.OnStateStart(Enums::State::UNKNOWN);
-        ui.OnStateEnd(Enums::State::UNKNOWN);
-        ui.Update();
-        Deck deck;
-        deck.OnStateStart(Enums::State::UNKNOWN);
-        deck.Update();
-        Board board;
-        board.OnStateStart(Enums::State::UNKNOWN);
-        board.OnStateEnd(Enums::State::UNKNOWN);
-        board.Update();
-        w.handlers = true;
-    } else if (!w.game) {
-        constexpr uint64_t kWarmSeed = 1;
-        w.game = Rules::NewGame(kWarmSeed);
-        w.record.RulesVersion = Rules::RULES_VERSION;
-        w.record.Seed = kWarmSeed;
-    }
-    while (w.game && emscripten_get_now() - start < kWarmSliceMs) {
-        if (!WarmMove(w)) {
-            Replay::Run(w.record, false);
-            WarmSaves(*w.game);
-            w.saved = true;
+    const auto next = [](WarmStep step) {
+        return static_cast<WarmStep>(static_cast<int>(step) + 1);
+    };
+    switch (w.step) {
+        case WarmStep::MEASURE:
+            for (const char* font : {FONT_TITLE, FONT_BODY}) {
+                g.device->MeasureText(Assets::FontPath(font), 64, "Score 0123456789");
+            }
+            break;
+        case WarmStep::FORMAT: {
+            NowIso8601();
+            // An event's parameters as its log line writes them (numbers through the C library's
+            // formatting, on its first run slow).
+            Services::ParamsJson({{"count", 1}, {"seconds", 1.5f}, {"name", std::string("warm")}});
+            // And read back, as the publisher's events check their shortest numbers.
+            [[maybe_unused]] volatile float read = std::strtof("12.5", nullptr);
             break;
         }
+        case WarmStep::INTERFACE: {
+            // The game's state handlers and the updates of its interface, deck and board, each
+            // compiled on its first call whatever path it takes: called here on components of no
+            // scene, where each returns at once (not claimed as the instance, a UI, deck or board
+            // does nothing; nor have the deck and the board anything for UNKNOWN).
+            UI ui;
+            ui.OnStateStart(Enums::State::UNKNOWN);
+            ui.OnStateEnd(Enums::State::UNKNOWN);
+            ui.Update();
+            break;
+        }
+        case WarmStep::DECK_AND_BOARD: {
+            Deck deck;
+            deck.OnStateStart(Enums::State::UNKNOWN);
+            deck.Update();
+            Board board;
+            board.OnStateStart(Enums::State::UNKNOWN);
+            board.OnStateEnd(Enums::State::UNKNOWN);
+            board.Update();
+            constexpr uint64_t kWarmSeed = 1;
+            w.game = Rules::NewGame(kWarmSeed);
+            w.record.RulesVersion = Rules::RULES_VERSION;
+            w.record.Seed = kWarmSeed;
+            break;
+        }
+        case WarmStep::PLAY: {
+            const double start = emscripten_get_now();
+            while (emscripten_get_now() - start < kWarmSliceMs) {
+                if (!WarmMove(w)) {
+                    w.step = next(w.step);
+                    break;
+                }
+            }
+            emscripten_async_call(WarmSlice, nullptr, kWarmPauseMs);
+            return;
+        }
+        case WarmStep::REPLAY:
+            // Replayed as a finished game's record is.
+            Replay::Run(w.record, false);
+            break;
+        case WarmStep::CODECS:
+            WarmCodecs(*w.game);
+            break;
+        case WarmStep::FILES:
+            WarmFiles(*w.game);
+            break;
+        case WarmStep::KEPT:
+            StoreFiles::Remove(WarmSavePath());
+            // The kept games' list read and decoded once, so the first game over only compares
+            // its bytes.
+            RecordStore::LoadKept();
+            break;
+        case WarmStep::SYNC:
+            // The copy back to IndexedDB looks over the data folder; with nothing changed it stops
+            // there, and the first game's first copy finds that code run already.
+            WebStorage::Sync();
+            w = WarmUp{};
+            g.warmed = true;
+            return;
     }
+    w.step = next(w.step);
     emscripten_async_call(WarmSlice, nullptr, kWarmPauseMs);
 }
 
@@ -485,22 +535,9 @@ namespace {
 
 std::optional<Record> gReplay;  // ?replay=, until the title is up
 
-void StartTitle(void*) {
+// The frames start once the title is up.
+void StartFrames() {
     WebGame& g = G();
-    // Asked only now, the shaders have compiled while the engine started; where the browser can
-    // tell, the title waits a few milliseconds at a time for them rather than in one call (for
-    // at most about a second, then the one call).
-    static const double firstAsked = emscripten_get_now();
-    if (!g.device->SetupDone() && emscripten_get_now() - firstAsked < kShaderWaitMs) {
-        emscripten_async_call(StartTitle, nullptr, kShaderPollMs);
-        return;
-    }
-    std::string error;
-    if (!g.device->FinishSetup(error)) {
-        Fail(error);
-        return;
-    }
-    g.engine->Start(static_cast<int>(Enums::Scene::TITLE));
     if (gReplay) {
         g.replay.emplace(*gReplay, Replay::Run(*gReplay, false).moves);
         gReplay.reset();
@@ -516,6 +553,43 @@ void StartTitle(void*) {
     }
     emscripten_request_animation_frame_loop(Frame, nullptr);
     emscripten_async_call(WarmSlice, nullptr, kWarmPauseMs);
+}
+
+// The title is built as a later scene is, a share of the load a task (each task gives it what
+// the end of a frame would), so no task of the start holds the page for the whole build; the
+// tasks follow one another without a timer's wait.
+void BuildTitle(void*) {
+    if (!SceneManager::Loading()) {
+        SceneManager::LoadScene(static_cast<int>(Enums::Scene::TITLE));
+        SceneManager::ApplyPendingLoad();
+    } else {
+        SceneManager::ContinueLoad();
+    }
+    if (SceneManager::Loading()) {
+        emscripten_set_immediate(BuildTitle, nullptr);
+    } else {
+        StartFrames();
+    }
+}
+
+void StartTitle(void*) {
+    WebGame& g = G();
+    // Asked only now, the shaders have compiled while the engine started; where the browser can
+    // tell, the title waits a few milliseconds at a time for them rather than in one call (for
+    // at most about a second, then the one call).
+    static const double firstAsked = emscripten_get_now();
+    if (!g.device->SetupDone() && emscripten_get_now() - firstAsked < kShaderWaitMs) {
+        emscripten_async_call(StartTitle, nullptr, kShaderPollMs);
+        return;
+    }
+    std::string error;
+    if (!g.device->FinishSetup(error)) {
+        Fail(error);
+        return;
+    }
+    // In a task of its own: where the browser cannot say when the shaders are done, the call
+    // above waits for them.
+    emscripten_set_immediate(BuildTitle, nullptr);
 }
 
 // Every sprite's size and borders (reading one parses its SVG file), so building a scene reads
@@ -546,7 +620,8 @@ void StartEngine(void*) {
                                          : static_cast<RenderDevice*>(g.device.get());
     Scenes::RegisterAll();
     // The browser compiles the game's code as it first runs: a scene's first build would cost
-    // several frames' worth on one, so the loads after the first are spread over frames.
+    // several frames' worth on one, so loads are spread over frames (the title's first over
+    // tasks of the start).
     SceneManager::SetSlicedLoads(kLoadSliceMs, [] { return emscripten_get_now(); });
     g.engine = std::make_unique<Engine>(EngineConfig{.render = render,
                                                      .audio = g.audio.get(),
@@ -631,11 +706,21 @@ void StartStorage(void*) {
 
 }  // namespace
 
-int main() {
+namespace {
+
+// The settings, in a task after the runtime's own start (the command line's parser is large
+// code, compiled on its first call).
+void ReadStart(void*) {
     WebGame& g = G();
     g.options = ReadSettings(QueryArgs());
     Assets::SetRoot(kAssetFolder);
     gReplay = ReadReplay(g.options.replay);
     emscripten_async_call(StartStorage, nullptr, 0);
+}
+
+}  // namespace
+
+int main() {
+    emscripten_set_immediate(ReadStart, nullptr);
     return 0;
 }

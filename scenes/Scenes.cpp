@@ -13,7 +13,7 @@ using namespace platform;
 
 void Scenes::RegisterAll() {
     using Enums::Scene;
-    SceneManager::Register(static_cast<int>(Scene::TITLE), "TITLE", TitleScene::Build);
+    SceneManager::Register(static_cast<int>(Scene::TITLE), "TITLE", TitleScene::Steps());
     SceneManager::Register(static_cast<int>(Scene::GAME), "GAME", GameScene::Steps());
     for (const Scene s :
          {Scene::TUTORIAL_1, Scene::TUTORIAL_2, Scene::TUTORIAL_3, Scene::TUTORIAL_4}) {

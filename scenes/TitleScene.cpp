@@ -2,6 +2,9 @@
 // the demon, the logo and the title manager with its templates.
 #include "scenes/TitleScene.h"
 
+#include <functional>
+#include <vector>
+
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextRenderer.h"
 #include "platform/scene/Scene.h"
@@ -91,14 +94,20 @@ GameObject* Title(GameObject* parent) {
 
 }  // namespace
 
-void TitleScene::Build() {
-    Templates::LongLivedServices();
-    Scene::Instantiate(Templates::MainCamera);
-    Scene::CreateGameObject("HapticsManager")->AddComponent<HapticsManager>();
-    Scene::Instantiate(Templates::InputManager);
-    Scene::Instantiate(Templates::Background);
-    Scene::Instantiate(DiceBackdrop);
-    Scene::Instantiate(Silhouette);
-    Scene::Instantiate(LogoObject);
-    Scene::Instantiate(Title);
+std::vector<std::function<void()>> TitleScene::Steps() {
+    return {
+        [] {
+            Templates::LongLivedServices();
+            Scene::Instantiate(Templates::MainCamera);
+            Scene::CreateGameObject("HapticsManager")->AddComponent<HapticsManager>();
+            Scene::Instantiate(Templates::InputManager);
+        },
+        [] { Scene::Instantiate(Templates::Background); },
+        [] { Scene::Instantiate(DiceBackdrop); },
+        [] {
+            Scene::Instantiate(Silhouette);
+            Scene::Instantiate(LogoObject);
+        },
+        [] { Scene::Instantiate(Title); },
+    };
 }

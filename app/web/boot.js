@@ -77,8 +77,13 @@
   Module['onAbort'] = function (what) { Module['ozrithFail']('ozrith: stopped: ' + what); };
 
   // The asset list and everything on it are fetched while the WebAssembly loads. The library's
-  // objects exist once this whole script has run: a promise callback runs no sooner.
-  var assets = Promise.resolve().then(function () {
+  // objects exist once this whole script has run. Each of the two starts in a task of its own,
+  // after the one that runs this script: together they would hold the page for longer than a
+  // phone's frame.
+  var nextTask = function () {
+    return new Promise(function (resolve) { setTimeout(resolve, 0); });
+  };
+  var assets = nextTask().then(function () {
     return fetch('assets/manifest.txt');
   }).then(function (r) {
     if (!r.ok) throw new Error("cannot find the game's assets (assets/manifest.txt)");
@@ -93,7 +98,7 @@
   // compiles; they go into the folder only in preRun, once the module's memory (which holds the
   // folder's files) exists.
   var dataFolder = '/ozrith';
-  var saves = Promise.resolve().then(function () { return OzrithStorage.load(dataFolder); });
+  var saves = nextTask().then(function () { return OzrithStorage.load(dataFolder); });
   Module['preRun'] = Module['preRun'] || [];
   Module['preRun'].push(function () {
     // The canvas at its size on the screen before the game takes its WebGL context (the page

@@ -107,13 +107,14 @@ public:
     // Applies a pending load; the engine calls it at the end of the frame.
     static void ApplyPendingLoad();
     static bool LoadPending();
+    // The sliced load's next share; the end of each frame calls it. Called between tasks of a
+    // program's start, it builds the first scene over those tasks, before the first frame.
+    static void ContinueLoad();
 
 private:
     friend class Scene;
     // Removes the old scene and lays out the screen for scene `index` (known to exist).
     static void ClearForLoad(int index);
-    // The sliced load's work for this frame.
-    static void ContinueLoad();
     // Units of the load until `budgetMs` has passed since `start` (or the scene is up).
     static void RunUnits(double start, bool atLeastOne);
 };

@@ -442,7 +442,10 @@ struct WebRenderDevice::Impl {
                 Queue(batch.texture, !Lookup(batch.texture, nearest));
             }
         }
-        Pump(partial ? std::numeric_limits<double>::infinity() : budgetMs);
+        // A scene's first frame leaves the making to the tasks after it (the page holds the
+        // game until its pictures are made): that frame already runs every object's first
+        // update.
+        Pump(partial ? std::numeric_limits<double>::infinity() : shown ? budgetMs : 0.0);
         resolved.resize(list.batches.size());
         bool whole = true;
         for (size_t i = 0; i < list.batches.size(); ++i) {
