@@ -240,6 +240,18 @@ function traceReport(artifacts) {
             if (n !== t && n.duration < t.duration * 0.3) break;
             chain.push(`${label(n.event)} ${n.duration.toFixed(0)}`);
         }
+        // A task whose time no child event takes most of: its longest events at any depth, so
+        // the browser's own work in it (a decode, a collection, a compile) is named.
+        const inner = [];
+        if (chain.length === 1) {
+            const walk = (n) => n.children.forEach((c) => {
+                inner.push(c);
+                walk(c);
+            });
+            walk(t);
+            inner.sort((a, b) => b.duration - a.duration);
+        }
+        const within = inner.slice(0, 4).map((n) => `${label(n.event)} ${n.duration.toFixed(1)}`);
         const start = origin + t.startTime * 1000;
         const end = origin + t.endTime * 1000;
         const counts = new Map();
@@ -253,7 +265,7 @@ function traceReport(artifacts) {
         }
         const top = [...counts].sort((a, b) => b[1] - a[1]).slice(0, 3)
             .map(([f, n]) => `${f} ${Math.round((100 * n) / inside)}%`);
-        return {start: t.startTime, duration: t.duration, afterPaint: t.startTime >= fcp, chain, top};
+        return {start: t.startTime, duration: t.duration, afterPaint: t.startTime >= fcp, chain, within, top};
     });
     const requests = NetworkRecorder.recordsFromLogs(artifacts.DevtoolsLog)
         .map((r) => ({url: r.url.replace(/^[a-z]+:\/\/[^/]+/, ''), start: r.networkRequestTime - origin / 1000,
@@ -268,6 +280,7 @@ function printTrace(t) {
     for (const task of t.long) {
         console.log(`    ${task.afterPaint ? 'after ' : 'before'} ${task.start.toFixed(0).padStart(5)} ms ` +
             `${task.duration.toFixed(1).padStart(6)} ms  ${task.chain.join(' > ')}`);
+        if (task.within.length) console.log(`${' '.repeat(30)}within: ${task.within.join(', ')}`);
         if (task.top.length) console.log(`${' '.repeat(30)}${task.top.join(', ')}`);
     }
     console.log('  requests started before the first contentful paint:');
@@ -309,7 +322,7 @@ async function main() {
                 const r = await audit(server.url, options);
                 results[name].push(r);
                 console.log(line(name, r));
-                if (r.trace && name === 'game') printTrace(r.trace);
+                if (r.trace) printTrace(r.trace);
             }
         }
     } finally {
