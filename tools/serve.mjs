@@ -60,6 +60,16 @@ export async function startServer({root, host = '127.0.0.1', port = 0, log = fal
         return file;
     }
 
+    // The path of a request as sent: a target such as "//" is a path here, not an address of
+    // another host, and one that cannot be read at all is null.
+    function requestPath(req) {
+        try {
+            return new URL('http://h' + (req.url.startsWith('/') ? '' : '/') + req.url).pathname;
+        } catch {
+            return null;
+        }
+    }
+
     function send(req, res, status, headers, body) {
         res.writeHead(status, headers);
         if (req.method === 'HEAD' || !body) {
@@ -69,7 +79,7 @@ export async function startServer({root, host = '127.0.0.1', port = 0, log = fal
         res.end(body);
         stats.bytes += body.length;
         stats.requests += 1;
-        const key = new URL(req.url, 'http://h').pathname;
+        const key = requestPath(req) ?? '';
         stats.byPath.set(key, (stats.byPath.get(key) || 0) + body.length);
     }
 
@@ -78,7 +88,8 @@ export async function startServer({root, host = '127.0.0.1', port = 0, log = fal
             send(req, res, 405, {'Allow': 'GET, HEAD'});
             return;
         }
-        let file = resolveFile(new URL(req.url, 'http://h').pathname);
+        const urlPath = requestPath(req);
+        let file = urlPath === null ? null : resolveFile(urlPath);
         if (file === null) {
             send(req, res, 403, {'Content-Type': 'text/plain'}, Buffer.from('forbidden\n'));
             return;

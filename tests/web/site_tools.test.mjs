@@ -54,10 +54,13 @@ describe('serve.mjs', () => {
             assert.equal((await get(server.url, '/ozrith.wasm', {'If-None-Match': gz.headers.etag, 'Accept-Encoding': 'gzip'})).status, 304);
             assert.equal((await get(server.url, '/missing.js')).status, 404);
             const outside = '/../' + path.basename(secret);
-            for (const p of [outside, outside.replaceAll('.', '%2e'), '/%2e%2e%2f' + path.basename(secret), '/a/../../' + path.basename(secret)]) {
+            for (const p of [outside, outside.replaceAll('.', '%2e'), '/%2e%2e%2f' + path.basename(secret), '/a/../../' + path.basename(secret),
+                             '//', '//..' + outside, '/%']) {
                 const r = await get(server.url, p);
                 assert.ok(!r.body.toString().includes('secret'), `${p} reached outside`);
             }
+            // None of them stopped the server.
+            assert.equal((await get(server.url, '/')).status, 200);
         } finally {
             await server.close();
             fs.rmSync(root, {recursive: true, force: true});
