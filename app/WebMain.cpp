@@ -360,7 +360,8 @@ enum class WarmStep {
     DECK_AND_BOARD,
     PLAY,
     REPLAY,
-    CODECS,
+    SESSION_CODEC,
+    SAVE_CODEC,
     FILES,
     KEPT,
     SYNC
@@ -384,11 +385,10 @@ SessionData WarmSession(const Rules::Game& game) {
     return session;
 }
 
-void WarmCodecs(const Rules::Game& game) {
+void WarmSessionCodec(const Rules::Game& game) {
     const SessionData session = WarmSession(game);
     DecodeSessionData(EncodeSessionData(session));
     ValidateSessionData(session);
-    DecodeSaveData(EncodeSaveData(SaveData{}));
 }
 
 // Then written through the save queue into the folder in memory.
@@ -497,8 +497,11 @@ void WarmSlice(void*) {
             // Replayed as a finished game's record is.
             Replay::Run(w.record, false);
             break;
-        case WarmStep::CODECS:
-            WarmCodecs(*w.game);
+        case WarmStep::SESSION_CODEC:
+            WarmSessionCodec(*w.game);
+            break;
+        case WarmStep::SAVE_CODEC:
+            DecodeSaveData(EncodeSaveData(SaveData{}));
             break;
         case WarmStep::FILES:
             WarmFiles(*w.game);
@@ -606,6 +609,9 @@ void ReadSprites(void*) {
             }
         }
         std::sort(names.begin(), names.end());
+        // The listing in a task of its own: the first reads compile the picture parser.
+        emscripten_async_call(names.empty() ? StartTitle : ReadSprites, nullptr, 0);
+        return;
     }
     const double start = emscripten_get_now();
     while (next < names.size() && emscripten_get_now() - start < kReadBudgetMs) {
