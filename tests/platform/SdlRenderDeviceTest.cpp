@@ -728,6 +728,15 @@ TEST_F(SdlRenderDeviceTest, AWindowMakesTheFirstLineThatFitsIntoTheSpareCreatedA
     EXPECT_EQ(device->Textures().bytes, withBody.bytes) << "counted at the spare's size";
     EXPECT_EQ(made(line("Same Value"), Lines({{first, 10.0f}})), 1) << "the spare is in use";
 
+    // The line let go at once (its popup gone) gives the spare back without waiting for a sweep,
+    // counted once all along.
+    const platform::TextureMemory lent = device->Textures();
+    device->LetGo(first);
+    EXPECT_EQ(device->Textures().count, lent.count);
+    EXPECT_EQ(device->Textures().bytes, lent.bytes);
+    EXPECT_EQ(made(line("Double Clear"), shown), 0) << "made into the spare given back";
+    EXPECT_EQ(device->Textures().count, lent.count);
+
     // Every line goes idle and is swept: the first line's texture is a spare again.
     for (uint64_t i = 0; i < 2 * platform::TextureCache<int>::kIdleTextFrames; ++i) {
         device->Submit(shown);

@@ -1099,6 +1099,10 @@ bool SdlRenderDevice::Ready(const TextureRequest& request) {
     return _impl->Ready(request);
 }
 
+void SdlRenderDevice::LetGo(const TextureRequest& request) {
+    _impl->textures.LetGo(request, [this](SDL_Texture* texture) { _impl->LetGo(texture); });
+}
+
 void SdlRenderDevice::ReleaseTextures() {
     _impl->NewGeneration();
     _impl->textures.Clear(_impl->Destroyer());
