@@ -278,10 +278,14 @@ TEST_F(SdlRenderDeviceTest, AWindowMakesTextOffTheFrameAndSpreadsLargeUploads) {
     // Waited for by the picture itself: on a loaded machine the line above, drawn no more, may
     // go idle and leave before the picture is in.
     while (!device->Ready(big) && std::chrono::steady_clock::now() < bigDeadline) {
-        frame(big);
+        // Meanwhile the nearest size made is drawn, never the rows already up.
+        EXPECT_EQ(frame(big), 0xFF00FF00u);
         const size_t now = device->Rasterizations().uploadedBytes;
         EXPECT_LE(now - before, kShare) << "a frame uploads at most its share";
-        uploadFrames += now > before;
+        if (now > before) {
+            ++uploadFrames;
+            EXPECT_GE(device->Textures().bytes, bigBytes) << "counted while it goes up";
+        }
         before = now;
         std::this_thread::yield();
     }
