@@ -133,6 +133,7 @@ public:
         return _device.SaveScreenshot(list, path, error);
     }
     bool Ready(const platform::TextureRequest& request) override { return _device.Ready(request); }
+    void LetGo(const platform::TextureRequest& request) override { _device.LetGo(request); }
     void ReleaseTextures() override {
         if (beforeRelease) {
             beforeRelease();

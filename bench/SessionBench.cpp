@@ -162,6 +162,7 @@ public:
         return _device.SaveScreenshot(list, path, error);
     }
     bool Ready(const TextureRequest& request) override { return _device.Ready(request); }
+    void LetGo(const TextureRequest& request) override { _device.LetGo(request); }
     void ReleaseTextures() override { _device.ReleaseTextures(); }
     void StartScene(int scene, int width, int height) override {
         onScene(scene);

@@ -158,12 +158,13 @@ void BonusPopup::Update() {
         transform.SetLocalPosition(_targetPosition);
         IsMoving = false;
         if (_leaving) {
-            // Gone below the screen, its words go too: nothing asks for them while it waits
-            // (a window would make them again every time they were swept as idle).
+            // Gone below the screen, its words go too, at once: nothing asks for them while it
+            // waits (a window would make them again every time they were swept as idle), and the
+            // texture they hold is free for the next popup's words.
             _leaving = false;
             for (UILabel* label : {_title, _message}) {
                 if (label != nullptr) {
-                    label->SetText("");
+                    label->LetGo();
                 }
             }
         }

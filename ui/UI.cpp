@@ -3,6 +3,7 @@
 #include "ui/UI.h"
 
 #include <string>
+#include <vector>
 
 #include "game/Const.h"
 #include "game/GameManager.h"
@@ -93,6 +94,17 @@ Vec3 AboveBottom(float y) {
 
 bool CurrentStateIs(State state) {
     return GameManager::Instance != nullptr && GameManager::Instance->GetCurrentState() == state;
+}
+
+// The widest a score can be written: as many digits as the highest score, each of them every
+// digit in turn (a font's digits need not share one width).
+std::vector<std::string> WidestScores() {
+    const size_t digits = std::to_string(Const::MAX_SCORE).size();
+    std::vector<std::string> widest;
+    for (char d = '0'; d <= '9'; ++d) {
+        widest.emplace_back(digits, d);
+    }
+    return widest;
 }
 
 int CurrentScore() {
@@ -464,6 +476,23 @@ bool UI::BuildGameOverSheet() {
             };
             _gameOver.score = labelOf(MakeLabel(MediumLabelPrefab, {0.0f, 0.5f, 0.0f}, ""));
             _gameOver.verdict = labelOf(MakeLabel(LabelPrefab, {0.0f, -0.5f, 0.0f}, ""));
+            // The score is known only when the game ends, but not how wide its line can be: a
+            // window keeps a texture ready for the widest, so the game-over frame creates none.
+            const std::vector<std::string> widest = WidestScores();
+            if (_gameOver.score != nullptr) {
+                std::vector<std::string> scores;
+                for (const std::string& digits : widest) {
+                    scores.push_back("Score: " + digits);
+                }
+                _gameOver.score->SetLaterTexts(std::move(scores));
+            }
+            if (_gameOver.verdict != nullptr) {
+                std::vector<std::string> verdicts{"New High Score!"};
+                for (const std::string& digits : widest) {
+                    verdicts.push_back("High Score: " + digits);
+                }
+                _gameOver.verdict->SetLaterTexts(std::move(verdicts));
+            }
             if (FlourishPrefab) {
                 if (GameObject* flourish = platform::Scene::Instantiate(FlourishPrefab, Parent())) {
                     flourish->GetTransform().SetLocalPosition({0.0f, 0.0f, 0.0f});

@@ -66,6 +66,10 @@ void UILabel::SetText(const std::string& text) {
     EachText([&](platform::TextRenderer& t) { t.SetText(text); });
 }
 
+void UILabel::LetGo() {
+    EachText([](platform::TextRenderer& t) { t.LetGo(); });
+}
+
 void UILabel::SetShownLater() {
     FindText();
     if (_textMesh != nullptr) {

@@ -23,6 +23,8 @@ public:
     void Awake() override;
 
     void SetText(const std::string& text);
+    // Empties it and lets its words go now (its outline's too): see TextRenderer::LetGo.
+    void LetGo();
     void SetColor(platform::Color color);
     void SetSortingLayer(const std::string& layerName);
     void SetSortingOrder(int order);

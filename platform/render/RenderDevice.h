@@ -56,6 +56,9 @@ public:
         (void)request;
         return true;
     }
+    // What asked for a request shows it no more (a popup gone with its words): a device may let
+    // its texture go now instead of once it has sat idle, free for the next picture to take up.
+    virtual void LetGo(const TextureRequest& request) { (void)request; }
     // Drops cached textures (a new scene rasterizes what it needs at its own size).
     virtual void ReleaseTextures() = 0;
     // A scene was loaded and laid out at width x height: the last scene's textures go and the

@@ -42,6 +42,25 @@ void TextRenderer::SetText(std::string text) {
     }
 }
 
+void TextRenderer::LetGo() {
+    if (RenderDevice* device = Render::Device()) {
+        for (const Line& line : _lines) {
+            if (line.pixelSize > 0) {
+                device->LetGo(line.request);
+            }
+        }
+        for (const Shown& shown : _shown) {
+            if (shown.pixelSize > 0) {
+                device->LetGo(shown.request);
+            }
+        }
+    }
+    _text.clear();
+    _lines.clear();
+    _shown.clear();
+    _measuredSize = -1.0f;
+}
+
 void TextRenderer::SetFont(std::string font) {
     if (font != _font) {
         _font = std::move(font);

@@ -53,6 +53,10 @@ public:
     // Hidden now and shown later in the scene (a panel's words): named by the scene's first
     // frame, as it would be drawn now, so a device makes it with the scene.
     void SetShownLater(bool later) { _shownLater = later; }
+    // Empties it and lets the words it showed go now, not once they sit idle: in a window their
+    // texture is free at once for the next words (a popup's spare). Its next words wait for
+    // their own texture rather than draw these meanwhile.
+    void LetGo();
     // Its words are made for their drawn size times this: words growing into a size they settle
     // at (a panel popping in) ask for that size from the start and keep one texture through
     // the growth. 1 draws them at the size they are drawn.

@@ -192,6 +192,24 @@ public:
         }
     }
 
+    // Lets go now the texture that draws a request (its own, or the smallest that covers it),
+    // rather than once it has sat idle: what asked for it shows it no more. Whether one went.
+    template <typename Destroy>
+    bool LetGo(const TextureRequest& request, Destroy&& destroy) {
+        auto it = _entries.find(request);
+        if (it == _entries.end()) {
+            if (const TextureRequest* cover = Cover(request)) {
+                it = _entries.find(*cover);
+            }
+        }
+        if (it == _entries.end()) {
+            return false;
+        }
+        Drop(it->first, it->second, destroy);
+        _entries.erase(it);
+        return true;
+    }
+
     // Lets go what the rule above says, after the frame `frame` was drawn. A line of text not
     // drawn for kIdleTextFrames goes whatever the count: a score or a popup's words are seldom
     // shown again (a score changes a hundred times a game), and the scene's next visit would

@@ -278,10 +278,14 @@ TEST_F(SdlRenderDeviceTest, AWindowMakesTextOffTheFrameAndSpreadsLargeUploads) {
     // Waited for by the picture itself: on a loaded machine the line above, drawn no more, may
     // go idle and leave before the picture is in.
     while (!device->Ready(big) && std::chrono::steady_clock::now() < bigDeadline) {
-        frame(big);
+        // Meanwhile the nearest size made is drawn, never the rows already up.
+        EXPECT_EQ(frame(big), 0xFF00FF00u);
         const size_t now = device->Rasterizations().uploadedBytes;
         EXPECT_LE(now - before, kShare) << "a frame uploads at most its share";
-        uploadFrames += now > before;
+        if (now > before) {
+            ++uploadFrames;
+            EXPECT_GE(device->Textures().bytes, bigBytes) << "counted while it goes up";
+        }
         before = now;
         std::this_thread::yield();
     }
@@ -727,6 +731,15 @@ TEST_F(SdlRenderDeviceTest, AWindowMakesTheFirstLineThatFitsIntoTheSpareCreatedA
     EXPECT_EQ(made(first, shown), 0) << "made into the spare";
     EXPECT_EQ(device->Textures().bytes, withBody.bytes) << "counted at the spare's size";
     EXPECT_EQ(made(line("Same Value"), Lines({{first, 10.0f}})), 1) << "the spare is in use";
+
+    // The line let go at once (its popup gone) gives the spare back without waiting for a sweep,
+    // counted once all along.
+    const platform::TextureMemory lent = device->Textures();
+    device->LetGo(first);
+    EXPECT_EQ(device->Textures().count, lent.count);
+    EXPECT_EQ(device->Textures().bytes, lent.bytes);
+    EXPECT_EQ(made(line("Double Clear"), shown), 0) << "made into the spare given back";
+    EXPECT_EQ(device->Textures().count, lent.count);
 
     // Every line goes idle and is swept: the first line's texture is a spare again.
     for (uint64_t i = 0; i < 2 * platform::TextureCache<int>::kIdleTextFrames; ++i) {

@@ -117,8 +117,10 @@ public:
         asked.insert(r.asset);
         return made.contains(r.asset);
     }
+    void LetGo(const platform::TextureRequest& r) override { letGo.insert(r.asset); }
     std::set<uint32_t> made;
     std::set<uint32_t> asked;
+    std::set<uint32_t> letGo;
 };
 
 // While a line's new text (or size) is made off the frame, it draws what it drew last, at that
@@ -162,6 +164,38 @@ TEST_F(TextRendererTest, ATextBeingMadeDrawsItsLastLineMeanwhile) {
     ASSERT_EQ(batches.size(), 1u);
     EXPECT_NEAR(quads[0].x1 - quads[0].x0, 4.0f * tenWidth, 0.1f);
     EXPECT_NEAR(quads[0].y1 - quads[0].y0, 2.0f * 1.2f, 0.05f);
+}
+
+// A text let go (a popup gone) hands the device every line it asked for or stood in with, and
+// its next words wait for their own texture instead of drawing the old ones meanwhile.
+TEST_F(TextRendererTest, ATextLetGoHandsBackItsLinesAndNeverStandsThemInForTheNext) {
+    SlowTexts device;
+    platform::Render::SetDevice(&device);
+    const struct Unset {
+        ~Unset() { platform::Render::SetDevice(nullptr); }
+    } unset;
+    GameObject* o = Scene::CreateGameObject("Popup words");
+    auto* text = o->AddComponent<TextRenderer>(TextDef{.text = "Same Value", .size = 1.0f});
+    const auto frame = [&] {
+        DrawList list;
+        platform::RenderSystem::BuildFrame(list);
+        return list.batches;
+    };
+    frame();
+    const uint32_t first = *device.asked.begin();
+    device.made.insert(first);
+    ASSERT_EQ(frame().size(), 1u);
+    text->SetText("Same Color");  // being made: the first stands in
+    ASSERT_EQ(frame().size(), 1u);
+    const std::set<uint32_t> asked = device.asked;
+    ASSERT_EQ(asked.size(), 2u);
+
+    text->LetGo();
+    EXPECT_EQ(device.letGo, asked) << "the line asked for and the one standing in";
+    EXPECT_TRUE(text->Text().empty());
+    EXPECT_TRUE(frame().empty());
+    text->SetText("Double Clear");
+    EXPECT_TRUE(frame().empty()) << "the old words never stand in for the next";
 }
 
 // A text that may show one of several texts later names, on its scene's first frame, the largest

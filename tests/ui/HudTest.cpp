@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "game/Const.h"
 #include "game/Deck.h"
 #include "game/GameManager.h"
 #include "interaction/InputManager.h"
@@ -441,7 +442,7 @@ TEST_F(HudTest, TheGameOverTextsAppearWithTheirSheet) {
 // The game-over sheet's words are named by the scene's first frame, hidden, at the size the sheet
 // draws them, so a window makes them with the scene and the frame the game ends on makes none.
 TEST_F(HudTest, TheScenesFirstFrameNamesTheGameOverWordsAtTheSizeTheSheetDrawsThem) {
-    Launch();
+    Launch(Const::MAX_SCORE);
     const auto find = [](const std::vector<TextureRequest>& requests, const std::string& text) {
         for (const TextureRequest& r : requests) {
             if (r.kind == TextureRequest::Kind::Text && TextCache::Get(r.asset).text == text) {
@@ -460,6 +461,7 @@ TEST_F(HudTest, TheScenesFirstFrameNamesTheGameOverWordsAtTheSizeTheSheetDrawsTh
     RenderSystem::NameAheadNextFrame();
     DrawList first;
     RenderSystem::BuildFrame(first);
+    Game().Score = Const::MAX_SCORE;  // the widest lines the sheet can show
     Game().AddState(State::GAME_OVER);
     touch->Idle(40);
     DrawList over;
@@ -473,6 +475,23 @@ TEST_F(HudTest, TheScenesFirstFrameNamesTheGameOverWordsAtTheSizeTheSheetDrawsTh
         ASSERT_TRUE(shown) << text;
         EXPECT_TRUE(Covers(*named, *shown)) << text;
     }
+    // The score's two lines cannot be made before the game ends, but each fits in a spare the
+    // first frame names: the same font at the same pixel size, as large or larger.
+    std::set<std::string> scoreLines;
+    for (const TextureRequest& shown : drawn(over)) {
+        const TextLine& line = TextCache::Get(shown.asset);
+        if (shown.kind != TextureRequest::Kind::Text ||
+            (!line.text.starts_with("Score: ") && !line.text.starts_with("High Score: "))) {
+            continue;
+        }
+        scoreLines.insert(line.text);
+        EXPECT_TRUE(std::any_of(first.spares.begin(), first.spares.end(), [&](auto& spare) {
+            const TextLine& largest = TextCache::Get(spare.asset);
+            return largest.font == line.font && largest.pixelSize == line.pixelSize &&
+                   spare.width >= shown.width && spare.height >= shown.height;
+        })) << line.text;
+    }
+    EXPECT_EQ(scoreLines.size(), 2u) << "the score and the best";
     DrawList next;
     RenderSystem::BuildFrame(next);
     EXPECT_FALSE(find(next.offScreen, "GAME OVER")) << "named once, by the first frame";
@@ -490,7 +509,8 @@ TEST_F(HudTest, EveryLineOfThePopupFitsInASpareNamedByTheScenesFirstFrame) {
         RenderSystem::NameAheadNextFrame();
         DrawList first;
         RenderSystem::BuildFrame(first);
-        EXPECT_EQ(first.spares.size(), 2u) << "the title's and the message's";
+        EXPECT_EQ(first.spares.size(), 4u)
+            << "the popup's title and message, the game-over sheet's score and verdict";
         const auto fits = [&](const TextureRequest& shown) {
             const TextLine& line = TextCache::Get(shown.asset);
             return std::any_of(first.spares.begin(), first.spares.end(), [&](auto& spare) {
@@ -521,11 +541,15 @@ TEST_F(HudTest, EveryLineOfThePopupFitsInASpareNamedByTheScenesFirstFrame) {
         }
         DrawList gone;
         RenderSystem::BuildFrame(gone);
+        const auto popupLine = [&](const TextureRequest& r) {
+            return r.kind == TextureRequest::Kind::Text &&
+                   popupWords.contains(TextCache::Get(r.asset).text);
+        };
         for (const DrawBatch& b : gone.batches) {
-            EXPECT_FALSE(popupWords.contains(TextCache::Get(b.texture.asset).text));
+            EXPECT_FALSE(popupLine(b.texture));
         }
         for (const TextureRequest& r : gone.offScreen) {
-            EXPECT_FALSE(popupWords.contains(TextCache::Get(r.asset).text));
+            EXPECT_FALSE(popupLine(r));
         }
     }
 }

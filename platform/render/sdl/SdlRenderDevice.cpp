@@ -109,6 +109,9 @@ public:
         for (const Done& d : _done) {
             SDL_FreeSurface(d.surface);
         }
+        for (SDL_Surface* surface : _spent) {
+            SDL_FreeSurface(surface);
+        }
         for (auto& [_, f] : _fonts) {
             if (f != nullptr) {
                 CloseFont(f);
@@ -126,6 +129,19 @@ public:
         _wake.notify_one();
     }
 
+    // A picture made here and now all on the GPU is freed here too: handing a large picture's
+    // pixels back to the system is kernel work (milliseconds for a curtain) no frame waits for.
+    void Free(SDL_Surface* surface) {
+        if (surface == nullptr) {
+            return;
+        }
+        {
+            const std::lock_guard lock(_mutex);
+            _spent.push_back(surface);
+        }
+        _wake.notify_one();
+    }
+
     std::vector<Done> Take() {
         const std::lock_guard lock(_mutex);
         std::vector<Done> done;
@@ -137,9 +153,19 @@ private:
     void Run() {
         std::unique_lock lock(_mutex);
         while (true) {
-            _wake.wait(lock, [&] { return _stop || !_jobs.empty(); });
+            _wake.wait(lock, [&] { return _stop || !_jobs.empty() || !_spent.empty(); });
             if (_stop) {
                 return;
+            }
+            if (!_spent.empty()) {
+                std::vector<SDL_Surface*> spent;
+                spent.swap(_spent);
+                lock.unlock();
+                for (SDL_Surface* surface : spent) {
+                    SDL_FreeSurface(surface);
+                }
+                lock.lock();
+                continue;
             }
             Job job = std::move(_jobs.front());
             _jobs.pop_front();
@@ -169,6 +195,7 @@ private:
     std::condition_variable _wake;
     std::deque<Job> _jobs;
     std::vector<Done> _done;
+    std::vector<SDL_Surface*> _spent;  // to free
     bool _stop = false;
     std::map<std::pair<std::string, int>, TTF_Font*> _fonts;  // the thread's alone
     std::thread _thread;  // last: it starts once everything above exists
@@ -695,7 +722,7 @@ struct SdlRenderDevice::Impl {
         }
         for (Rasterizer::Done& done : worker->Take()) {
             if (done.generation != generation) {
-                SDL_FreeSurface(done.surface);
+                worker->Free(done.surface);
                 continue;
             }
             if (done.surface == nullptr) {
@@ -749,7 +776,7 @@ struct SdlRenderDevice::Impl {
                 Log::Line("cannot draw text \"" + TextCache::Get(up.request.asset).text + "\"");
             }
         }
-        SDL_FreeSurface(up.surface);
+        worker->Free(up.surface);
         up.surface = nullptr;
         const bool ahead = madeAhead.erase(up.request) > 0;
         textures.Add(
@@ -1099,6 +1126,10 @@ bool SdlRenderDevice::Ready(const TextureRequest& request) {
     return _impl->Ready(request);
 }
 
+void SdlRenderDevice::LetGo(const TextureRequest& request) {
+    _impl->textures.LetGo(request, [this](SDL_Texture* texture) { _impl->LetGo(texture); });
+}
+
 void SdlRenderDevice::ReleaseTextures() {
     _impl->NewGeneration();
     _impl->textures.Clear(_impl->Destroyer());
@@ -1113,6 +1144,13 @@ TextureMemory SdlRenderDevice::Textures() const {
     memory.bytes += _impl->reservedBytes + _impl->released.Memory().bytes + _impl->SpareBytes();
     memory.count += static_cast<int>(_impl->reserved.size()) + _impl->released.Memory().count +
                     static_cast<int>(_impl->spares.size());
+    // A texture a picture is going up into belongs to nothing else until it is all up.
+    for (const PendingUpload& up : _impl->uploads) {
+        if (up.texture != nullptr) {
+            memory.bytes += Impl::BytesOf(up.texture, up.request);
+            ++memory.count;
+        }
+    }
     return memory;
 }
 

@@ -40,6 +40,7 @@ public:
     void Submit(const DrawList& list) override;
     bool SaveScreenshot(const DrawList& list, const std::string& path, std::string& error) override;
     bool Ready(const TextureRequest& request) override;
+    void LetGo(const TextureRequest& request) override;
     void ReleaseTextures() override;
     void StartScene(int scene, int width, int height) override;
     TextureMemory Textures() const override;
