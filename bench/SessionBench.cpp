@@ -35,6 +35,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -49,6 +50,28 @@
 #include "platform/render/Assets.h"
 #include "platform/scene/Scene.h"
 #include "scenes/Scenes.h"
+
+namespace {
+// Allocations made by the thread counting them: the main thread's in a frame.
+thread_local long long t_allocations = 0;
+}  // namespace
+
+// The global allocation function is replaced to count; it pairs malloc with the default
+// deallocation's free.
+void* operator new(std::size_t size) {
+    ++t_allocations;
+    if (void* p = std::malloc(size == 0 ? 1 : size)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -205,6 +228,7 @@ struct Sample final {
     long faults = 0;                      // the main thread's page faults in the frame
     InterruptShare interrupts;            // in the frame, on the main thread's CPUs and on all
     int cpu0 = -1, cpu1 = -1;             // the CPU the main thread started and ended it on
+    long long allocations = 0;            // the main thread's in the frame
 };
 
 std::string CurrentState() {
@@ -323,10 +347,12 @@ bool RunSession(int width, int height) {
         Interrupts interrupts;
         Interrupts::Counts frameStartInterrupts = interrupts.Read();
         int frameStartCpuNumber = sched_getcpu();
+        long long frameStartAllocations = t_allocations;
         // Read before a frame's timing starts and after it ends, so the reading is in neither.
         const auto startFrame = [&] {
             frameStartInterrupts = interrupts.Read();
             frameStartCpuNumber = sched_getcpu();
+            frameStartAllocations = t_allocations;
             frameStartKernel = ThreadKernel();
             frameStartCpu = ThreadCpu();
             frameStartWall = Now();
@@ -357,6 +383,7 @@ bool RunSession(int width, int height) {
         };
         RasterizationCounts last;
         watched.onSubmit = [&](const DrawList& list) {
+            const long long allocations = t_allocations - frameStartAllocations;
             const RasterizationCounts made = device->Rasterizations();
             const KernelShare kernel = ThreadKernel();
             game.push_back({Now() - frameStartWall, ThreadCpu() - frameStartCpu,
@@ -369,6 +396,7 @@ bool RunSession(int width, int height) {
                             frameStartCpuNumber, sched_getcpu()});
             game.back().interrupts = Between(frameStartInterrupts, interrupts.Read(),
                                              game.back().cpu0, game.back().cpu1);
+            game.back().allocations = allocations;
             last = made;
             loading.push_back(loadFrames > 0);
             loadFrames = std::max(0, loadFrames - 1);
@@ -380,7 +408,9 @@ bool RunSession(int width, int height) {
             startFrame();
             bare.Draw(list);
             bench::FinishFrame(rawRenderer);
+            const long long bareAllocations = t_allocations - frameStartAllocations;
             Sample bareFrame;
+            bareFrame.allocations = bareAllocations;
             bareFrame.wall = Now() - frameStartWall;
             bareFrame.cpu = ThreadCpu() - frameStartCpu;
             const KernelShare bareKernel = ThreadKernel();
@@ -536,12 +566,37 @@ bool RunSession(int width, int height) {
             std::printf(", created %s", Named(r).c_str());
         }
         std::printf(
-            "; %ld page faults, %llu TLB shootdowns and %llu function-call interrupts on its CPU "
-            "(%llu and %llu on all); in %s; at %.4f for %.1f ms)",
-            s.faults, s.interrupts.tlbHere, s.interrupts.callsHere, s.interrupts.tlbAll,
-            s.interrupts.callsAll, s.state.c_str(), s.start, s.wall * 1e3);
+            "; %lld allocations, %ld page faults, %llu TLB shootdowns and %llu function-call "
+            "interrupts on its CPU (%llu and %llu on all); in %s; at %.4f for %.1f ms)",
+            s.allocations, s.faults, s.interrupts.tlbHere, s.interrupts.callsHere,
+            s.interrupts.tlbAll, s.interrupts.callsAll, s.state.c_str(), s.start, s.wall * 1e3);
     }
     std::printf("\n");
+    // The main thread's allocations in a frame (the game's update, its list and its device's
+    // drawing): a frame allocating far more than the rest is doing work a pool or the scene's
+    // load could take.
+    {
+        std::vector<double> counts;
+        std::vector<size_t> byAllocations;
+        for (size_t i = 0; i < game.size(); ++i) {
+            if (!loading[i]) {
+                counts.push_back(static_cast<double>(game[i].allocations));
+                byAllocations.push_back(i);
+            }
+        }
+        std::sort(byAllocations.begin(), byAllocations.end(),
+                  [&](size_t a, size_t b) { return game[a].allocations > game[b].allocations; });
+        std::printf(
+            "  the main thread's allocations a frame outside scene loads: p50 %.0f, p99 %.0f, max "
+            "%.0f; the most (count, frame, CPU ms):",
+            Percentile(counts, 0.5), Percentile(counts, 0.99), Percentile(counts, 1.0));
+        for (size_t k = 0; k < byAllocations.size() && k < 6; ++k) {
+            const Sample& x = game[byAllocations[k]];
+            std::printf(" %lld (frame %zu in %s, %.2f)", x.allocations, byAllocations[k],
+                        x.state.c_str(), x.cpu * 1e3);
+        }
+        std::printf("\n");
+    }
     // The game's own work, drawing aside: the state changes, the panels built, the saves queued.
     std::vector<size_t> byWork(byCpu);
     std::sort(byWork.begin(), byWork.end(), [&](size_t a, size_t b) {
