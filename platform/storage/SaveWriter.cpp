@@ -107,6 +107,16 @@ public:
         _wake.notify_one();
     }
 
+    void Start() {
+        if (Storage::CurrentAccess() != Storage::Access::READ_WRITE) {
+            return;
+        }
+        const std::lock_guard lock(_mutex);
+        if (_mode == SaveWriter::Mode::BACKGROUND) {
+            StartLocked();
+        }
+    }
+
     void WhenWriting(std::function<void()> work) {
         if (Mode() != SaveWriter::Mode::DEFERRED) {
             work();
@@ -405,6 +415,9 @@ void SaveWriter::SetMode(Mode mode) {
 }
 void SaveWriter::SetDeferred(void (*schedule)()) {
     TheWriter().SetMode(Mode::DEFERRED, schedule);
+}
+void SaveWriter::Start() {
+    TheWriter().Start();
 }
 void SaveWriter::RunDeferred() {
     TheWriter().RunDeferred(false);
