@@ -167,24 +167,29 @@ public:
             }
         }
         _text.resize(got);
-        Row(" TLB:", out.tlb);
-        Row(" CAL:", out.calls);
+        Row("TLB", out.tlb);
+        Row("CAL", out.calls);
         return out;
     }
 
 private:
+    // The counts of the line whose label (after its padding) is `name`, one a CPU.
     void Row(const char* name, std::vector<unsigned long long>& counts) const {
-        const size_t at = _text.find(name);
-        if (at == std::string::npos) {
-            return;
-        }
-        const char* p = _text.c_str() + at + std::char_traits<char>::length(name);
-        for (char* end = nullptr;; p = end) {
-            const unsigned long long n = std::strtoull(p, &end, 10);
-            if (end == p) {
-                return;
+        const std::string label = std::string(name) + ":";
+        for (size_t at = 0; at < _text.size();) {
+            const size_t end = std::min(_text.find('\n', at), _text.size());
+            const size_t first = _text.find_first_not_of(' ', at);
+            if (first < end && _text.compare(first, label.size(), label) == 0) {
+                const char* p = _text.c_str() + first + label.size();
+                for (char* next = nullptr;; p = next) {
+                    const unsigned long long n = std::strtoull(p, &next, 10);
+                    if (next == p) {
+                        return;
+                    }
+                    counts.push_back(n);
+                }
             }
-            counts.push_back(n);
+            at = end + 1;
         }
     }
     int _fd;
