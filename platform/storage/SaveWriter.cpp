@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -363,8 +364,17 @@ private:
 #endif
     }
 
+    // The thread's first allocation gives it a heap of its own, mapped and trimmed to its
+    // alignment: unmapping interrupts every core the game's threads run on, so it is done at the
+    // thread's start (a scene's load), not with the first change written in play.
+    static void MakeHeap() {
+        void* volatile first = std::malloc(1);
+        std::free(first);
+    }
+
     void Run() {
         StayOffTheFrame();
+        MakeHeap();
         std::unique_lock lock(_mutex);
         for (;;) {
             _wake.wait(lock, [this] { return (!_queue.empty() && !_held) || _stopping; });
