@@ -19,7 +19,9 @@
 //        [--drivers a,b] [WxH ...]
 // (default 1080x2340 and 2160x4680; without a display SDL's offscreen driver is used).
 #include <SDL.h>
+#include <fcntl.h>
 #include <malloc.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -33,6 +35,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -47,6 +50,28 @@
 #include "platform/render/Assets.h"
 #include "platform/scene/Scene.h"
 #include "scenes/Scenes.h"
+
+namespace {
+// Allocations made by the thread counting them: the main thread's in a frame.
+thread_local long long t_allocations = 0;
+}  // namespace
+
+// The global allocation function is replaced to count; it pairs malloc with the default
+// deallocation's free.
+void* operator new(std::size_t size) {
+    ++t_allocations;
+    if (void* p = std::malloc(size == 0 ? 1 : size)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -108,6 +133,91 @@ KernelShare ThreadKernel() {
         use.ru_minflt + use.ru_majflt};
 }
 
+// Interrupts that land on a CPU and count as the time of whatever thread runs there (this
+// kernel has no separate account of interrupt time): TLB shootdowns, sent to every CPU running
+// a thread of a process when another of its threads unmaps memory, and the other function-call
+// interrupts. Read from /proc/interrupts, per CPU, outside the frame's timing.
+class Interrupts final {
+public:
+    struct Counts final {
+        std::vector<unsigned long long> tlb, calls;  // per CPU
+    };
+    Interrupts() : _fd(open("/proc/interrupts", O_RDONLY | O_CLOEXEC)) {}
+    ~Interrupts() {
+        if (_fd >= 0) {
+            close(_fd);
+        }
+    }
+    Interrupts(const Interrupts&) = delete;
+    Interrupts& operator=(const Interrupts&) = delete;
+
+    // The counts now; empty where the file cannot be read.
+    Counts Read() {
+        Counts out;
+        if (_fd < 0) {
+            return out;
+        }
+        _text.resize(1 << 16);
+        size_t got = 0;
+        for (ssize_t n; (n = pread(_fd, _text.data() + got, _text.size() - got,
+                                   static_cast<off_t>(got))) > 0;) {
+            got += static_cast<size_t>(n);
+            if (got == _text.size()) {
+                _text.resize(_text.size() * 2);
+            }
+        }
+        _text.resize(got);
+        Row("TLB", out.tlb);
+        Row("CAL", out.calls);
+        return out;
+    }
+
+private:
+    // The counts of the line whose label (after its padding) is `name`, one a CPU.
+    void Row(const char* name, std::vector<unsigned long long>& counts) const {
+        const std::string label = std::string(name) + ":";
+        for (size_t at = 0; at < _text.size();) {
+            const size_t end = std::min(_text.find('\n', at), _text.size());
+            const size_t first = _text.find_first_not_of(' ', at);
+            if (first < end && _text.compare(first, label.size(), label) == 0) {
+                const char* p = _text.c_str() + first + label.size();
+                for (char* next = nullptr;; p = next) {
+                    const unsigned long long n = std::strtoull(p, &next, 10);
+                    if (next == p) {
+                        return;
+                    }
+                    counts.push_back(n);
+                }
+            }
+            at = end + 1;
+        }
+    }
+    int _fd;
+    std::string _text;
+};
+
+// What landed on the CPUs the main thread ran on at the frame's start and end, and on all.
+struct InterruptShare final {
+    unsigned long long tlbHere = 0, tlbAll = 0, callsHere = 0, callsAll = 0;
+};
+
+InterruptShare Between(const Interrupts::Counts& a, const Interrupts::Counts& b, int cpuA,
+                       int cpuB) {
+    InterruptShare s;
+    const auto sum = [&](const std::vector<unsigned long long>& x,
+                         const std::vector<unsigned long long>& y, unsigned long long& here,
+                         unsigned long long& all) {
+        for (size_t c = 0; c < x.size() && c < y.size(); ++c) {
+            const unsigned long long d = y[c] - x[c];
+            all += d;
+            here += (static_cast<int>(c) == cpuA || static_cast<int>(c) == cpuB) ? d : 0;
+        }
+    };
+    sum(a.tlb, b.tlb, s.tlbHere, s.tlbAll);
+    sum(a.calls, b.calls, s.callsHere, s.callsAll);
+    return s;
+}
+
 struct Sample final {
     double wall = 0.0;  // seconds
     double cpu = 0.0;
@@ -121,6 +231,9 @@ struct Sample final {
     std::string state;                    // the game's state when the frame was presented
     double systemCpu = 0.0;               // of `cpu`, the kernel's on the main thread
     long faults = 0;                      // the main thread's page faults in the frame
+    InterruptShare interrupts;            // in the frame, on the main thread's CPUs and on all
+    int cpu0 = -1, cpu1 = -1;             // the CPU the main thread started and ended it on
+    long long allocations = 0;            // the main thread's in the frame
 };
 
 std::string CurrentState() {
@@ -237,6 +350,19 @@ bool RunSession(int width, int height) {
         Watched watched(*device);
         double frameStartWall = Now(), frameStartCpu = ThreadCpu();
         KernelShare frameStartKernel = ThreadKernel();
+        Interrupts interrupts;
+        Interrupts::Counts frameStartInterrupts = interrupts.Read();
+        int frameStartCpuNumber = sched_getcpu();
+        long long frameStartAllocations = t_allocations;
+        // Read before a frame's timing starts and after it ends, so the reading is in neither.
+        const auto startFrame = [&] {
+            frameStartInterrupts = interrupts.Read();
+            frameStartCpuNumber = sched_getcpu();
+            frameStartAllocations = t_allocations;
+            frameStartKernel = ThreadKernel();
+            frameStartCpu = ThreadCpu();
+            frameStartWall = Now();
+        };
         const auto closeScene = [&] {
             if (scenes.empty()) {
                 return;
@@ -263,6 +389,7 @@ bool RunSession(int width, int height) {
         };
         RasterizationCounts last;
         watched.onSubmit = [&](const DrawList& list) {
+            const long long allocations = t_allocations - frameStartAllocations;
             const RasterizationCounts made = device->Rasterizations();
             const KernelShare kernel = ThreadKernel();
             game.push_back({Now() - frameStartWall, ThreadCpu() - frameStartCpu,
@@ -271,7 +398,11 @@ bool RunSession(int width, int height) {
                             made.uploadedBytes - last.uploadedBytes, watched.drawCpu,
                             frameStartWall, device->CreatedLastFrame(), device->Textures().bytes,
                             CurrentState(), kernel.system - frameStartKernel.system,
-                            kernel.faults - frameStartKernel.faults});
+                            kernel.faults - frameStartKernel.faults, InterruptShare{},
+                            frameStartCpuNumber, sched_getcpu()});
+            game.back().interrupts = Between(frameStartInterrupts, interrupts.Read(),
+                                             game.back().cpu0, game.back().cpu1);
+            game.back().allocations = allocations;
             last = made;
             loading.push_back(loadFrames > 0);
             loadFrames = std::max(0, loadFrames - 1);
@@ -280,16 +411,23 @@ bool RunSession(int width, int height) {
                 atPeak = device->ResidentTextures();
             }
             bare.Prepare(list);  // the bare program has every texture made ahead
-            const double wall = Now(), cpu = ThreadCpu();
+            startFrame();
             bare.Draw(list);
             bench::FinishFrame(rawRenderer);
+            const long long bareAllocations = t_allocations - frameStartAllocations;
             Sample bareFrame;
-            bareFrame.wall = Now() - wall;
-            bareFrame.cpu = ThreadCpu() - cpu;
+            bareFrame.allocations = bareAllocations;
+            bareFrame.wall = Now() - frameStartWall;
+            bareFrame.cpu = ThreadCpu() - frameStartCpu;
+            const KernelShare bareKernel = ThreadKernel();
+            bareFrame.systemCpu = bareKernel.system - frameStartKernel.system;
+            bareFrame.faults = bareKernel.faults - frameStartKernel.faults;
+            bareFrame.cpu0 = frameStartCpuNumber;
+            bareFrame.cpu1 = sched_getcpu();
+            bareFrame.interrupts =
+                Between(frameStartInterrupts, interrupts.Read(), bareFrame.cpu0, bareFrame.cpu1);
             raw.push_back(bareFrame);
-            frameStartWall = Now();
-            frameStartCpu = ThreadCpu();
-            frameStartKernel = ThreadKernel();
+            startFrame();
         };
         RecordingAudioBackend silent;
         Engine engine(
@@ -299,11 +437,7 @@ bool RunSession(int width, int height) {
         app::Driver driver(engine, [](const std::string&) {});
         // A frame is the game's from here: the bot's choice of move, the player's stand-in,
         // is not part of it.
-        driver.SetBeforeFrame([&] {
-            frameStartWall = Now();
-            frameStartCpu = ThreadCpu();
-            frameStartKernel = ThreadKernel();
-        });
+        driver.SetBeforeFrame(startFrame);
         const app::DriverResult result = driver.Run(app::ParseScript(kSession));
         closeScene();
         if (result.exitCode != 0) {
@@ -356,18 +490,48 @@ bool RunSession(int width, int height) {
         mine.median * 1000.0, mine.over, mine.worst, bare.median * 1000.0, bare.over, bare.worst,
         static_cast<double>(peakTextures) / 1e6);
     {
-        std::vector<double> kernel, faults;
+        // The kernel splits a thread's time between user and kernel by where its timer ticks
+        // land, so one frame's kernel share reads 0 or a lump of up to a tick: it is a share
+        // over many frames, not a frame's own.
+        std::vector<double> faults;
+        double kernel[2] = {0.0, 0.0}, all[2] = {0.0, 0.0};
         for (size_t i = 0; i < game.size(); ++i) {
             if (!loading[i]) {
-                kernel.push_back(game[i].systemCpu * 1e3);
                 faults.push_back(static_cast<double>(game[i].faults));
+                kernel[0] += game[i].systemCpu;
+                all[0] += game[i].cpu;
+                kernel[1] += raw[i].systemCpu;
+                all[1] += raw[i].cpu;
             }
         }
         std::printf(
-            "  the game's main thread in the kernel outside scene loads: p50 %.2f ms, p99 %.2f, "
-            "max %.2f; page faults a frame p50 %.0f, p99 %.0f, max %.0f\n",
-            Percentile(kernel, 0.5), Percentile(kernel, 0.99), Percentile(kernel, 1.0),
+            "  the main thread in the kernel outside scene loads: %.1f %% of the game's CPU, "
+            "%.1f %% of the bare program's (tick-sampled: a share over many frames, not a "
+            "frame's); the game's page faults a frame p50 %.0f, p99 %.0f, max %.0f\n",
+            100.0 * kernel[0] / std::max(all[0], 1e-9), 100.0 * kernel[1] / std::max(all[1], 1e-9),
             Percentile(faults, 0.5), Percentile(faults, 0.99), Percentile(faults, 1.0));
+        // Whether heavy frames go with interrupts sent to the main thread's CPU (their time
+        // counts as the thread's): on each side, the frames over twice its median beside the rest.
+        const auto line = [&](const char* side, const std::vector<Sample>& samples, double median) {
+            std::vector<double> tlb[2], calls[2];
+            for (size_t i = 0; i < samples.size(); ++i) {
+                if (!loading[i]) {
+                    const int heavy = samples[i].cpu > 2.0 * median ? 1 : 0;
+                    tlb[heavy].push_back(static_cast<double>(samples[i].interrupts.tlbHere));
+                    calls[heavy].push_back(static_cast<double>(samples[i].interrupts.callsHere));
+                }
+            }
+            std::printf(
+                "  %-4s TLB shootdowns / function-call interrupts on the main thread's CPU a "
+                "frame: the %zu over twice the median p50 %.0f / %.0f, max %.0f / %.0f; the rest "
+                "p50 %.0f / %.0f, p99 %.0f / %.0f, max %.0f / %.0f\n",
+                side, tlb[1].size(), Percentile(tlb[1], 0.5), Percentile(calls[1], 0.5),
+                Percentile(tlb[1], 1.0), Percentile(calls[1], 1.0), Percentile(tlb[0], 0.5),
+                Percentile(calls[0], 0.5), Percentile(tlb[0], 0.99), Percentile(calls[0], 0.99),
+                Percentile(tlb[0], 1.0), Percentile(calls[0], 1.0));
+        };
+        line("game", game, mine.median);
+        line("bare", raw, bare.median);
     }
     // A frame over twice the median whose bare pair is over twice the bare median draws a list
     // heavy in itself (a clear's shards and dust); the rest are the game's own: its logic, its
@@ -384,10 +548,19 @@ bool RunSession(int width, int height) {
             gamesOwn.push_back(i);
         }
     }
+    std::vector<double> drawing, rest;
+    for (size_t i = 0; i < game.size(); ++i) {
+        if (!loading[i]) {
+            drawing.push_back(game[i].drawCpu);
+            rest.push_back(game[i].cpu - game[i].drawCpu);
+        }
+    }
     std::printf(
         "  of the %d over twice the median: %d the list's own weight (the bare pair over twice "
-        "the bare median too), %zu the game's own:",
-        mine.over, listsOwn, gamesOwn.size());
+        "the bare median too), %zu the game's own (a frame's drawing p50 %.2f ms, the rest p50 "
+        "%.2f, p99 %.2f):",
+        mine.over, listsOwn, gamesOwn.size(), Percentile(drawing, 0.5) * 1e3,
+        Percentile(rest, 0.5) * 1e3, Percentile(rest, 0.99) * 1e3);
     for (const size_t i : gamesOwn) {
         const Sample& s = game[i];
         std::printf(
@@ -398,10 +571,38 @@ bool RunSession(int width, int height) {
         for (const TextureRequest& r : s.created) {
             std::printf(", created %s", Named(r).c_str());
         }
-        std::printf("; %.2f ms in the kernel, %ld page faults; in %s; at %.4f for %.1f ms)",
-                    s.systemCpu * 1e3, s.faults, s.state.c_str(), s.start, s.wall * 1e3);
+        std::printf(
+            "; %lld allocations, %ld page faults, %llu TLB shootdowns and %llu function-call "
+            "interrupts on its CPU (%llu and %llu on all); in %s; at %.4f for %.1f ms)",
+            s.allocations, s.faults, s.interrupts.tlbHere, s.interrupts.callsHere,
+            s.interrupts.tlbAll, s.interrupts.callsAll, s.state.c_str(), s.start, s.wall * 1e3);
     }
     std::printf("\n");
+    // The main thread's allocations in a frame (the game's update, its list and its device's
+    // drawing): a frame allocating far more than the rest is doing work a pool or the scene's
+    // load could take.
+    {
+        std::vector<double> counts;
+        std::vector<size_t> byAllocations;
+        for (size_t i = 0; i < game.size(); ++i) {
+            if (!loading[i]) {
+                counts.push_back(static_cast<double>(game[i].allocations));
+                byAllocations.push_back(i);
+            }
+        }
+        std::sort(byAllocations.begin(), byAllocations.end(),
+                  [&](size_t a, size_t b) { return game[a].allocations > game[b].allocations; });
+        std::printf(
+            "  the main thread's allocations a frame outside scene loads: p50 %.0f, p99 %.0f, max "
+            "%.0f; the most (count, frame, CPU ms):",
+            Percentile(counts, 0.5), Percentile(counts, 0.99), Percentile(counts, 1.0));
+        for (size_t k = 0; k < byAllocations.size() && k < 6; ++k) {
+            const Sample& x = game[byAllocations[k]];
+            std::printf(" %lld (frame %zu in %s, %.2f)", x.allocations, byAllocations[k],
+                        x.state.c_str(), x.cpu * 1e3);
+        }
+        std::printf("\n");
+    }
     // The game's own work, drawing aside: the state changes, the panels built, the saves queued.
     std::vector<size_t> byWork(byCpu);
     std::sort(byWork.begin(), byWork.end(), [&](size_t a, size_t b) {

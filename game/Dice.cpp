@@ -167,6 +167,13 @@ platform::Color Dice::GetBodyColor(DiceColor color) const {
     return PaletteManager::Instance->GetColor(CurrentPalette(), color);
 }
 
+std::vector<const std::string*> Dice::FaceSprites() const {
+    return {&DotsSprite1,     &DotsSprite2,       &DotsSprite3,           &DotsSprite4,
+            &DotsSprite5,     &DotsSprite6,       &DotsSprite7,           &DotsSprite8,
+            &DotsSprite9,     &PatternLineSprite, &PatternDiagonalSprite, &WildcardSprite,
+            &CountdownSprite, &ClearAllSprite};
+}
+
 const std::string& Dice::GetDotsSprite(int dots, DiceColor color) const {
     static const std::string none;
     switch (color) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "game/Enums.h"
 #include "game/Rules.h"
@@ -51,6 +52,9 @@ public:
     void Update() override;
 
     void Render();
+    // Every picture its face can show (dots, marks and patterns), for a scene's load to read
+    // ahead of the frames that first show them.
+    std::vector<const std::string*> FaceSprites() const;
     // Drops into its deck slot showing random faces, and lands on `face` (rolled by the deck
     // from the dice's own stream).
     void Appear(int deckIndex, platform::Vec3 position, float appearDelay, Rules::Face face);

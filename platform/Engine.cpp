@@ -18,8 +18,10 @@ Engine::Engine(const EngineConfig& config) : _config(config) {
     Render::SetDevice(config.render);
     Audio::SetBackend(config.audio);
     SceneManager::SetOnLoaded([this](int scene) {
-        // A scene change is a moment the player expects everything so far to be kept.
+        // A scene change is a moment the player expects everything so far to be kept; the
+        // writer is ready before the scene's first change.
         SaveWriter::Flush();
+        SaveWriter::Start();
         LayOut(scene);
     });
     SceneManager::SetOnStarted([](GameObject& object) { RenderSystem::Prepare(object); });

@@ -9,6 +9,7 @@
 #include "game/DiceStand.h"
 #include "game/GameManager.h"
 #include "platform/physics/BoxCollider2D.h"
+#include "platform/render/Assets.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextRenderer.h"
 #include "platform/scene/Scene.h"
@@ -126,6 +127,15 @@ std::vector<std::function<void()>> GameScene::Steps() {
                 o->AddComponent<DicePooler>()->DicePrefab = Templates::Dice;
                 return o;
             });
+            // A die's pictures are read with the scene: the first roll makes the dice and their
+            // stands, and a face shows its dots the first time it lands, each on a frame of play.
+            for (const char* name : {"dice_stand", "dice_shadow", "dice_body", "dice_rim"}) {
+                Assets::SpriteId(name);
+            }
+            const ::Dice faces;
+            for (const std::string* name : faces.FaceSprites()) {
+                Assets::SpriteId(*name);
+            }
         },
         [] { Scene::Instantiate(Templates::DiceShardPooler); },
         [] { Scene::Instantiate(Templates::DustPooler); },

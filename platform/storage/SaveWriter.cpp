@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -105,6 +106,16 @@ public:
             StartLocked();
         }
         _wake.notify_one();
+    }
+
+    void Start() {
+        if (Storage::CurrentAccess() != Storage::Access::READ_WRITE) {
+            return;
+        }
+        const std::lock_guard lock(_mutex);
+        if (_mode == SaveWriter::Mode::BACKGROUND) {
+            StartLocked();
+        }
     }
 
     void WhenWriting(std::function<void()> work) {
@@ -353,8 +364,17 @@ private:
 #endif
     }
 
+    // The thread's first allocation gives it a heap of its own, mapped and trimmed to its
+    // alignment: unmapping interrupts every core the game's threads run on, so it is done at the
+    // thread's start (a scene's load), not with the first change written in play.
+    static void MakeHeap() {
+        void* volatile first = std::malloc(1);
+        std::free(first);
+    }
+
     void Run() {
         StayOffTheFrame();
+        MakeHeap();
         std::unique_lock lock(_mutex);
         for (;;) {
             _wake.wait(lock, [this] { return (!_queue.empty() && !_held) || _stopping; });
@@ -405,6 +425,9 @@ void SaveWriter::SetMode(Mode mode) {
 }
 void SaveWriter::SetDeferred(void (*schedule)()) {
     TheWriter().SetMode(Mode::DEFERRED, schedule);
+}
+void SaveWriter::Start() {
+    TheWriter().Start();
 }
 void SaveWriter::RunDeferred() {
     TheWriter().RunDeferred(false);

@@ -43,6 +43,11 @@ void SetDeferred(void (*schedule)());
 // further run while anything is left, and the changes left by a run of work land in the next,
 // before any further work.
 void RunDeferred();
+// Starts the writer's thread ahead of the first change (each scene's load calls it), so no
+// frame of play starts it: a thread's start maps its stack, and its first allocation maps a heap
+// of its own and unmaps what aligning it took, which interrupts every core the game's threads
+// run on. Nothing where the mode has no thread or the launch does not save.
+void Start();
 // Writing that can wait with the queued changes (a log's lines, gathered meanwhile): in DEFERRED
 // mode it runs in a later run, in its turn, or at a flush (main thread), in the other modes at
 // once.

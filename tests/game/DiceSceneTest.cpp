@@ -214,4 +214,20 @@ TEST_F(DiceSceneTest, ADieReusedFromThePoolComesInWithoutTheShakeItBurstDuring) 
     }
 }
 
+// Sprite ids come in the order names are first asked for, so a name known before a fresh one was
+// read earlier: by the game scene's load, not on the frame that first shows it.
+TEST_F(DiceSceneTest, EveryPictureADieCanShowIsReadWithTheScene) {
+    LaunchToPlay();
+    const uint32_t fresh = platform::Assets::SpriteId("a picture no scene names");
+    const ::Dice die;
+    std::vector<std::string> names = {"dice_stand", "dice_shadow", "dice_body", "dice_rim"};
+    for (const std::string* name : die.FaceSprites()) {
+        names.push_back(*name);
+    }
+    for (const std::string& name : names) {
+        EXPECT_LT(platform::Assets::SpriteId(name), fresh) << name;
+        EXPECT_TRUE(platform::Assets::Sprite(platform::Assets::SpriteId(name)).loaded) << name;
+    }
+}
+
 }  // namespace

@@ -32,6 +32,12 @@ std::string TextOf(const std::string& path) {
     return bytes ? std::string(bytes->begin(), bytes->end()) : "(none)";
 }
 
+// The threads this process runs now.
+size_t Threads() {
+    return static_cast<size_t>(
+        std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator()));
+}
+
 std::vector<std::string> Listing(const fs::path& folder) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder)) {
@@ -286,6 +292,23 @@ TEST_F(SaveWriterTest, WithoutAThreadEveryChangeLandsBeforeTheCallReturns) {
     EXPECT_EQ(TextOf(path), "settings");
     Writer::Delete(path);
     EXPECT_FALSE(fs::exists(path));
+}
+
+TEST_F(SaveWriterTest, AWriterStartedAheadTakesTheFirstChangeWithoutANewThread) {
+    Writer::Start();
+    const size_t started = Threads();
+    Writer::Start();
+    const std::string path = File("session.dat");
+    Writer::Replace(path, BytesOf("first move"));
+    Writer::Flush();
+    EXPECT_EQ(TextOf(path), "first move");
+    EXPECT_EQ(Threads(), started) << "the first change of a game starts no thread on its frame";
+
+    // Without a thread to start, nothing starts and changes still land at once.
+    Writer::SetMode(Writer::Mode::INLINE);
+    Writer::Start();
+    Writer::Replace(path, BytesOf("second move"));
+    EXPECT_EQ(TextOf(path), "second move");
 }
 
 }  // namespace
