@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <string>
 
 #include "game/Replay.h"
 #include "persistence/StoreFiles.h"
@@ -264,12 +265,17 @@ std::vector<Kept> WithCarried(const std::string& path, std::vector<Kept> kept,
             return kept;
         }
     }
-    std::set<std::vector<uint8_t>> inFile;
+    // Keyed as strings: GCC 12 warns of a bound it cannot prove on a set of byte vectors.
+    const auto key = [](const Kept& k) {
+        const std::vector<uint8_t> bytes = k.record.Encode();
+        return std::string(bytes.begin(), bytes.end());
+    };
+    std::set<std::string> inFile;
     for (const Kept& k : kept) {
-        inFile.insert(k.record.Encode());
+        inFile.insert(key(k));
     }
     for (const Kept& game : carried.games) {
-        if (!inFile.contains(game.record.Encode())) {
+        if (!inFile.contains(key(game))) {
             kept = WithGame(std::move(kept), game);
         }
     }
