@@ -11,6 +11,7 @@
 // figures need cmake --preset release && cmake --build --preset release)
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 
 import {BUILD, launchChromium, phoneContext, REPO, serveBuild} from '../tests/web/browser.mjs';
@@ -179,8 +180,18 @@ function nativeFrames() {
     if (!fs.existsSync(bench)) {
         return null;
     }
-    const out = execFileSync(bench, ['--benchmark_format=json', '--benchmark_repetitions=5',
-                                     '--benchmark_report_aggregates_only=true'], {encoding: 'utf8'});
+    // The bench prints its own table and ratios, so its runs are read from the file it writes.
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'ozrith-frames-'));
+    const file = path.join(dir, 'frames.json');
+    let out;
+    try {
+        execFileSync(bench, [`--benchmark_out=${file}`, '--benchmark_out_format=json',
+                             '--benchmark_repetitions=5', '--benchmark_report_aggregates_only=true'],
+                     {stdio: 'ignore'});
+        out = fs.readFileSync(file, 'utf8');
+    } finally {
+        fs.rmSync(dir, {recursive: true, force: true});
+    }
     const result = {};
     for (const b of JSON.parse(out.replace(/\bNaN\b/g, 'null')).benchmarks) {
         const name = b.run_name.replace(/\/.*/, '');
