@@ -523,6 +523,20 @@ platform::TextureRequest LineRequest(platform::RenderDevice& device, const char*
     return r;
 }
 
+// Submits `list` until `awaited` is made (the worker's pace, 30 s at most); the textures the
+// frames created meanwhile.
+int SubmitUntilReady(SdlRenderDevice& device, const platform::DrawList& list,
+                     const platform::TextureRequest& awaited) {
+    int created = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!device.Ready(awaited) && std::chrono::steady_clock::now() < deadline) {
+        device.Submit(list);
+        created += static_cast<int>(device.CreatedLastFrame().size());
+        std::this_thread::yield();
+    }
+    return created;
+}
+
 }  // namespace
 
 // A line of text growing past every size made of it (a popup's words as its plate opens) is made
@@ -545,11 +559,7 @@ TEST_F(SdlRenderDeviceTest, AWindowMakesAGrowingLineOfTextAStepLarger) {
         return LineRequest(*device, platform::FONT_BODY, pixelSize, "Double");
     };
     const auto waitFor = [&](const platform::TextureRequest& r) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!device->Ready(r) && std::chrono::steady_clock::now() < deadline) {
-            device->Submit(list);
-            std::this_thread::yield();
-        }
+        SubmitUntilReady(*device, list, r);
         return device->Ready(r);
     };
     EXPECT_FALSE(device->Ready(line(40)));
@@ -626,13 +636,7 @@ TEST_F(SdlRenderDeviceTest, ALineMadeIntoALargerTextureLetGoDrawsAsFromItsOwn) {
     // Draws the list until `awaited` is in (30 s at most) and returns the frame after.
     const auto drawn = [&](const platform::DrawList& list,
                            const platform::TextureRequest& awaited) {
-        created = 0;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!device->Ready(awaited) && std::chrono::steady_clock::now() < deadline) {
-            device->Submit(list);
-            created += static_cast<int>(device->CreatedLastFrame().size());
-            std::this_thread::yield();
-        }
+        created = SubmitUntilReady(*device, list, awaited);
         EXPECT_TRUE(device->Ready(awaited));
         device->Submit(list);
         created += static_cast<int>(device->CreatedLastFrame().size());
@@ -714,13 +718,7 @@ TEST_F(SdlRenderDeviceTest, AWindowMakesTheFirstLineThatFitsIntoTheSpareCreatedA
     EXPECT_EQ(atLoad.count, 3);
 
     const auto made = [&](const platform::TextureRequest& r, const platform::DrawList& meanwhile) {
-        int created = 0;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!device->Ready(r) && std::chrono::steady_clock::now() < deadline) {
-            device->Submit(meanwhile);
-            created += static_cast<int>(device->CreatedLastFrame().size());
-            std::this_thread::yield();
-        }
+        const int created = SubmitUntilReady(*device, meanwhile, r);
         EXPECT_TRUE(device->Ready(r));
         return created;
     };

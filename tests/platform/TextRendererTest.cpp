@@ -103,6 +103,12 @@ TEST_F(TextRendererTest, NothingToShowDrawsNothing) {
 // A device that makes texts off the frame: a request is ready only once it was let in.
 class SlowTexts final : public platform::RenderDevice {
 public:
+    // Drawn through for as long as it lives.
+    SlowTexts() { platform::Render::SetDevice(this); }
+    ~SlowTexts() override { platform::Render::SetDevice(nullptr); }
+    SlowTexts(const SlowTexts&) = delete;
+    SlowTexts& operator=(const SlowTexts&) = delete;
+
     int OutputWidth() const override { return 1000; }
     int OutputHeight() const override { return 2000; }
     platform::TextSize MeasureText(const std::string&, int px, const std::string& text) override {
@@ -127,10 +133,6 @@ public:
 // texture's own proportions; a line that never drew waits for its first.
 TEST_F(TextRendererTest, ATextBeingMadeDrawsItsLastLineMeanwhile) {
     SlowTexts device;
-    platform::Render::SetDevice(&device);
-    const struct Unset {
-        ~Unset() { platform::Render::SetDevice(nullptr); }
-    } unset;
     GameObject* o = Scene::CreateGameObject("Score");
     auto* text = o->AddComponent<TextRenderer>(
         TextDef{.text = "10", .size = 1.0f, .alignment = TextAlignment::LEFT});
@@ -170,10 +172,6 @@ TEST_F(TextRendererTest, ATextBeingMadeDrawsItsLastLineMeanwhile) {
 // its next words wait for their own texture instead of drawing the old ones meanwhile.
 TEST_F(TextRendererTest, ATextLetGoHandsBackItsLinesAndNeverStandsThemInForTheNext) {
     SlowTexts device;
-    platform::Render::SetDevice(&device);
-    const struct Unset {
-        ~Unset() { platform::Render::SetDevice(nullptr); }
-    } unset;
     GameObject* o = Scene::CreateGameObject("Popup words");
     auto* text = o->AddComponent<TextRenderer>(TextDef{.text = "Same Value", .size = 1.0f});
     const auto frame = [&] {
@@ -202,10 +200,6 @@ TEST_F(TextRendererTest, ATextLetGoHandsBackItsLinesAndNeverStandsThemInForTheNe
 // of their lines as a spare, at the size it would be drawn now, and draws nothing for it.
 TEST_F(TextRendererTest, ASceneFirstFrameNamesTheLargestLineATextMayShowAsASpare) {
     SlowTexts device;
-    platform::Render::SetDevice(&device);
-    const struct Unset {
-        ~Unset() { platform::Render::SetDevice(nullptr); }
-    } unset;
     GameObject* o = Scene::CreateGameObject("Popup words");
     auto* text = o->AddComponent<TextRenderer>(TextDef{.text = "", .size = 1.0f});
     text->SetLaterTexts({"Same Value", "Triple Points\n+1 Reroll", "Ok"});
